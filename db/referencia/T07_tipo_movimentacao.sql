@@ -1,0 +1,8 @@
+-- Códigos de movimentação de rescisão que geram recolhimento rescisório.
+INSERT INTO SFGTBT07_TIPO_MOVIMENTACAO (CO_MOVIMENTACAO, DE_MOVIMENTACAO) VALUES ('I1', 'Rescisão sem justa causa por iniciativa do empregador, inclusive antecipada do contrato a termo');
+INSERT INTO SFGTBT07_TIPO_MOVIMENTACAO (CO_MOVIMENTACAO, DE_MOVIMENTACAO) VALUES ('I2', 'Rescisão por culpa recíproca ou força maior');
+INSERT INTO SFGTBT07_TIPO_MOVIMENTACAO (CO_MOVIMENTACAO, DE_MOVIMENTACAO) VALUES ('I3', 'Rescisão por término do contrato a termo');
+INSERT INTO SFGTBT07_TIPO_MOVIMENTACAO (CO_MOVIMENTACAO, DE_MOVIMENTACAO) VALUES ('I4', 'Rescisão sem justa causa do contrato do empregado doméstico, por iniciativa do empregador');
+INSERT INTO SFGTBT07_TIPO_MOVIMENTACAO (CO_MOVIMENTACAO, DE_MOVIMENTACAO) VALUES ('I5', 'Rescisão por acordo entre as partes (art. 484-A da CLT)');
+INSERT INTO SFGTBT07_TIPO_MOVIMENTACAO (CO_MOVIMENTACAO, DE_MOVIMENTACAO) VALUES ('I6', 'Extinção do contrato de trabalho intermitente');
+INSERT INTO SFGTBT07_TIPO_MOVIMENTACAO (CO_MOVIMENTACAO, DE_MOVIMENTACAO) VALUES ('L', 'Outros motivos de rescisão do contrato de trabalho');

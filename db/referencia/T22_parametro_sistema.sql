@@ -1,0 +1,2 @@
+-- Versão do banco de dados entregue com o programa.
+INSERT INTO SFGTBT22_PARAMETRO_SISTEMA (CO_VERSAO_SISTEMA, DT_VERSAO_SISTEMA) VALUES ('3.3.9', '2026-12-01');

@@ -1,0 +1,2 @@
+-- Instituições consignatárias: a lista vem do servidor do banco (Atualização de Instituição
+-- Consignatária) e não é entregue preenchida, para não deixar códigos que o banco não usa.

@@ -1,0 +1,121 @@
+// kdvl-cli: the program's operations without a screen.
+#include "Comandos.h"
+
+#include "Configuracao.h"
+#include "LogErro.h"
+#include "Sistema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+#include <cstdio>
+#include <map>
+#include <unistd.h>
+
+namespace kdvl::cli {
+namespace {
+
+std::map<QString, TComandoCli>& Registro() {
+    static std::map<QString, TComandoCli> r;
+    return r;
+}
+
+void Ajuda() {
+    Escrever(QStringLiteral("Uso: kdvl-cli [--home PASTA] COMANDO [ARGUMENTOS]\n"));
+    Escrever(QStringLiteral("A pasta do programa é KDVL_HOME quando definida, senão --home, senão a pasta do executável.\n"));
+    Escrever(QStringLiteral("Comandos:"));
+    for (const auto& [nome, c] : Registro())
+        Escrever(QStringLiteral("  %1 %2\n      %3").arg(nome, c.uso, c.descricao));
+}
+
+}  // namespace
+
+void RegistrarComando(TComandoCli comando) { Registro()[comando.nome] = std::move(comando); }
+
+void Escrever(const QString& texto) {
+    const QByteArray b = (texto + u'\n').toUtf8();
+    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
+    std::fflush(stdout);
+}
+
+void EscreverErro(const QString& texto) {
+    const QByteArray b = (texto + u'\n').toUtf8();
+    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
+    std::fflush(stderr);
+}
+
+bool SaidaErroEhTerminal() { return ::isatty(STDERR_FILENO) != 0; }
+
+}  // namespace kdvl::cli
+
+int main(int argc, char** argv) {
+    using namespace kdvl;
+    using namespace kdvl::cli;
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(kTituloAplicacao);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+
+    QStringList args = app.arguments().mid(1);
+    while (!args.isEmpty() && args.first().startsWith(QStringLiteral("--"))) {
+        const QString opcao = args.takeFirst();
+        if (opcao == QStringLiteral("--home") && !args.isEmpty()) {
+            DefinirPastaPrograma(args.takeFirst());
+        } else if (opcao == QStringLiteral("--help")) {
+            Ajuda();
+            return 0;
+        } else {
+            EscreverErro(QStringLiteral("Opção desconhecida: %1").arg(opcao));
+            return 2;
+        }
+    }
+    if (args.isEmpty()) {
+        Ajuda();
+        return 2;
+    }
+    const QString nome = args.takeFirst();
+    const auto it = Registro().find(nome);
+    if (it == Registro().end()) {
+        EscreverErro(QStringLiteral("Comando desconhecido: %1 (veja kdvl-cli --help)").arg(nome));
+        return 2;
+    }
+    const TComandoCli& comando = it->second;
+
+    std::unique_ptr<TTravaInstancia> trava;
+    if (QDir(PastaPrograma()).exists()) {
+        trava = std::make_unique<TTravaInstancia>(PastaPrograma());
+        if (trava->EmUso()) {
+            EscreverErro(QStringLiteral("O programa já está em execução com a pasta %1.").arg(PastaPrograma()));
+            return 1;
+        }
+    }
+    try {
+        if (comando.precisaBanco) {
+            QString mensagem;
+            switch (ConectarBanco(&mensagem)) {
+                case ResultadoConexao::Ok: break;
+                case ResultadoConexao::SemConfiguracao:
+                    EscreverErro(mensagem);
+                    return 1;
+                case ResultadoConexao::ErroBanco:
+                    EscreverErro(mensagem + QStringLiteral(" (detalhes em %1)").arg(CaminhoPrograma(QStringLiteral("LogErro.log"))));
+                    return 1;
+            }
+        }
+        const int r = comando.executar(args);
+        DesconectarBanco();
+        return r;
+    } catch (const EUso& e) {
+        EscreverErro(e.mensagem);
+        EscreverErro(QStringLiteral("Uso: kdvl-cli %1 %2").arg(comando.nome, comando.uso));
+        DesconectarBanco();
+        return 2;
+    } catch (const std::exception& e) {
+        RegistrarExcecao(e);
+        EscreverErro(TextoExcecao(e));
+        try {
+            DesconectarBanco();
+        } catch (...) {
+        }
+        return 1;
+    }
+}

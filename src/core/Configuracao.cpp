@@ -1,0 +1,95 @@
+#include "Configuracao.h"
+
+#include "DBUtils.h"
+#include "Datas.h"
+#include "LogErro.h"
+#include "Sistema.h"
+
+#include <QFile>
+
+namespace kdvl {
+
+void AplicarLinhasConfiguracao(const QStringList& linhas, TFlagsConfiguracao& flags) {
+    for (const QString& linha : linhas) {
+        const qsizetype igual = linha.indexOf(u'=');
+        const QString valor = igual >= 0 ? linha.mid(igual + 1) : linha;
+        const bool ligado = valor.compare(QStringLiteral("S"), Qt::CaseInsensitive) == 0;
+        if (linha.contains(QStringLiteral("LOGSQL")) && ligado) flags.LogSQL = true;
+        if (linha.contains(QStringLiteral("GRAVA_ARQUIVO")) && ligado) flags.GravaArquivo = true;
+    }
+}
+
+QStringList LerLinhasTexto(const QString& caminho, bool* ok) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (ok) *ok = false;
+        return {};
+    }
+    if (ok) *ok = true;
+    QString texto = QString::fromUtf8(f.readAll());
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    texto.replace(u'\r', u'\n');
+    QStringList linhas = texto.split(u'\n');
+    if (!linhas.isEmpty() && linhas.last().isEmpty()) linhas.removeLast();
+    return linhas;
+}
+
+void CarregarDataEdital() {
+    DataEdital = DataNula;
+    auto ds = BancoDados->Consultar(QStringLiteral("SELECT DISTINCT DT_EDITAL_PRORATA AS DATA_EDITAL FROM SFGTBT18_INDICE_PRORATA"));
+    if (ds->Quantidade() > 0) DataEdital = ds->Campo(QStringLiteral("DATA_EDITAL")).Data();
+}
+
+void CarregarDataPagamento() {
+    DataPagamentoSistema = DataNula;
+    auto ds = BancoDados->Consultar(QStringLiteral("SELECT DT_PAGAMENTO FROM SFGTBG01_ABERTURA_RECOLHIMENTO"));
+    if (ds->Quantidade() > 0) DataPagamentoSistema = ds->Campo(QStringLiteral("DT_PAGAMENTO")).Data();
+}
+
+void LerConfiguracao(const QStringList& linhas) {
+    GravaArquivo = false;
+    CarregarDataEdital();
+    CarregarDataPagamento();
+    TFlagsConfiguracao flags{LogSQL, GravaArquivo};
+    AplicarLinhasConfiguracao(linhas, flags);
+    LogSQL = flags.LogSQL;
+    GravaArquivo = flags.GravaArquivo;
+}
+
+ResultadoConexao ConectarBanco(QString* mensagem) {
+    try {
+        PrepararAmbienteFirebird();
+        DesconectarBanco();
+        BancoDados = new TIbxUtils();
+        const QString ini = CaminhoPrograma(QStringLiteral("PSMN.ini"));
+        if (!QFile::exists(ini)) {
+            if (mensagem) *mensagem = kTextoSemIni;
+            delete BancoDados;
+            BancoDados = nullptr;
+            return ResultadoConexao::SemConfiguracao;
+        }
+        bool ok = false;
+        const QStringList linhas = LerLinhasTexto(ini, &ok);
+        if (!ok) throw std::runtime_error("Não foi possível ler o arquivo PSMN.ini");
+        BancoDados->CaminhoBanco = CaminhoBancoDados();
+        BancoDados->Conectar();
+        LerConfiguracao(linhas);
+        BancoDados->DefinirLogSQL(LogSQL);
+        return ResultadoConexao::Ok;
+    } catch (const std::exception& e) {
+        const QString m = RegistrarExcecao(e);
+        if (mensagem) *mensagem = m;
+        delete BancoDados;
+        BancoDados = nullptr;
+        return ResultadoConexao::ErroBanco;
+    }
+}
+
+void DesconectarBanco() {
+    if (!BancoDados) return;
+    BancoDados->Desconectar();
+    delete BancoDados;
+    BancoDados = nullptr;
+}
+
+}  // namespace kdvl

@@ -1,0 +1,37 @@
+#pragma once
+// "PSMN.ini" and the connection of start-up.
+#include <QString>
+#include <QStringList>
+
+namespace kdvl {
+
+struct TFlagsConfiguracao {
+    bool LogSQL = false;
+    bool GravaArquivo = false;
+};
+
+// Each key is found anywhere in the line (case-sensitive); its value is what
+// follows the first "=" (the whole line without one), not trimmed; S or s turns
+// the flag on, anything else leaves it as it was.
+void AplicarLinhasConfiguracao(const QStringList& linhas, TFlagsConfiguracao& flags);
+
+// Lines of a text file without their line ends (CR LF, LF or CR).
+QStringList LerLinhasTexto(const QString& caminho, bool* ok = nullptr);
+
+// Sets the flags and loads DataEdital and DataPagamentoSistema (needs BancoDados).
+void LerConfiguracao(const QStringList& linhas);
+void CarregarDataEdital();
+void CarregarDataPagamento();
+
+enum class ResultadoConexao { Ok, SemConfiguracao, ErroBanco };
+inline const QString kTextoSemIni = QStringLiteral("Arquivo PSMN.ini não existente.");
+inline const QString kLegendaSemIni = QStringLiteral("KDVL Eletrônica - Arquivo não encontrado");
+
+// Creates BancoDados, reads PSMN.ini, opens the database and applies the
+// configuration. On ErroBanco the exception was logged to LogErro.log and
+// `mensagem` holds the text for the user; on SemConfiguracao nothing was opened.
+ResultadoConexao ConectarBanco(QString* mensagem = nullptr);
+// Rolls back, disconnects and releases BancoDados.
+void DesconectarBanco();
+
+}  // namespace kdvl

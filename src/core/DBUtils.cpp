@@ -1,0 +1,459 @@
+#include "DBUtils.h"
+
+#include "Datas.h"
+#include "Sistema.h"
+#include "Win1252.h"
+
+#include <firebird/Interface.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QTextStream>
+#include <vector>
+
+using namespace Firebird;
+
+namespace kdvl {
+
+TIbxUtils* BancoDados = nullptr;
+
+namespace {
+
+IMaster* Mestre() {
+    static IMaster* m = fb_get_master_interface();
+    return m;
+}
+
+// Status holder that turns engine errors into EBancoDados.
+class TStatus {
+public:
+    TStatus() : status_(Mestre()->getStatus()), w_(status_) {}
+    ~TStatus() { status_->dispose(); }
+    ThrowStatusWrapper* operator&() { return &w_; }
+
+private:
+    IStatus* status_;
+    ThrowStatusWrapper w_;
+};
+
+QString TextoErro(const FbException& e) {
+    char buf[2048];
+    Mestre()->getUtilInterface()->formatStatus(buf, sizeof buf, e.getStatus());
+    return DecodificarWin1252(buf, static_cast<qsizetype>(strlen(buf)));
+}
+
+[[noreturn]] void Relancar(const FbException& e) { throw EBancoDados(TextoErro(e)); }
+
+// Read committed, record versions, no wait: one user, and a conflict between the
+// two transactions of this process must fail at once instead of waiting forever.
+const unsigned char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                              isc_tpb_nowait};
+
+QByteArray MontarDpb(const TDBUtils& db, bool criar) {
+    TStatus st;
+    IXpbBuilder* dpb = Mestre()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&st, isc_dpb_user_name, db.Usuario.toUtf8().constData());
+    dpb->insertString(&st, isc_dpb_password, db.Senha.toUtf8().constData());
+    dpb->insertString(&st, isc_dpb_lc_ctype, "WIN1252");
+    // Embedded engine only: never try a network connection.
+    dpb->insertString(&st, isc_dpb_config, "Providers=Engine12");
+    if (criar) {
+        dpb->insertString(&st, isc_dpb_set_db_charset, "WIN1252");
+        dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+        dpb->insertInt(&st, isc_dpb_page_size, 8192);
+    }
+    QByteArray r(reinterpret_cast<const char*>(dpb->getBuffer(&st)), static_cast<qsizetype>(dpb->getBufferLength(&st)));
+    dpb->dispose();
+    return r;
+}
+
+QString HoraLonga(const QTime& t) { return t.toString(QStringLiteral("hh:mm:ss")); }
+
+// Frees a prepared statement on every path.
+struct TStatementGuard {
+    IStatement* st = nullptr;
+    ~TStatementGuard() {
+        if (st) st->release();
+    }
+};
+
+TValor LerValor(IMessageMetadata* meta, unsigned i, const unsigned char* buf, IAttachment* anexo, ITransaction* tr) {
+    TStatus st;
+    const unsigned nullOff = meta->getNullOffset(&st, i);
+    if (*reinterpret_cast<const short*>(buf + nullOff)) return {};
+    const unsigned tipo = meta->getType(&st, i) & ~1u;
+    const unsigned off = meta->getOffset(&st, i);
+    const int escala = meta->getScale(&st, i);
+    const unsigned char* p = buf + off;
+    switch (tipo) {
+        case SQL_TEXT: return TValor::DeTexto(DecodificarWin1252(reinterpret_cast<const char*>(p), meta->getLength(&st, i)));
+        case SQL_VARYING: {
+            const auto len = *reinterpret_cast<const unsigned short*>(p);
+            return TValor::DeTexto(DecodificarWin1252(reinterpret_cast<const char*>(p + 2), len));
+        }
+        case SQL_SHORT: return TValor::DeInteiro(*reinterpret_cast<const short*>(p), escala);
+        case SQL_LONG: return TValor::DeInteiro(*reinterpret_cast<const int*>(p), escala);
+        case SQL_INT64: return TValor::DeInteiro(*reinterpret_cast<const ISC_INT64*>(p), escala);
+        case SQL_FLOAT: return TValor::DeReal(*reinterpret_cast<const float*>(p));
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: return TValor::DeReal(*reinterpret_cast<const double*>(p));
+        case SQL_TYPE_DATE: return TValor::DeData(static_cast<qint64>(DataDeFirebird(*reinterpret_cast<const ISC_DATE*>(p))));
+        case SQL_TIMESTAMP: {
+            const auto* ts = reinterpret_cast<const ISC_TIMESTAMP*>(p);
+            return TValor::DeDataHora(DataDeFirebird(ts->timestamp_date) + ts->timestamp_time / 864000000.0);
+        }
+        case SQL_TYPE_TIME: return TValor::DeDataHora(*reinterpret_cast<const ISC_TIME*>(p) / 864000000.0);
+        case SQL_BOOLEAN: return TValor::DeInteiro(*p ? 1 : 0);
+        case SQL_BLOB: {
+            ISC_QUAD id = *reinterpret_cast<const ISC_QUAD*>(p);
+            IBlob* blob = anexo->openBlob(&st, tr, &id, 0, nullptr);
+            QByteArray dados;
+            char parte[8192];
+            unsigned lidos = 0;
+            for (;;) {
+                const int r = blob->getSegment(&st, sizeof parte, parte, &lidos);
+                if (r != IStatus::RESULT_OK && r != IStatus::RESULT_SEGMENT) break;
+                dados.append(parte, static_cast<qsizetype>(lidos));
+            }
+            blob->close(&st);
+            return TValor::DeTexto(DecodificarWin1252(dados));
+        }
+        default: throw EBancoDados(QStringLiteral("Tipo de coluna não suportado: %1").arg(tipo));
+    }
+}
+
+TDBUtils*& InstanciaClasse() {
+    static TDBUtils* instancia = nullptr;
+    return instancia;
+}
+
+}  // namespace
+
+// ---- TComando -------------------------------------------------------------
+
+TComando::TComando(TIbxUtils& conexao) : conexao_(conexao) {}
+
+TComando::~TComando() {
+    if (transacao_) {
+        try {
+            TStatus st;
+            transacao_->rollback(&st);
+        } catch (...) {
+            transacao_->release();
+        }
+    }
+}
+
+void TComando::IniciarTransacao() {
+    if (!transacao_) transacao_ = conexao_.NovaTransacao();
+}
+
+void TComando::Confirmar() {
+    if (!transacao_) return;
+    try {
+        TStatus st;
+        transacao_->commit(&st);
+        transacao_ = nullptr;
+    } catch (const FbException& e) {
+        Relancar(e);
+    }
+}
+
+void TComando::Desfazer() {
+    if (!transacao_) return;
+    try {
+        TStatus st;
+        transacao_->rollback(&st);
+        transacao_ = nullptr;
+    } catch (const FbException& e) {
+        transacao_->release();
+        transacao_ = nullptr;
+        Relancar(e);
+    }
+}
+
+// ---- TDBUtils -------------------------------------------------------------
+
+TDBUtils::TDBUtils() = default;
+
+TDBUtils::~TDBUtils() {
+    if (InstanciaClasse() == this) InstanciaClasse() = nullptr;
+}
+
+TDBUtils* TDBUtils::AcessarInstancia(int modo) {
+    TDBUtils*& inst = InstanciaClasse();
+    switch (modo) {
+        case 0: return inst;
+        case 1:
+            if (!inst) inst = new TIbxUtils();
+            return inst;
+        case 2: inst = nullptr; return nullptr;
+        default:
+            throw std::invalid_argument(QStringLiteral("Parâmetro %1 ilegal em AccessInstance").arg(modo).toStdString());
+    }
+}
+
+void TDBUtils::Conectar() {
+    Conectado = false;
+    ConfigurarConexao();
+}
+
+void TDBUtils::GravarLog(const QString& texto, const std::exception* erro) {
+    QFile f(CaminhoPrograma(QStringLiteral("PSMNBD.log")));
+    if (!f.open(QIODevice::Append | QIODevice::Text))
+        throw std::runtime_error("Erro de E/S ao gravar o log de SQL: " + f.errorString().toStdString());
+    QTextStream out(&f);
+    out << "\n";
+    out << LegendaJanelaAtiva() << "\n";
+    out << QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) << " ----------------------\n";
+    out << texto << "\n";
+    if (!erro) {
+        out << "SUCESSO             ----------------------\n";
+    } else {
+        out << "ERRO              ----------------------\n";
+        out << QString::fromUtf8(erro->what()) << "\n";
+    }
+    out << "\n";
+    out.flush();
+    if (f.error() != QFileDevice::NoError)
+        throw std::runtime_error("Erro de E/S ao gravar o log de SQL: " + f.errorString().toStdString());
+}
+
+// ---- TIbxUtils ------------------------------------------------------------
+
+TIbxUtils::TIbxUtils() = default;
+
+TIbxUtils::~TIbxUtils() {
+    try {
+        TStatus st;
+        if (transacao_) {
+            transacao_->rollback(&st);
+            transacao_ = nullptr;
+        }
+        if (anexo_) {
+            anexo_->detach(&st);
+            anexo_ = nullptr;
+        }
+    } catch (const FbException&) {
+        if (anexo_) anexo_->release();
+    }
+}
+
+void TIbxUtils::ConfigurarConexao() {
+    if (CaminhoBanco.contains(u':'))
+        throw EBancoDados(QStringLiteral("O caminho do banco de dados não pode conter ':' (%1)").arg(CaminhoBanco));
+    dpb_ = MontarDpb(*this, false);
+}
+
+void TIbxUtils::Conectar() {
+    TDBUtils::Conectar();
+    try {
+        TStatus st;
+        IProvider* prov = Mestre()->getDispatcher();
+        const QByteArray caminho = CaminhoBanco.toLocal8Bit();
+        anexo_ = prov->attachDatabase(&st, caminho.constData(), static_cast<unsigned>(dpb_.size()),
+                                      reinterpret_cast<const unsigned char*>(dpb_.constData()));
+        prov->release();
+    } catch (const FbException& e) {
+        Relancar(e);
+    }
+    Conectado = true;
+}
+
+void TIbxUtils::CriarBanco() {
+    ConfigurarConexao();
+    const QByteArray dpb = MontarDpb(*this, true);
+    try {
+        TStatus st;
+        IProvider* prov = Mestre()->getDispatcher();
+        const QByteArray caminho = CaminhoBanco.toLocal8Bit();
+        anexo_ = prov->createDatabase(&st, caminho.constData(), static_cast<unsigned>(dpb.size()),
+                                      reinterpret_cast<const unsigned char*>(dpb.constData()));
+        prov->release();
+    } catch (const FbException& e) {
+        Relancar(e);
+    }
+    Conectado = true;
+}
+
+ITransaction* TIbxUtils::NovaTransacao() {
+    if (!anexo_) throw EBancoDados(QStringLiteral("Banco de dados não conectado"));
+    try {
+        TStatus st;
+        return anexo_->startTransaction(&st, sizeof kTpb, kTpb);
+    } catch (const FbException& e) {
+        Relancar(e);
+    }
+}
+
+void TIbxUtils::IniciarTransacao() {
+    if (!transacao_) transacao_ = NovaTransacao();
+}
+
+void TIbxUtils::Confirmar() {
+    if (!transacao_) return;
+    try {
+        TStatus st;
+        transacao_->commit(&st);
+        transacao_ = nullptr;
+    } catch (const FbException& e) {
+        Relancar(e);
+    }
+}
+
+void TIbxUtils::Desfazer() {
+    if (!transacao_) return;
+    try {
+        TStatus st;
+        transacao_->rollback(&st);
+        transacao_ = nullptr;
+    } catch (const FbException& e) {
+        transacao_->release();
+        transacao_ = nullptr;
+        Relancar(e);
+    }
+}
+
+void TIbxUtils::Desconectar() {
+    if (transacao_) Desfazer();
+    Conectado = false;
+}
+
+std::unique_ptr<TConjuntoDados> TIbxUtils::LerCursor(IStatement* stmt, ITransaction* tr) {
+    TStatus st;
+    IMessageMetadata* meta = stmt->getOutputMetadata(&st);
+    const unsigned n = meta->getCount(&st);
+    QStringList colunas;
+    for (unsigned i = 0; i < n; ++i) {
+        const char* alias = meta->getAlias(&st, i);
+        colunas << DecodificarWin1252(alias, static_cast<qsizetype>(strlen(alias))).toUpper();
+    }
+    auto ds = std::make_unique<TConjuntoDados>(colunas);
+    std::vector<unsigned char> buf(meta->getMessageLength(&st));
+    IResultSet* rs = nullptr;
+    try {
+        rs = stmt->openCursor(&st, tr, nullptr, nullptr, meta, 0);
+        while (rs->fetchNext(&st, buf.data()) == IStatus::RESULT_OK) {
+            std::vector<TValor> linha;
+            linha.reserve(n);
+            for (unsigned i = 0; i < n; ++i) linha.push_back(LerValor(meta, i, buf.data(), anexo_, tr));
+            ds->AdicionarLinha(std::move(linha));
+        }
+        rs->close(&st);
+        rs = nullptr;
+        meta->release();
+    } catch (...) {
+        if (rs) rs->release();
+        meta->release();
+        throw;
+    }
+    ds->Primeiro();
+    return ds;
+}
+
+std::unique_ptr<TConjuntoDados> TIbxUtils::Consultar(const QString& sql) {
+    const QTime inicio = QTime::currentTime();
+    const bool iniciou = !EmTransacao();
+    try {
+        IniciarTransacao();
+        std::unique_ptr<TConjuntoDados> ds;
+        {
+            TStatus st;
+            TStatementGuard g;
+            const QByteArray texto = CodificarWin1252(sql);
+            try {
+                g.st = anexo_->prepare(&st, transacao_, static_cast<unsigned>(texto.size()), texto.constData(), 3,
+                                       IStatement::PREPARE_PREFETCH_METADATA);
+                ds = LerCursor(g.st, transacao_);
+                g.st->free(&st);
+                g.st = nullptr;
+            } catch (const FbException& e) {
+                Relancar(e);
+            }
+        }
+        const QTime fim = QTime::currentTime();
+        if (LogSQL) {
+            const QTime dif = QTime(0, 0).addMSecs(inicio.msecsTo(fim));
+            GravarLog(sql + u'\r' + QStringLiteral("Tempo ") + HoraLonga(inicio) + QStringLiteral(" a ") + HoraLonga(fim) + QStringLiteral(" Diferença ") +
+                      HoraLonga(dif));
+        }
+        if (iniciou) Confirmar();
+        return ds;
+    } catch (const std::exception& e) {
+        if (LogSQL) {
+            try {
+                GravarLog(sql, &e);
+            } catch (...) {
+            }
+        }
+        if (iniciou && EmTransacao()) {
+            try {
+                Desfazer();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+qint64 TIbxUtils::Executar(const QString& sql, TComando* comando) {
+    ITransaction*& tr = comando ? comando->transacao_ : transacao_;
+    const bool iniciou = tr == nullptr;
+    qint64 linhas = -1;
+    try {
+        if (iniciou) tr = NovaTransacao();
+        {
+            TStatus st;
+            TStatementGuard g;
+            const QByteArray texto = CodificarWin1252(sql);
+            try {
+                g.st = anexo_->prepare(&st, tr, static_cast<unsigned>(texto.size()), texto.constData(), 3, 0);
+                g.st->execute(&st, tr, nullptr, nullptr, nullptr, nullptr);
+                linhas = static_cast<qint64>(g.st->getAffectedRecords(&st));
+                g.st->free(&st);
+                g.st = nullptr;
+            } catch (const FbException& e) {
+                Relancar(e);
+            }
+        }
+        if (LogSQL) GravarLog(sql);
+        if (iniciou) {
+            if (comando) comando->Confirmar(); else Confirmar();
+        }
+        return linhas;
+    } catch (const std::exception& e) {
+        if (iniciou && tr) {
+            try {
+                if (comando) comando->Desfazer(); else Desfazer();
+            } catch (...) {
+            }
+        }
+        if (LogSQL) {
+            try {
+                GravarLog(sql, &e);
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+void TIbxUtils::ExecutarDDL(const QString& sql) {
+    ITransaction* tr = NovaTransacao();
+    try {
+        TStatus st;
+        const QByteArray texto = CodificarWin1252(sql);
+        anexo_->execute(&st, tr, static_cast<unsigned>(texto.size()), texto.constData(), 3, nullptr, nullptr,
+                        nullptr, nullptr);
+        tr->commit(&st);
+    } catch (const FbException& e) {
+        try {
+            TStatus st;
+            tr->rollback(&st);
+        } catch (...) {
+        }
+        Relancar(e);
+    }
+}
+
+}  // namespace kdvl

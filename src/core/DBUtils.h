@@ -1,0 +1,112 @@
+#pragma once
+// The one connection of the program to its Firebird database (embedded engine).
+// SQL is always complete text with the values written as literals.
+#include "ConjuntoDados.h"
+
+#include <QString>
+#include <memory>
+#include <stdexcept>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+class IStatement;
+}  // namespace Firebird
+
+namespace kdvl {
+
+// A database error, with the engine's message.
+class EBancoDados : public std::runtime_error {
+public:
+    explicit EBancoDados(const QString& mensagem) : std::runtime_error(mensagem.toStdString()) {}
+    QString Mensagem() const { return QString::fromStdString(what()); }
+};
+
+class TIbxUtils;
+
+// A statement object with its own transaction on the same attachment. Rows it
+// writes are committed apart from the connection's default transaction, so they
+// survive a rollback of that one.
+class TComando {
+public:
+    explicit TComando(TIbxUtils& conexao);
+    ~TComando();
+    TComando(const TComando&) = delete;
+    TComando& operator=(const TComando&) = delete;
+
+    bool EmTransacao() const { return transacao_ != nullptr; }
+    void IniciarTransacao();
+    void Confirmar();
+    void Desfazer();
+
+private:
+    friend class TIbxUtils;
+    TIbxUtils& conexao_;
+    Firebird::ITransaction* transacao_ = nullptr;
+};
+
+class TDBUtils {
+public:
+    TDBUtils();
+    virtual ~TDBUtils();
+    TDBUtils(const TDBUtils&) = delete;
+    TDBUtils& operator=(const TDBUtils&) = delete;
+
+    QString CaminhoBanco;
+    QString Usuario = QStringLiteral("SYSDBA");
+    QString Senha = QStringLiteral("trelvaxun");
+    bool LogSQL = false;
+    bool Conectado = false;
+
+    virtual bool EmTransacao() const = 0;
+    virtual void ConfigurarConexao() = 0;
+    virtual void GravarLog(const QString& texto, const std::exception* erro = nullptr);
+    virtual void Conectar();
+    virtual void Confirmar() = 0;
+    virtual void Desfazer() = 0;
+    virtual void IniciarTransacao() = 0;
+    virtual std::unique_ptr<TConjuntoDados> Consultar(const QString& sql) = 0;
+    virtual qint64 Executar(const QString& sql, TComando* comando = nullptr) = 0;
+    virtual void Desconectar() = 0;
+
+    void DefinirLogSQL(bool valor) { LogSQL = valor; }
+
+    // Class-wide instance: 0 current, 1 create when absent, 2 clear.
+    static TDBUtils* AcessarInstancia(int modo);
+    static TDBUtils* Instancia() { return AcessarInstancia(1); }
+};
+
+class TIbxUtils : public TDBUtils {
+public:
+    TIbxUtils();
+    ~TIbxUtils() override;
+
+    bool EmTransacao() const override { return transacao_ != nullptr; }
+    void ConfigurarConexao() override;
+    void Conectar() override;
+    void Confirmar() override;
+    void Desfazer() override;
+    void IniciarTransacao() override;
+    std::unique_ptr<TConjuntoDados> Consultar(const QString& sql) override;
+    qint64 Executar(const QString& sql, TComando* comando = nullptr) override;
+    void Desconectar() override;
+
+    // Creates an empty database file (character set WIN1252) and leaves it attached.
+    void CriarBanco();
+    // Runs one statement and commits it on its own (DDL of the creation scripts).
+    void ExecutarDDL(const QString& sql);
+
+private:
+    friend class TComando;
+    Firebird::ITransaction* NovaTransacao();
+    std::unique_ptr<TConjuntoDados> LerCursor(Firebird::IStatement* stmt, Firebird::ITransaction* tr);
+
+    Firebird::IAttachment* anexo_ = nullptr;
+    Firebird::ITransaction* transacao_ = nullptr;
+    QByteArray dpb_;
+};
+
+// The program's connection (created at start-up).
+extern TIbxUtils* BancoDados;
+
+}  // namespace kdvl

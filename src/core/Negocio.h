@@ -1,0 +1,62 @@
+#pragma once
+// Base of every entity, stored guia and exchange file: holds the rows of the last
+// query and the message code of the last failed operation.
+#include "ConjuntoDados.h"
+#include "DBUtils.h"
+
+#include <QString>
+#include <memory>
+#include <stdexcept>
+
+namespace kdvl {
+
+// Exception of the business layer: a message text only.
+class ENegocio : public std::runtime_error {
+public:
+    explicit ENegocio(const QString& mensagem) : std::runtime_error(mensagem.toStdString()) {}
+    QString Mensagem() const { return QString::fromStdString(what()); }
+};
+
+class TNegocio {
+public:
+    TNegocio();
+    virtual ~TNegocio();
+    TNegocio(const TNegocio&) = delete;
+    TNegocio& operator=(const TNegocio&) = delete;
+
+    QString CodigoMensagem;
+    QString Campos;
+    QString Tabelas;
+    bool CarregarAssociados = true;
+    TIbxUtils* Conexao = nullptr;
+
+    void AtribuirDataSet(std::unique_ptr<TConjuntoDados> ds);
+    TConjuntoDados& ObterDataSet();
+    bool TemDataSet() const { return dataSet_ != nullptr; }
+    TCampo Campo(const QString& nome);
+    bool Fim();
+    int Quantidade();
+    void Primeiro();
+    void Proximo();
+    bool LocalizarValor(const QString& campo, const QString& valor);
+    bool ExisteCampo(const QString& nome);
+
+protected:
+    virtual void DefinirConsulta() = 0;
+    virtual void LiberarPartes() = 0;
+    // Copies the current row into the entity's properties; overrides call the base first.
+    virtual void CarregarLinha() { LiberarPartes(); }
+
+    // Query pattern of the entities: runs the SELECT, keeps the rows, loads the first.
+    // Turns any failure into `codigoErro`; returns whether it succeeded.
+    bool ConsultarPadrao(const QString& sql, const QString& codigoErro = QStringLiteral("0144"));
+    // Write pattern: runs the statement; a failure sets `codigoErro`. Returns rows affected or -1.
+    qint64 ExecutarPadrao(const QString& sql, const QString& codigoErro = QStringLiteral("0144"),
+                          TComando* comando = nullptr);
+
+private:
+    TConjuntoDados& Exigir();
+    std::unique_ptr<TConjuntoDados> dataSet_;
+};
+
+}  // namespace kdvl
