@@ -1,0 +1,55 @@
+#include "LiteraisSQL.h"
+
+#include "Datas.h"
+#include "Negocio.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace kdvl {
+
+QString TextoSQL(const QString& texto) {
+    if (texto.trimmed().isEmpty()) return QStringLiteral("Null");
+    QString t = texto;
+    t.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + t + u'\'';
+}
+
+QString SimNaoSQL(bool flag) { return flag ? QStringLiteral("'S'") : QStringLiteral("'N'"); }
+
+QString InteiroSQL(int numero) { return numero == 0 ? QStringLiteral("Null") : QString::number(numero); }
+
+QString Inteiro64SQL(qint64 numero) { return numero == 0 ? QStringLiteral("Null") : QString::number(numero); }
+
+QString NumeroSQL(double valor) {
+    if (valor == 0) return QStringLiteral("Null");
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::fixed);
+    return QString::fromLatin1(buf, r.ptr - buf);
+}
+
+QString MoedaSQL(double valor) {
+    // Rounded to the cent only to undo binary representation (2.675 is 2.67499...);
+    // values reaching here were already truncated where the calculation says so.
+    const double centavos = std::round(valor * 100.0);
+    const qint64 c = static_cast<qint64>(centavos);
+    const qint64 a = c < 0 ? -c : c;
+    return QStringLiteral("%1%2.%3").arg(c < 0 ? QStringLiteral("-") : QString()).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString DataSQL(double data, bool soData, bool comMilissegundos) {
+    if (data <= DataNula) return QStringLiteral("NULL");
+    if (data == DataNaoConvertida) throw ENegocio(QStringLiteral("Data inválida não pode ser gravada"));
+    if (soData) return u'\'' + QDateDeData(std::floor(data)).toString(QStringLiteral("yyyy-MM-dd")) + u'\'';
+    const QDateTime dt = QDateTimeDeDataHora(data);
+    return u'\'' + dt.toString(comMilissegundos ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd hh:mm:ss")) + u'\'';
+}
+
+QString ListaInteiros(const QList<int>& valores) {
+    QStringList partes;
+    partes.reserve(valores.size());
+    for (int v : valores) partes << QString::number(v);
+    return partes.join(u',');
+}
+
+}  // namespace kdvl
