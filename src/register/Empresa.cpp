@@ -1,0 +1,276 @@
+#include "Empresa.h"
+
+#include "ExclusaoVinculos.h"
+#include "LiteraisSQL.h"
+#include "LogErro.h"
+
+namespace kdvl {
+namespace {
+
+QString NumeroOuNull(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) return QStringLiteral("Null");
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    return ok ? QString::number(n) : TextoSQL(t);
+}
+
+const QString kEstabelecimentos = QStringLiteral("WHERE EMP.IC_ESTADO_EMPRESA IN ('E', 'A') ");
+const QString kOrdem = QStringLiteral("ORDER BY EMP.NO_RAZAO_SOCIAL, EMP.NU_TIPO_INSO_EMPRA, EMP.NU_INSCRICAO");
+
+}  // namespace
+
+void TEmpresa::LimparPropriedades() {
+    TEstabelecimento::LimparPropriedades();
+    CNAE.clear();
+    FPAS.clear();
+    Simples = 0;
+    SaldoEmpresa = 0;
+}
+
+void TEmpresa::CarregarLinha() {
+    TEstabelecimento::CarregarLinha();
+    const TCampo cnae = Campo(QStringLiteral("NU_IBGE"));
+    CNAE = cnae.Nulo() ? QString() : cnae.Texto();
+    const TCampo fpas = Campo(QStringLiteral("FPAS"));
+    FPAS = fpas.Nulo() ? QString() : fpas.Texto();
+    Simples = Campo(QStringLiteral("SIMPLES")).Inteiro();
+    SaldoEmpresa = ExisteCampo(QStringLiteral("SALDO_EMPRESA")) ? Campo(QStringLiteral("SALDO_EMPRESA")).Real() : 0;
+}
+
+bool TEmpresa::Carregar(int tipo, const QString& inscricao) {
+    return ConsultarPadrao(Campos + Tabelas + kEstabelecimentos +
+                           QStringLiteral("AND EMP.NU_TIPO_INSO_EMPRA = %1 AND EMP.NU_INSCRICAO = %2")
+                               .arg(tipo)
+                               .arg(inscricao.trimmed().toLongLong()));
+}
+
+bool TEmpresa::ListarTodas() { return ConsultarPadrao(Campos + Tabelas + kEstabelecimentos + kOrdem); }
+
+bool TEmpresa::ListarComVinculos() {
+    return ConsultarPadrao(Campos + Tabelas + kEstabelecimentos +
+                           QStringLiteral("AND EXISTS (SELECT 1 FROM SFGTBG04_VINCULO_EMPREGATICIO VINC "
+                                          "WHERE VINC.NU_TIPO_INSO_EMPRA = EMP.NU_TIPO_INSO_EMPRA "
+                                          "AND VINC.NU_INSCRICAO = EMP.NU_INSCRICAO) ") +
+                           kOrdem);
+}
+
+bool TEmpresa::ListarPorNome(const QString& nome) {
+    return ConsultarPadrao(Campos + Tabelas + kEstabelecimentos + QStringLiteral("AND EMP.NO_RAZAO_SOCIAL LIKE ") +
+                           PadraoLike(nome) + u' ' + kOrdem);
+}
+
+bool TEmpresa::ListarComSaldos(int tipo, qint64 inscricao, qint64 pis, const QString& ordem, bool todas) {
+    QString sql = Campos + QStringLiteral(", SUM(TRAB.VR_SALDO_RESCISORIO) AS SALDO_EMPRESA ") + Tabelas +
+                  QStringLiteral("LEFT JOIN SFGTBG10_CONTA_EMPREGADO_FGTS TRAB ON TRAB.NU_TIPO_INSO_EMPRA = EMP.NU_TIPO_INSO_EMPRA "
+                                 "AND TRAB.NU_INSCRICAO = EMP.NU_INSCRICAO ") +
+                  kEstabelecimentos + QStringLiteral("AND COALESCE(TRAB.NU_SITUACAO_CONTA_EMPREGADO, 0) <> 3 ");
+    if (!todas) {
+        if (tipo > 0) sql += QStringLiteral("AND EMP.NU_TIPO_INSO_EMPRA = %1 ").arg(tipo);
+        if (inscricao > 0) sql += QStringLiteral("AND EMP.NU_INSCRICAO = %1 ").arg(inscricao);
+        if (pis > 0) sql += QStringLiteral("AND TRAB.NU_PIS = %1 ").arg(pis);
+    }
+    sql += QStringLiteral(
+        "GROUP BY EMP.NU_TIPO_INSO_EMPRA, EMP.NU_INSCRICAO, EMP.NU_SIMPLES, EMP.SG_UF, EMP.NU_IBGE, EMP.NU_INSS, "
+        "EMP.DE_LOGRADOURO, EMP.NO_BAIRRO, EMP.NU_CEP, EMP.NO_LOCALIDADE, EMP.NU_DDD, EMP.NU_TELEFONE, "
+        "EMP.IC_ESTADO_EMPRESA, EMP.NO_CONTATO, EMP.CO_ENDERECO_VIRTUAL_CONTATO, EMP.NO_RAZAO_SOCIAL "
+        "HAVING COALESCE(SUM(TRAB.VR_SALDO_RESCISORIO), 0) >= 0 ");
+    if (!ordem.trimmed().isEmpty()) sql += QStringLiteral("ORDER BY ") + ordem;
+    return ConsultarPadrao(sql);
+}
+
+bool TEmpresa::LocalizarNaLista(const QString& inscricao) {
+    const qint64 alvo = inscricao.trimmed().toLongLong();
+    auto& ds = ObterDataSet();
+    for (ds.Primeiro(); !ds.Fim(); ds.Proximo()) {
+        if (ds.Campo(QStringLiteral("NU_INSCRICAO")).Inteiro64() == alvo) {
+            CarregarLinha();
+            return true;
+        }
+    }
+    return false;
+}
+
+int TEmpresa::ContarVinculosCategoria(int tipo, const QString& inscricao, int categoria, bool igual) {
+    auto ds = Conexao->Consultar(QStringLiteral("SELECT COUNT(*) AS CONTA FROM SFGTBG04_VINCULO_EMPREGATICIO "
+                                                "WHERE NU_TIPO_INSO_EMPRA = %1 AND NU_INSCRICAO = %2 AND NU_CATEGORIA %3 %4")
+                                     .arg(tipo)
+                                     .arg(inscricao.trimmed().toLongLong())
+                                     .arg(igual ? QStringLiteral("=") : QStringLiteral("<>"))
+                                     .arg(categoria));
+    return ds->Campo(QStringLiteral("CONTA")).Inteiro();
+}
+
+bool TEmpresa::TemVinculosNosEstados(const QList<int>& estados) {
+    auto ds = Conexao->Consultar(QStringLiteral("SELECT COUNT(*) AS CONTA FROM SFGTBG04_VINCULO_EMPREGATICIO WHERE ") +
+                                 ChaveSQL(QString()) +
+                                 (estados.isEmpty() ? QString() : QStringLiteral(" AND IC_ESTADO_MOVIMENTO IN (%1)").arg(ListaInteiros(estados))));
+    return ds->Campo(QStringLiteral("CONTA")).Inteiro() > 0;
+}
+
+bool TEmpresa::Incluir() {
+    CodigoMensagem.clear();
+    try {
+        auto ds = Conexao->Consultar(QStringLiteral("SELECT IC_ESTADO_EMPRESA FROM SFGTBG02_EMPRESA WHERE ") + ChaveSQL(QString()));
+        const QString estado = ds->Quantidade() > 0 ? ds->Campo(QStringLiteral("IC_ESTADO_EMPRESA")).Texto() : QString();
+        if (estado == QStringLiteral("E") || estado == QStringLiteral("A")) {
+            CodigoMensagem = QStringLiteral("0207");
+            return false;
+        }
+        if (estado == QStringLiteral("R")) {
+            const bool propria = !Conexao->EmTransacao();
+            if (propria) Conexao->IniciarTransacao();
+            try {
+                if (!Alterar()) throw ENegocio(QStringLiteral("Falha ao completar o responsável"));
+                // The responsible party is one row; the key is added so that a
+                // stray second 'R' row could never be promoted by mistake.
+                Conexao->Executar(QStringLiteral("UPDATE SFGTBG02_EMPRESA SET IC_ESTADO_EMPRESA = 'A' WHERE IC_ESTADO_EMPRESA = 'R' AND ") +
+                                  ChaveSQL(QString()));
+                if (propria) Conexao->Confirmar();
+            } catch (...) {
+                if (propria) Conexao->Desfazer();
+                throw;
+            }
+            EstadoEmpresa = QStringLiteral("A");
+            return true;
+        }
+        const TEndereco& e = Endereco();
+        Conexao->Executar(
+            QStringLiteral("INSERT INTO SFGTBG02_EMPRESA (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_SIMPLES, SG_UF, NU_IBGE, NU_INSS, "
+                           "NO_RAZAO_SOCIAL, DE_LOGRADOURO, NO_BAIRRO, NU_CEP, NO_LOCALIDADE, NU_DDD, NU_TELEFONE, NO_CONTATO, "
+                           "CO_ENDERECO_VIRTUAL_CONTATO, IC_ESTADO_EMPRESA) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, "
+                           "%12, %13, Null, Null, 'E')")
+                .arg(TipoInscricao)
+                .arg(InscricaoNumero())
+                .arg(InteiroSQL(Simples), TextoSQL(e.UF), NumeroOuNull(CNAE), NumeroOuNull(FPAS), TextoSQL(RazaoSocial),
+                     TextoSQL(e.Logradouro), TextoSQL(e.Bairro))
+                .arg(NumeroOuNull(e.CEP), TextoSQL(e.Cidade), NumeroOuNull(DDD), NumeroOuNull(Telefone)));
+        EstadoEmpresa = QStringLiteral("E");
+    } catch (const std::exception& ex) {
+        RegistrarErroTecnico(ex);
+        CodigoMensagem = QStringLiteral("0144");
+    }
+    return CodigoMensagem.isEmpty();
+}
+
+bool TEmpresa::Alterar() {
+    const TEndereco& e = Endereco();
+    ExecutarPadrao(QStringLiteral("UPDATE SFGTBG02_EMPRESA SET NU_SIMPLES = %1, SG_UF = %2, NU_IBGE = %3, NU_INSS = %4, "
+                                  "NO_RAZAO_SOCIAL = %5, DE_LOGRADOURO = %6, NO_BAIRRO = %7, NU_CEP = %8, NO_LOCALIDADE = %9, "
+                                  "NU_DDD = %10, NU_TELEFONE = %11 WHERE ")
+                       .arg(InteiroSQL(Simples), TextoSQL(e.UF), NumeroOuNull(CNAE), NumeroOuNull(FPAS), TextoSQL(RazaoSocial),
+                            TextoSQL(e.Logradouro), TextoSQL(e.Bairro), NumeroOuNull(e.CEP), TextoSQL(e.Cidade))
+                       .arg(NumeroOuNull(DDD), NumeroOuNull(Telefone)) +
+                   ChaveSQL(QString()));
+    return CodigoMensagem.isEmpty();
+}
+
+bool TEmpresa::Excluir() {
+    CodigoMensagem.clear();
+    const bool propria = !Conexao->EmTransacao();
+    try {
+        if (propria) Conexao->IniciarTransacao();
+        ExcluirVinculos(TipoInscricao, InscricaoNumero(), 0, 0, 0, true);
+        if (EstadoEmpresa == QStringLiteral("E")) {
+            Conexao->Executar(QStringLiteral("DELETE FROM SFGTBG02_EMPRESA WHERE ") + ChaveSQL(QString()) +
+                              QStringLiteral(" AND IC_ESTADO_EMPRESA = 'E'"));
+        } else if (EstadoEmpresa == QStringLiteral("A")) {
+            Conexao->Executar(QStringLiteral("UPDATE SFGTBG02_EMPRESA SET IC_ESTADO_EMPRESA = 'R', NU_SIMPLES = NULL, NU_IBGE = NULL, "
+                                             "NU_INSS = NULL WHERE IC_ESTADO_EMPRESA = 'A' AND ") +
+                              ChaveSQL(QString()));
+            EstadoEmpresa = QStringLiteral("R");
+        }
+        if (propria) Conexao->Confirmar();
+    } catch (const std::exception& ex) {
+        if (propria && Conexao->EmTransacao()) Conexao->Desfazer();
+        RegistrarErroTecnico(ex);
+        CodigoMensagem = QStringLiteral("0144");
+    }
+    return CodigoMensagem.isEmpty();
+}
+
+bool TEmpresa::ValidarCNAE() {
+    CodigoMensagem.clear();
+    const QString c = CNAE.trimmed();
+    bool digitos = !c.isEmpty();
+    for (QChar ch : c) digitos = digitos && ch.isDigit() && ch.unicode() < 128;
+    if (c.isEmpty())
+        CodigoMensagem = QStringLiteral("0019");
+    else if (!digitos || !ExisteReferencia(QStringLiteral("NU_IBGE"), QStringLiteral("SFGTBT03_ATIVIDADE_CNAE_NIVEL_5"),
+                                           QString::number(c.toLongLong())))
+        CodigoMensagem = QStringLiteral("0140");
+    return CodigoMensagem.isEmpty();
+}
+
+bool TEmpresa::ValidarFPAS() {
+    CodigoMensagem.clear();
+    const QString f = FPAS.trimmed();
+    bool digitos = !f.isEmpty();
+    for (QChar ch : f) digitos = digitos && ch.isDigit() && ch.unicode() < 128;
+    if (f.isEmpty()) {
+        CodigoMensagem = QStringLiteral("0070");
+    } else if (!digitos || !ExisteReferencia(QStringLiteral("NU_INSS"), QStringLiteral("SFGTBT01_FPAS"), TextoSQL(f))) {
+        CodigoMensagem = QStringLiteral("0244");
+    } else if (f == QStringLiteral("868") && TipoInscricao != 2) {
+        CodigoMensagem = QStringLiteral("0226");
+    } else if (f != QStringLiteral("868") && ContarVinculosCategoria(TipoInscricao, Inscricao, 6, true) > 0) {
+        CodigoMensagem = QStringLiteral("0429");
+    } else if (f == QStringLiteral("868") && ContarVinculosCategoria(TipoInscricao, Inscricao, 6, false) > 0) {
+        CodigoMensagem = QStringLiteral("0432");
+    }
+    return CodigoMensagem.isEmpty();
+}
+
+bool TEmpresa::ValidarSimples() {
+    // Every rule runs; the last one that fails sets the code.
+    CodigoMensagem.clear();
+    const QString f = FPAS.trimmed();
+    if (f == QStringLiteral("868") && Simples != 1) CodigoMensagem = QStringLiteral("0123");
+    if ((f == QStringLiteral("582") || f == QStringLiteral("639")) && Simples != 1 && Simples != 5)
+        CodigoMensagem = QStringLiteral("0124");
+    if (!ExisteReferencia(QStringLiteral("NU_SIMPLES"), QStringLiteral("SFGTBT02_TIPO_OPCAO_SIMPLES"), QString::number(Simples)))
+        CodigoMensagem = QStringLiteral("0213");
+    if (Simples == 4 && (f != QStringLiteral("604") || TipoInscricao != 2)) CodigoMensagem = QStringLiteral("0126");
+    return CodigoMensagem.isEmpty();
+}
+
+bool TEmpresa::Validar(CampoTela* campo) {
+    struct Passo {
+        CampoTela campo;
+        std::function<bool()> regra;
+    };
+    const Passo passos[] = {
+        {CampoTela::Tipo, [this] { return ValidarTipoInscricao(); }},
+        {CampoTela::Inscricao, [this] { return ValidarInscricao(); }},
+        {CampoTela::RazaoSocial, [this] { return ValidarRazaoSocial(true); }},
+        {CampoTela::Logradouro, [this] { return ValidarLogradouro(); }},
+        {CampoTela::Bairro, [this] { return ValidarBairro(); }},
+        {CampoTela::CEP, [this] { return ValidarCEP(); }},
+        {CampoTela::Cidade, [this] { return ValidarCidade(); }},
+        {CampoTela::UF, [this] { return ValidarUF(); }},
+        {CampoTela::DDD, [this] { return ValidarDDD(); }},
+        {CampoTela::Telefone, [this] { return ValidarTelefone(); }},
+        {CampoTela::CNAE, [this] { return ValidarCNAE(); }},
+        {CampoTela::FPAS, [this] { return ValidarFPAS(); }},
+        {CampoTela::Simples, [this] {
+             CodigoMensagem = Simples == 0 ? QStringLiteral("0125") : QString();
+             return CodigoMensagem.isEmpty() && ValidarSimples();
+         }},
+    };
+    if (campo) *campo = CampoTela::Nenhum;
+    try {
+        for (const auto& p : passos) {
+            if (p.regra()) continue;
+            if (campo) *campo = (p.campo == CampoTela::FPAS && CodigoMensagem == QStringLiteral("0020")) ? CampoTela::CNAE : p.campo;
+            return false;
+        }
+    } catch (const std::exception& ex) {
+        RegistrarErroTecnico(ex);
+        CodigoMensagem = QStringLiteral("0144");
+        return false;
+    }
+    CodigoMensagem.clear();
+    return true;
+}
+
+}  // namespace kdvl

@@ -1,0 +1,13 @@
+#include "Endereco.h"
+
+namespace kdvl {
+
+void TEndereco::Limpar() {
+    Logradouro.clear();
+    Bairro.clear();
+    Cidade.clear();
+    CEP.clear();
+    UF.clear();
+}
+
+}  // namespace kdvl

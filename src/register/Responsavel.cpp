@@ -1,0 +1,228 @@
+#include "Responsavel.h"
+
+#include "LiteraisSQL.h"
+#include "LogErro.h"
+
+#include <functional>
+
+namespace kdvl {
+namespace {
+
+QString NumeroOuNull(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) return QStringLiteral("Null");
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    return ok ? QString::number(n) : TextoSQL(t);
+}
+
+QString Citado(const QString& t) { return u'\'' + QString(t).replace(u'\'', QStringLiteral("''")) + u'\''; }
+
+QString Chave(int tipo, qint64 inscricao) {
+    return QStringLiteral("NU_TIPO_INSO_EMPRA = %1 AND NU_INSCRICAO = %2").arg(tipo).arg(inscricao);
+}
+
+}  // namespace
+
+void TResponsavel::LimparPropriedades() {
+    TEstabelecimento::LimparPropriedades();
+    NomeContato.clear();
+    EmailContato.clear();
+}
+
+void TResponsavel::CarregarLinha() {
+    TEstabelecimento::CarregarLinha();
+    NomeContato = Campo(QStringLiteral("NO_CONTATO")).Texto().trimmed();
+    EmailContato = Campo(QStringLiteral("CO_ENDERECO_VIRTUAL_CONTATO")).Texto().trimmed();
+}
+
+bool TResponsavel::CarregarResponsavel() {
+    return ConsultarPadrao(Campos + Tabelas + QStringLiteral("WHERE EMP.IC_ESTADO_EMPRESA IN ('R', 'A')"));
+}
+
+void TResponsavel::InserirLinha(const QString& estado) {
+    const TEndereco& e = Endereco();
+    Conexao->Executar(QStringLiteral("INSERT INTO SFGTBG02_EMPRESA (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, SG_UF, NO_RAZAO_SOCIAL, "
+                                     "DE_LOGRADOURO, NO_BAIRRO, NU_CEP, NO_LOCALIDADE, NU_DDD, NU_TELEFONE, NO_CONTATO, "
+                                     "CO_ENDERECO_VIRTUAL_CONTATO, IC_ESTADO_EMPRESA) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, "
+                                     "%10, %11, %12, '%13')")
+                          .arg(TipoInscricao)
+                          .arg(InscricaoNumero())
+                          .arg(TextoSQL(e.UF), TextoSQL(RazaoSocial), TextoSQL(e.Logradouro), TextoSQL(e.Bairro),
+                               NumeroOuNull(e.CEP), TextoSQL(e.Cidade), NumeroOuNull(DDD))
+                          .arg(NumeroOuNull(Telefone), Citado(NomeContato), Citado(EmailContato), estado));
+}
+
+void TResponsavel::AtualizarColunas() {
+    const TEndereco& e = Endereco();
+    Conexao->Executar(QStringLiteral("UPDATE SFGTBG02_EMPRESA SET SG_UF = %1, NO_RAZAO_SOCIAL = %2, DE_LOGRADOURO = %3, "
+                                     "NO_BAIRRO = %4, NU_CEP = %5, NO_LOCALIDADE = %6, NU_DDD = %7, NU_TELEFONE = %8, "
+                                     "NO_CONTATO = %9, CO_ENDERECO_VIRTUAL_CONTATO = %10 WHERE ")
+                          .arg(TextoSQL(e.UF), TextoSQL(RazaoSocial), TextoSQL(e.Logradouro), TextoSQL(e.Bairro),
+                               NumeroOuNull(e.CEP), TextoSQL(e.Cidade), NumeroOuNull(DDD), NumeroOuNull(Telefone),
+                               Citado(NomeContato))
+                          .arg(Citado(EmailContato)) +
+                      Chave(TipoInscricao, InscricaoNumero()));
+}
+
+bool TResponsavel::Incluir() {
+    CodigoMensagem.clear();
+    try {
+        InserirLinha(QStringLiteral("R"));
+        EstadoEmpresa = QStringLiteral("R");
+    } catch (const std::exception& ex) {
+        RegistrarErroTecnico(ex);
+        CodigoMensagem = QStringLiteral("0144");
+        throw;  // the caller's transaction must roll back
+    }
+    return true;
+}
+
+bool TResponsavel::Alterar() {
+    CodigoMensagem.clear();
+    const bool propria = !Conexao->EmTransacao();
+    try {
+        if (propria) Conexao->IniciarTransacao();
+        auto antigo = Conexao->Consultar(QStringLiteral(
+            "SELECT NU_TIPO_INSO_EMPRA, NU_INSCRICAO, IC_ESTADO_EMPRESA FROM SFGTBG02_EMPRESA WHERE IC_ESTADO_EMPRESA IN ('R', 'A')"));
+        const bool haAntigo = antigo->Quantidade() > 0;
+        const int tipoAntigo = haAntigo ? antigo->Campo(QStringLiteral("NU_TIPO_INSO_EMPRA")).Inteiro() : 0;
+        const qint64 inscAntiga = haAntigo ? antigo->Campo(QStringLiteral("NU_INSCRICAO")).Inteiro64() : 0;
+        const QString estadoAntigo = haAntigo ? antigo->Campo(QStringLiteral("IC_ESTADO_EMPRESA")).Texto() : QString();
+        const bool mesmaChave = haAntigo && tipoAntigo == TipoInscricao && inscAntiga == InscricaoNumero();
+
+        auto novo = Conexao->Consultar(QStringLiteral("SELECT IC_ESTADO_EMPRESA FROM SFGTBG02_EMPRESA WHERE ") +
+                                       Chave(TipoInscricao, InscricaoNumero()));
+        auto largarAntigo = [&] {
+            if (!haAntigo) return;
+            if (estadoAntigo == QStringLiteral("R"))
+                Conexao->Executar(QStringLiteral("DELETE FROM SFGTBG02_EMPRESA WHERE IC_ESTADO_EMPRESA = 'R' AND ") +
+                                  Chave(tipoAntigo, inscAntiga));
+            else
+                Conexao->Executar(QStringLiteral("UPDATE SFGTBG02_EMPRESA SET IC_ESTADO_EMPRESA = 'E' WHERE IC_ESTADO_EMPRESA = 'A' AND ") +
+                                  Chave(tipoAntigo, inscAntiga));
+        };
+        const QString chaveAbertura =
+            QStringLiteral("UPDATE SFGTBG01_ABERTURA_RECOLHIMENTO SET NU_TIPO_INSO_EMPRA = %1, NU_INSCRICAO = %2")
+                .arg(TipoInscricao)
+                .arg(InscricaoNumero());
+        if (novo->Quantidade() == 0) {
+            InserirLinha(QStringLiteral("R"));
+            Conexao->Executar(chaveAbertura);
+            largarAntigo();
+            EstadoEmpresa = QStringLiteral("R");
+        } else if (!mesmaChave) {
+            Conexao->Executar(chaveAbertura);
+            largarAntigo();
+            Conexao->Executar(QStringLiteral("UPDATE SFGTBG02_EMPRESA SET IC_ESTADO_EMPRESA = 'A' WHERE IC_ESTADO_EMPRESA = 'E' AND ") +
+                              Chave(TipoInscricao, InscricaoNumero()));
+            EstadoEmpresa = QStringLiteral("A");
+        }
+        AtualizarColunas();
+        if (propria) Conexao->Confirmar();
+    } catch (const std::exception& ex) {
+        if (propria && Conexao->EmTransacao()) Conexao->Desfazer();
+        RegistrarErroTecnico(ex);
+        CodigoMensagem = QStringLiteral("0144");
+    }
+    return CodigoMensagem.isEmpty();
+}
+
+bool TResponsavel::GravarAbertura() {
+    CodigoMensagem.clear();
+    try {
+        auto ds = Conexao->Consultar(QStringLiteral("SELECT NU_TIPO_INSO_EMPRA FROM SFGTBG01_ABERTURA_RECOLHIMENTO"));
+        if (ds->Quantidade() == 0)
+            Conexao->Executar(QStringLiteral("INSERT INTO SFGTBG01_ABERTURA_RECOLHIMENTO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, DT_PAGAMENTO) "
+                                             "VALUES (%1, %2, %3)")
+                                  .arg(TipoInscricao)
+                                  .arg(InscricaoNumero())
+                                  .arg(DataSQL(DataPagamento)));
+        else
+            Conexao->Executar(QStringLiteral("UPDATE SFGTBG01_ABERTURA_RECOLHIMENTO SET NU_TIPO_INSO_EMPRA = %1, NU_INSCRICAO = %2, "
+                                             "DT_PAGAMENTO = %3")
+                                  .arg(TipoInscricao)
+                                  .arg(InscricaoNumero())
+                                  .arg(DataSQL(DataPagamento)));
+    } catch (const std::exception& ex) {
+        RegistrarErroTecnico(ex);
+        CodigoMensagem = QStringLiteral("0144");
+    }
+    return CodigoMensagem.isEmpty();
+}
+
+bool TResponsavel::ExcluirPorChave(int tipo, qint64 inscricao) {
+    ExecutarPadrao(QStringLiteral("DELETE FROM SFGTBG02_EMPRESA WHERE ") + Chave(tipo, inscricao));
+    return CodigoMensagem.isEmpty();
+}
+
+bool TResponsavel::AlterarEstado(int tipo, qint64 inscricao, const QString& estadoAntigo, const QString& estadoNovo) {
+    ExecutarPadrao(QStringLiteral("UPDATE SFGTBG02_EMPRESA SET IC_ESTADO_EMPRESA = %1 WHERE %2 AND IC_ESTADO_EMPRESA = %3")
+                       .arg(TextoSQL(estadoNovo), Chave(tipo, inscricao), TextoSQL(estadoAntigo)));
+    return CodigoMensagem.isEmpty();
+}
+
+bool TResponsavel::AlterarChaveAbertura(int tipo, qint64 inscricao) {
+    ExecutarPadrao(QStringLiteral("UPDATE SFGTBG01_ABERTURA_RECOLHIMENTO SET NU_TIPO_INSO_EMPRA = %1, NU_INSCRICAO = %2").arg(tipo).arg(inscricao));
+    return CodigoMensagem.isEmpty();
+}
+
+bool TResponsavel::ValidarNomeContato() {
+    CodigoMensagem.clear();
+    const QString n = NomeContato;
+    bool ok = !n.isEmpty() && !n.startsWith(u' ') && !n.contains(QStringLiteral("  "));
+    int corrida = 0;
+    for (qsizetype i = 0; ok && i < n.size(); ++i) {
+        const QChar c = n[i];
+        ok = c == u' ' || (c.unicode() < 128 && c.isLetter());
+        corrida = (i > 0 && c.toUpper() == n[i - 1].toUpper()) ? corrida + 1 : 1;
+        if (corrida >= 3) ok = false;
+    }
+    if (!ok) CodigoMensagem = QStringLiteral("0097");
+    return ok;
+}
+
+bool TResponsavel::ValidarEmail() {
+    CodigoMensagem.clear();
+    const QString e = EmailContato.toUpper();
+    if (e.isEmpty()) return true;
+    bool ok = e.count(u'@') == 1 && e.contains(u'.');
+    for (QChar c : e) {
+        if (!ok) break;
+        ok = c == u'@' || c == u'.' || c == u'-' || c == u'_' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
+    }
+    if (!ok) CodigoMensagem = QStringLiteral("0065");
+    return ok;
+}
+
+bool TResponsavel::Validar(CampoTela* campo) {
+    const std::pair<CampoTela, std::function<bool()>> passos[] = {
+        {CampoTela::Tipo, [this] { return ValidarTipoInscricao(); }},
+        {CampoTela::Inscricao, [this] { return ValidarInscricao(); }},
+        {CampoTela::RazaoSocial, [this] { return ValidarRazaoSocial(true); }},
+        {CampoTela::NomeContato, [this] { return ValidarNomeContato(); }},
+        {CampoTela::DDD, [this] { return ValidarDDD(); }},
+        {CampoTela::Telefone, [this] { return ValidarTelefone(); }},
+        {CampoTela::Email, [this] { return ValidarEmail(); }},
+        {CampoTela::Logradouro, [this] { return ValidarLogradouro(); }},
+        {CampoTela::Bairro, [this] { return ValidarBairro(); }},
+        {CampoTela::CEP, [this] { return ValidarCEP(); }},
+        {CampoTela::Cidade, [this] { return ValidarCidade(); }},
+        {CampoTela::UF, [this] { return ValidarUF(); }},
+    };
+    if (campo) *campo = CampoTela::Nenhum;
+    try {
+        for (const auto& [c, regra] : passos) {
+            if (regra()) continue;
+            if (campo) *campo = c;
+            return false;
+        }
+    } catch (const std::exception& ex) {
+        RegistrarErroTecnico(ex);
+        CodigoMensagem = QStringLiteral("0144");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kdvl
