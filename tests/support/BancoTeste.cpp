@@ -51,7 +51,15 @@ QString BancoModelo() {
     return caminho;
 }
 
-TPastaTeste::TPastaTeste() : dir_(QDir(QStringLiteral(KDVL_TEST_DIR)).filePath(QStringLiteral("pasta-XXXXXX"))) {
+namespace {
+QString ModeloPastaTeste() {
+    QDir().mkpath(QStringLiteral(KDVL_TEST_DIR));
+    return QDir(QStringLiteral(KDVL_TEST_DIR)).filePath(QStringLiteral("pasta-XXXXXX"));
+}
+}  // namespace
+
+TPastaTeste::TPastaTeste() : dir_(ModeloPastaTeste()) {
+    if (!dir_.isValid()) throw std::runtime_error("Pasta temporária de teste não criada: " + dir_.errorString().toStdString());
     QDir d(dir_.path());
     d.mkdir(QStringLiteral("BD"));
     QFile::copy(BancoModelo(), d.filePath(QStringLiteral("BD/KDVL.FDB")));
