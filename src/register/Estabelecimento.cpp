@@ -133,8 +133,8 @@ bool TEstabelecimento::ValidarInscricao() {
     CodigoMensagem.clear();
     const QString t = Inscricao.trimmed();
     const qint64 n = SoDigitos(t) && !t.isEmpty() ? t.toLongLong() : 0;
-    if (TipoInscricao == 1 && !Utilitarios().ValidarCNPJ(n)) CodigoMensagem = QStringLiteral("0021");
-    if (TipoInscricao == 2 && !Utilitarios().ValidarCEI(n)) CodigoMensagem = QStringLiteral("0018");
+    if (TipoInscricao == 1 && !Utilitarios.ValidarCNPJ(n)) CodigoMensagem = QStringLiteral("0021");
+    if (TipoInscricao == 2 && !Utilitarios.ValidarCEI(n)) CodigoMensagem = QStringLiteral("0018");
     return CodigoMensagem.isEmpty();
 }
 
