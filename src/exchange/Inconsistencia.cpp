@@ -18,18 +18,11 @@ QString Aspas(const QString& texto) {
 // inconsistency would hide the fault it reports.
 QString AspasCortado(const QString& texto, int tamanho) { return Aspas(texto.left(tamanho)); }
 
-// The registration, PIS and category columns are numbers. A blank value, or one
-// that is not a number (the very fault being logged, often), is stored as Null;
-// the offending text stays in the content column.
-QString NumeroOuNull(const QString& texto, int digitos) {
-    const QString t = texto.trimmed();
-    if (t.isEmpty()) return QStringLiteral("Null");
-    for (QChar c : t)
-        if (c < u'0' || c > u'9') return QStringLiteral("Null");
-    qsizetype i = 0;
-    while (i < t.size() - 1 && t.at(i) == u'0') ++i;
-    if (t.size() - i > digitos) return QStringLiteral("Null");
-    return Aspas(t);
+// The registration, PIS and category columns keep the text as read (the very
+// fault being logged is often a value that is not a number), cut to the column.
+QString TextoCortado(const QString& texto, int tamanho) { return Aspas(texto.trimmed().left(tamanho)); }
+QString TextoOuNull(const QString& texto, int tamanho) {
+    return texto.trimmed().isEmpty() ? QStringLiteral("Null") : TextoCortado(texto, tamanho);
 }
 
 // "ddmmyyyy" (or already dd/mm/yyyy). Blank, all zeros or not a calendar date: NULL.
@@ -126,15 +119,15 @@ QString TInconsistencia::ComandoInclusao() const {
         AspasCortado(CodigoRegistro, 10),
         LinhaErro == 0 ? QStringLiteral("Null") : QString::number(LinhaErro),
         Aspas(ConteudoCampo.left(70).leftJustified(70, u' ')),
-        NumeroOuNull(TipoInscricaoResponsavel, 9),
-        NumeroOuNull(InscricaoResponsavel, 14),
+        TextoCortado(TipoInscricaoResponsavel, 5),
+        TextoCortado(InscricaoResponsavel, 20),
         AspasCortado(NomeResponsavel, 40),
-        NumeroOuNull(TipoInscricaoEmpresa, 9),
-        NumeroOuNull(InscricaoEmpresa, 14),
+        TextoCortado(TipoInscricaoEmpresa, 5),
+        TextoOuNull(InscricaoEmpresa, 20),
         AspasCortado(RazaoSocial, 40),
-        NumeroOuNull(Pis, 11),
+        TextoCortado(Pis, 20),
         DataAdmissaoSQL(DataAdmissao),
-        NumeroOuNull(Categoria, 9),
+        TextoCortado(Categoria, 10),
         AspasCortado(NomeEmpregado, 70),
     };
     return QStringLiteral(

@@ -59,8 +59,8 @@ TEST_F(Inconsistencia_, EveryColumnInItsForm) {
     ASSERT_EQ(i.Incluir(), 1);
     const QString conteudo = QStringLiteral("PIS/PASEP: 1234567890A").leftJustified(70, u' ');
     EXPECT_EQ(LinhaGravada(UltimoNumero()),
-              (QStringList{"11", "1", "40", "7", conteudo, "1", "11222333000181", "CONTABIL D'ÁVILA", "1", "12345000190",
-                           "INDÚSTRIA SÃO JOÃO", "10987654321", "05/03/2009", "1", "JOSÉ DA CONCEIÇÃO"}));
+              (QStringList{"11", "1", "40", "7", conteudo, "1", "11222333000181", "CONTABIL D'ÁVILA", "1", "00012345000190",
+                           "INDÚSTRIA SÃO JOÃO", "10987654321", "05/03/2009", "01", "JOSÉ DA CONCEIÇÃO"}));
 }
 
 TEST_F(Inconsistencia_, ContentIsExactly70Characters) {
@@ -105,14 +105,14 @@ TEST_F(Inconsistencia_, NullsAndDates) {
         {"short date", [](TInconsistencia& i) { i.DataAdmissao = QStringLiteral("050309"); }, 12, "<null>"},
         {"29 February of a leap year", [](TInconsistencia& i) { i.DataAdmissao = QStringLiteral("29022008"); }, 12, "29/02/2008"},
         {"date already with slashes", [](TInconsistencia& i) { i.DataAdmissao = QStringLiteral("05/03/2009"); }, 12, "05/03/2009"},
-        // The number columns get Null for a value that is not a number: the row
-        // reporting that very fault must still be written.
-        {"PIS with a letter", [](TInconsistencia& i) { i.Pis = QStringLiteral("1098765432A"); }, 11, "<null>"},
-        {"empty PIS", [](TInconsistencia& i) { i.Pis.clear(); }, 11, "<null>"},
-        {"inscription type not a digit", [](TInconsistencia& i) { i.TipoInscricaoEmpresa = QStringLiteral("X"); }, 8, "<null>"},
-        {"responsible inscription too long", [](TInconsistencia& i) { i.InscricaoResponsavel = QString(15, u'9'); }, 6, "<null>"},
+        // The key columns keep the text as read: the row reporting a value that
+        // is not a number must still show that value.
+        {"PIS with a letter", [](TInconsistencia& i) { i.Pis = QStringLiteral("1098765432A"); }, 11, "1098765432A"},
+        {"empty PIS", [](TInconsistencia& i) { i.Pis.clear(); }, 11, ""},
+        {"inscription type not a digit", [](TInconsistencia& i) { i.TipoInscricaoEmpresa = QStringLiteral("X"); }, 8, "X"},
+        {"responsible inscription too long", [](TInconsistencia& i) { i.InscricaoResponsavel = QString(25, u'9'); }, 6, QString(20, u'9')},
         {"category with blanks around", [](TInconsistencia& i) { i.Categoria = QStringLiteral(" 5 "); }, 13, "5"},
-        {"empty category", [](TInconsistencia& i) { i.Categoria.clear(); }, 13, "<null>"},
+        {"empty category", [](TInconsistencia& i) { i.Categoria.clear(); }, 13, ""},
         // Names longer than their columns are cut rather than losing the row.
         {"company name of 50", [](TInconsistencia& i) { i.RazaoSocial = QString(50, u'R'); }, 10, QString(40, u'R')},
         {"employee name of 80", [](TInconsistencia& i) { i.NomeEmpregado = QString(80, u'E'); }, 14, QString(70, u'E')},
