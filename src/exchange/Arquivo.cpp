@@ -1,0 +1,139 @@
+#include "Arquivo.h"
+
+#include "LogErro.h"
+#include "Win1252.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace kdvl {
+
+QStringList DividirLinhas(const QByteArray& dados) {
+    QStringList linhas;
+    const char* p = dados.constData();
+    const qsizetype n = dados.size();
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] != '\r' && p[i] != '\n') continue;
+        linhas << DecodificarWin1252(p + inicio, i - inicio);
+        if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') ++i;
+        inicio = i + 1;
+    }
+    if (inicio < n) linhas << DecodificarWin1252(p + inicio, n - inicio);
+    return linhas;
+}
+
+bool GravarLinhas(const QString& caminho, const QStringList& linhas) {
+    QSaveFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    for (const QString& l : linhas) {
+        const QByteArray b = CodificarWin1252(l) + "\r\n";
+        if (f.write(b) != b.size()) {
+            f.cancelWriting();
+            return false;
+        }
+    }
+    return f.commit();
+}
+
+TArquivo::TArquivo() = default;
+
+TArquivo::~TArquivo() {
+    Linhas.clear();
+    if (arquivo_.isOpen()) arquivo_.close();
+}
+
+bool TArquivo::ValidarCaminho(bool verificarAberto) {
+    if (NomeArquivo.isEmpty()) return false;
+    if (!QFileInfo(NomeArquivo).absoluteDir().exists()) return false;
+    if (verificarAberto && Aberto) return false;
+    return true;
+}
+
+bool TArquivo::AbrirLeitura() {
+    if (!ValidarCaminho(true)) return false;
+    arquivo_.setFileName(NomeArquivo);
+    if (QFileInfo(NomeArquivo).isDir() || !arquivo_.open(QIODevice::ReadOnly)) {
+        Aberto = false;
+        return false;
+    }
+    Modo = QStringLiteral("L");
+    Aberto = true;
+    Linhas.clear();
+    bool ok = false;
+    try {
+        ok = CarregarLinhas();
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        ok = false;
+    }
+    if (!ok) {
+        arquivo_.close();
+        Aberto = false;
+    }
+    return ok;
+}
+
+bool TArquivo::CarregarLinhas() {
+    if (!Aberto) throw ENegocio(QStringLiteral("Arquivo não aberto para Leitura."));
+    if (Modo != QStringLiteral("L"))
+        throw ENegocio(QStringLiteral("Execução não permitida pois o Arquivo não está aberto para Leitura."));
+    if (!arquivo_.isOpen() || !arquivo_.seek(0)) return false;
+    const QByteArray dados = arquivo_.readAll();
+    if (arquivo_.error() != QFileDevice::NoError) return false;
+    Linhas = DividirLinhas(dados);
+    return true;
+}
+
+void TArquivo::Fechar() {
+    if (!Aberto) return;
+    arquivo_.close();
+    Aberto = arquivo_.isOpen();
+}
+
+void TArquivo::ExcluirArquivo() {
+    if (!NomeArquivo.isEmpty() && QFileInfo::exists(NomeArquivo)) QFile::remove(NomeArquivo);
+}
+
+bool TArquivo::ExcluirInconsistencias() {
+    Inconsistencia.TipoArquivo = TipoArquivo;
+    return Inconsistencia.ExcluirPorArquivo();
+}
+
+void TArquivo::IncluirInconsistencia(const QString& conteudo, const QString& codigoRegistro,
+                                     const QString& nomeEmpregado, const QString& dataAdmissao,
+                                     const QString& categoria, const QString& pis, const QString& razaoSocial,
+                                     const QString& inscricaoEmpresa, const QString& tipoInscricaoEmpresa,
+                                     const QString& nomeResponsavel, const QString& inscricaoResponsavel,
+                                     const QString& tipoInscricaoResponsavel, int numeroMensagem, int linha) {
+    TInconsistencia& i = Inconsistencia;
+    i.Limpar();
+    i.ConteudoCampo = conteudo;
+    i.CodigoRegistro = codigoRegistro;
+    i.NomeEmpregado = nomeEmpregado;
+    i.DataAdmissao = dataAdmissao;
+    i.Categoria = categoria;
+    i.Pis = pis;
+    i.RazaoSocial = razaoSocial;
+    i.InscricaoEmpresa = inscricaoEmpresa;
+    i.TipoInscricaoEmpresa = tipoInscricaoEmpresa;
+    i.NomeResponsavel = nomeResponsavel;
+    i.InscricaoResponsavel = inscricaoResponsavel;
+    i.TipoInscricaoResponsavel = tipoInscricaoResponsavel;
+    i.NumeroMensagem = numeroMensagem;
+    i.LinhaErro = linha;
+    i.TipoArquivo = TipoArquivo;
+    const int resultado = i.Incluir(ComandoSQL);
+    CodigoMensagem = QString::number(numeroMensagem).rightJustified(4, u'0');
+    if (resultado == 396) {
+        CodigoMensagem = QStringLiteral("0396");
+        throw EAbortarProcesso();
+    }
+}
+
+bool TArquivo::Importar() { throw ENegocio(QStringLiteral("Importação não disponível para este arquivo.")); }
+
+bool TArquivo::Processar() { throw ENegocio(QStringLiteral("Processamento não disponível para este arquivo.")); }
+
+}  // namespace kdvl

@@ -1,0 +1,42 @@
+#pragma once
+// The utilities that touch widgets: drop-down lists, searching a result set with
+// its message, date fields with their message, field advance and hints. The
+// rules themselves are in Utilitarios.h.
+#include <QString>
+
+class QComboBox;
+class QPoint;
+class QWidget;
+
+namespace kdvl {
+
+class TConjuntoDados;
+
+// Fills the list from a SELECT (first column shown, second kept as the item's
+// data); sorted; an empty item and "Todos" on top when asked; a single item is
+// selected. The list named "cmbCBO" keeps the spaces of its values.
+void PreencherCombo(QComboBox* lista, const QString& sql, bool comItemGeral, bool incluirVazio);
+// The same without the extra items, each value padded with zeros to `tamanho`.
+void PreencherComboComZeros(QComboBox* lista, const QString& sql, int tamanho);
+
+// Searches the result set for the key of a search dialog; when nothing matches
+// shows prefixo + "0092" and the current row stays.
+bool LocalizarNaColecao(TConjuntoDados& resultado, const QString& prefixo, bool parcial, const QString& chave);
+
+// A date field: true when it holds a whole date, or nothing and no code for an
+// empty field was given; otherwise shows prefixo + the code as an error.
+bool ValidarCampoData(const QString& texto, const QString& prefixo, const QString& codigoInvalido,
+                      const QString& codigoVazio);
+
+// Moves the focus of the window on when the focused field is about to be full
+// (called from the key press, before the character is inserted). Plain and
+// masked edits: one character short of their maximum and the key is not
+// backspace; edits with the property "tipoCampo" = "data": one short, any key;
+// "moeda": three short; drop-down lists: an item is selected.
+void AvancarCampo(QWidget* janela, int tecla);
+
+// A hint up to 100 pixels wide, 10 pixels right of and below the screen point.
+void MostrarDica(QWidget* janela, const QPoint& ponto, const QString& texto);
+void EsconderDica(QWidget* janela);
+
+}  // namespace kdvl

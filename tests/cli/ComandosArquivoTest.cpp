@@ -1,0 +1,74 @@
+// kdvl-cli inconsistencies.
+#include "BancoTeste.h"
+#include "exchange/Arquivo.h"
+
+#include <QProcess>
+
+using namespace kdvl;
+using kdvl::teste::TBancoTeste;
+
+namespace {
+
+class CliInconsistencias_ : public TBancoTeste {
+protected:
+    struct TSaida {
+        int codigo = -1;
+        QStringList linhas;
+        QString erro;
+    };
+    // The command opens the database itself: this process lets it go first.
+    TSaida Executar(const QStringList& args) {
+        delete BancoDados;
+        BancoDados = nullptr;
+        QProcess p;
+        p.start(QStringLiteral(KDVL_CLI_PATH), QStringList{QStringLiteral("--home"), Pasta()} + args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        TSaida s;
+        s.codigo = p.exitCode();
+        s.linhas = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        s.erro = QString::fromUtf8(p.readAllStandardError());
+        return s;
+    }
+};
+
+}  // namespace
+
+TEST_F(CliInconsistencias_, ListsRowsInRecordingOrder) {
+    {
+        TArquivo folha;
+        folha.TipoArquivo = 1;
+        folha.IncluirInconsistencia(QStringLiteral("PIS/PASEP: 1234567890A   "), QStringLiteral("40"), QStringLiteral("JOSÉ DA SILVA"),
+                                    QStringLiteral("05032009"), QStringLiteral("1"), QStringLiteral("10987654321"),
+                                    QStringLiteral("INDÚSTRIA"), QStringLiteral("12345678000190"), QStringLiteral("1"),
+                                    QStringLiteral("RESPONSÁVEL"), QStringLiteral("11222333000181"), QStringLiteral("1"), 11, 3);
+        TArquivo saldo;
+        saldo.TipoArquivo = 2;
+        saldo.IncluirInconsistencia(QStringLiteral("a\tb"), QStringLiteral("00"), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, 401, 0);
+        folha.IncluirInconsistencia(QStringLiteral("KDVL.re"), QStringLiteral("00"), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, 151, 0);
+    }
+
+    const TSaida todas = Executar({QStringLiteral("inconsistencies")});
+    ASSERT_EQ(todas.codigo, 0) << todas.erro.toStdString();
+    ASSERT_EQ(todas.linhas.size(), 4);
+    EXPECT_TRUE(todas.linhas[0].startsWith(QStringLiteral("TIPO\tREGISTRO\tLINHA\tMENSAGEM\tTEXTO\tCONTEUDO\t")));
+    EXPECT_EQ(todas.linhas[1], QStringLiteral("1\t40\t3\t0011\tConteúdo não numérico.\tPIS/PASEP: 1234567890A\t1\t11222333000181\t"
+                                              "RESPONSÁVEL\t1\t12345678000190\tINDÚSTRIA\t10987654321\t05/03/2009\t1\tJOSÉ DA SILVA"));
+    // A tab inside a value would shift the columns.
+    EXPECT_TRUE(todas.linhas[2].startsWith(QStringLiteral("2\t00\t\t0401\t"))) << todas.linhas[2].toStdString();
+    EXPECT_EQ(todas.linhas[2].split(u'\t').size(), 16);
+    EXPECT_EQ(todas.linhas[2].split(u'\t').value(5), QStringLiteral("a b"));
+    EXPECT_TRUE(todas.linhas[3].startsWith(QStringLiteral("1\t00\t\t0151\t")));
+
+    const TSaida folha = Executar({QStringLiteral("inconsistencies"), QStringLiteral("--kind"), QStringLiteral("1")});
+    ASSERT_EQ(folha.codigo, 0);
+    ASSERT_EQ(folha.linhas.size(), 3);
+    EXPECT_TRUE(folha.linhas[1].startsWith(QStringLiteral("1\t40\t3\t0011")));
+    EXPECT_TRUE(folha.linhas[2].startsWith(QStringLiteral("1\t00\t\t0151")));
+
+    const TSaida vazia = Executar({QStringLiteral("inconsistencies"), QStringLiteral("--kind=4")});
+    EXPECT_EQ(vazia.codigo, 0);
+    EXPECT_EQ(vazia.linhas.size(), 1);
+
+    EXPECT_EQ(Executar({QStringLiteral("inconsistencies"), QStringLiteral("--kind"), QStringLiteral("x")}).codigo, 2);
+    EXPECT_EQ(Executar({QStringLiteral("inconsistencies"), QStringLiteral("--kind")}).codigo, 2);
+}
