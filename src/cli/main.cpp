@@ -80,8 +80,11 @@ int main(int argc, char** argv) {
     }
     const TComandoCli& comando = it->second;
 
+    // Only what touches the program folder's database needs it alone; checks
+    // and conversions may run side by side.
     std::unique_ptr<TTravaInstancia> trava;
-    if (QDir(PastaPrograma()).exists()) {
+    const bool usaPasta = comando.precisaBanco || comando.nome == QStringLiteral("init");
+    if (usaPasta && QDir(PastaPrograma()).exists()) {
         trava = std::make_unique<TTravaInstancia>(PastaPrograma());
         if (trava->EmUso()) {
             EscreverErro(QStringLiteral("O programa já está em execução com a pasta %1.").arg(PastaPrograma()));

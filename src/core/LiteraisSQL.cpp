@@ -23,9 +23,14 @@ QString Inteiro64SQL(qint64 numero) { return numero == 0 ? QStringLiteral("Null"
 
 QString NumeroSQL(double valor) {
     if (valor == 0) return QStringLiteral("Null");
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::fixed);
-    return QString::fromLatin1(buf, r.ptr - buf);
+    // 15 significant digits, as the program shows numbers: 0.1 + 0.2 is 0.3.
+    QString t = QString::number(valor, 'g', 15);
+    if (t.contains(u'e')) {
+        char buf[400];
+        const auto r = std::to_chars(buf, buf + sizeof buf, std::stod(t.toStdString()), std::chars_format::fixed);
+        t = QString::fromLatin1(buf, r.ptr - buf);
+    }
+    return t;
 }
 
 QString MoedaSQL(double valor) {
