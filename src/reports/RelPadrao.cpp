@@ -1,0 +1,454 @@
+#include "RelPadrao.h"
+
+#include "ConjuntoDados.h"
+#include "Datas.h"
+#include "FormatoMoeda.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace kdvl {
+
+namespace {
+
+constexpr double kAlturaBlocoTitulo = 40;  // logo, title and DATA/HORA/PAG
+constexpr double kLarguraBlocoData = 100;
+constexpr double kRespiro = 4;
+constexpr double kPontosPorMm = 72.0 / 25.4;
+
+QString TextoDoValor(const TCampo& campo, const TColunaRelatorio* coluna) {
+    if (campo.Nulo()) return QString();
+    if (coluna && coluna->Tipo == TTipoColuna::Moeda) return FormatarCentesimos(campo.Centavos());
+    const bool data = (coluna && coluna->Tipo == TTipoColuna::Data) || campo.Valor().tipo == TValor::Data;
+    if (data) {
+        const double dias = campo.Data();
+        return dias > 0 ? QDateDeData(dias).toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    }
+    return campo.Texto();
+}
+
+}  // namespace
+
+TRelPadrao::TRelPadrao(QPageLayout::Orientation orientacao) : orientacao_(orientacao) {}
+
+TRelPadrao::~TRelPadrao() = default;
+
+QSizeF TRelPadrao::TamanhoPagina() const {
+    const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Point);
+    const QSizeF retrato(std::min(a4.width(), a4.height()), std::max(a4.width(), a4.height()));
+    return orientacao_ == QPageLayout::Portrait ? retrato : retrato.transposed();
+}
+
+QRectF TRelPadrao::AreaUtil() const {
+    const QSizeF t = TamanhoPagina();
+    return QRectF(kMargem, kMargem, t.width() - 2 * kMargem, t.height() - 2 * kMargem);
+}
+
+// ---- Rows ----
+
+void TRelPadrao::DefinirLinhas(std::vector<QStringList> linhas) {
+    linhas_ = std::move(linhas);
+    campos_.clear();
+    paginas_.clear();
+}
+
+void TRelPadrao::DefinirDados(TConjuntoDados& dados) {
+    campos_.clear();
+    const QStringList nomes = dados.Colunas();
+    std::vector<const TColunaRelatorio*> colunaDoCampo(nomes.size(), nullptr);
+    for (int i = 0; i < nomes.size(); ++i) {
+        campos_.insert(nomes[i].toUpper(), i);
+        for (const TColunaRelatorio& c : Colunas)
+            if (c.Campo.compare(nomes[i], Qt::CaseInsensitive) == 0) colunaDoCampo[i] = &c;
+    }
+    linhas_.clear();
+    linhas_.reserve(dados.Quantidade());
+    const int marcador = dados.Marcador();
+    for (dados.Primeiro(); !dados.Fim(); dados.Proximo()) {
+        QStringList linha;
+        for (int i = 0; i < nomes.size(); ++i) linha << TextoDoValor(dados.Campo(i), colunaDoCampo[i]);
+        linhas_.push_back(std::move(linha));
+    }
+    if (!dados.Vazio()) dados.IrParaMarcador(marcador);
+    paginas_.clear();
+}
+
+QString TRelPadrao::Valor(int linha, const QString& campo) const {
+    const auto it = campos_.constFind(campo.toUpper());
+    if (it == campos_.cend() || linha < 0 || linha >= QuantidadeLinhas()) return QString();
+    return linhas_[linha].value(*it);
+}
+
+QString TRelPadrao::TextoColuna(int linha, int coluna) const {
+    if (linha < 0 || linha >= QuantidadeLinhas() || coluna < 0 || coluna >= static_cast<int>(Colunas.size()))
+        return QString();
+    const QString& campo = Colunas[coluna].Campo;
+    return campo.isEmpty() ? linhas_[linha].value(coluna) : Valor(linha, campo);
+}
+
+// ---- Fonts and text ----
+
+QFont TRelPadrao::Fonte(int pontos, bool negrito) {
+    // Pixel sizes, because the painter's unit is the point on every device.
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(pontos);
+    f.setBold(negrito);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+double TRelPadrao::AlturaLinha(const QFont& fonte) { return std::ceil(QFontMetricsF(fonte).height() + 1); }
+
+Qt::Alignment TRelPadrao::Alinhamento(TTipoColuna tipo) {
+    return (tipo == TTipoColuna::Moeda || tipo == TTipoColuna::Numero) ? Qt::AlignRight : Qt::AlignLeft;
+}
+
+void TRelPadrao::DesenharTexto(QPainter& p, const QRectF& r, const QString& texto, Qt::Alignment alinhamento) {
+    const QFontMetricsF m(p.font());
+    const QString cabe = m.elidedText(texto, Qt::ElideRight, r.width());
+    p.drawText(r, static_cast<int>((alinhamento & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine),
+               cabe);
+}
+
+double TRelPadrao::AlturaLinhas(const QStringList& linhas, const QFont& fonte) const {
+    return linhas.isEmpty() ? 0 : linhas.size() * AlturaLinha(fonte);
+}
+
+void TRelPadrao::DesenharLinhas(QPainter& p, const QRectF& area, const QStringList& linhas, const QFont& fonte) const {
+    p.setFont(fonte);
+    const double h = AlturaLinha(fonte);
+    for (int i = 0; i < linhas.size(); ++i)
+        DesenharTexto(p, QRectF(area.left(), area.top() + i * h, area.width(), h), linhas[i], Qt::AlignLeft);
+}
+
+std::vector<std::pair<double, double>> TRelPadrao::GeometriaColunas() const {
+    const QRectF util = AreaUtil();
+    double fixas = 0;
+    int livres = 0;
+    for (const TColunaRelatorio& c : Colunas) {
+        if (c.Largura > 0) fixas += c.Largura * kPontosPorMm;
+        else ++livres;
+    }
+    const double resto = std::max(util.width() - fixas, 0.0);
+    const double escala = fixas > util.width() ? util.width() / fixas : 1.0;  // too wide: shrink them all
+    std::vector<std::pair<double, double>> g;
+    double x = util.left();
+    for (const TColunaRelatorio& c : Colunas) {
+        const double w = c.Largura > 0 ? c.Largura * kPontosPorMm * escala : (livres ? resto / livres : 0);
+        g.emplace_back(x, w);
+        x += w;
+    }
+    return g;
+}
+
+// ---- Bands ----
+
+QStringList TRelPadrao::CabecalhoPagina(int) const { return LinhasCabecalho; }
+
+QString TRelPadrao::ChaveGrupo(int linha) const {
+    if (!CampoGrupo.isEmpty()) return Valor(linha, CampoGrupo);
+    return ColunaGrupo >= 0 ? Linha(linha).value(ColunaGrupo) : QString();
+}
+
+QStringList TRelPadrao::CabecalhoGrupo(int) const { return {}; }
+
+QStringList TRelPadrao::RodapeGrupo(int, int) const { return {}; }
+
+QStringList TRelPadrao::RodapePagina(int, int) const { return {}; }
+
+bool TRelPadrao::ImprimirTitulosColunas(int) const { return !Colunas.empty(); }
+
+double TRelPadrao::AlturaDetalhe(int linha) const {
+    int linhas = 1;
+    for (int c = 0; c < static_cast<int>(Colunas.size()); ++c)
+        linhas = std::max(linhas, static_cast<int>(TextoColuna(linha, c).count(u'\n')) + 1);
+    return linhas * AlturaLinha(Fonte(kFonteDetalhe));
+}
+
+void TRelPadrao::DesenharDetalhe(QPainter& p, const QRectF& area, int linha) const {
+    const QFont fonte = Fonte(kFonteDetalhe);
+    p.setFont(fonte);
+    const double h = AlturaLinha(fonte);
+    const auto g = GeometriaColunas();
+    for (int c = 0; c < static_cast<int>(Colunas.size()); ++c) {
+        const QStringList partes = TextoColuna(linha, c).split(u'\n');
+        for (int i = 0; i < partes.size(); ++i)
+            DesenharTexto(p, QRectF(g[c].first + 3, area.top() + i * h, g[c].second - 6, h), partes[i],
+                          Alinhamento(Colunas[c].Tipo));
+    }
+}
+
+double TRelPadrao::AlturaTitulos() const { return AlturaLinha(Fonte(kFonteDetalhe, true)) + 3; }
+
+void TRelPadrao::DesenharTitulos(QPainter& p, const QRectF& area) const {
+    const QFont fonte = Fonte(kFonteDetalhe, true);
+    p.setFont(fonte);
+    const double h = AlturaLinha(fonte);
+    const auto g = GeometriaColunas();
+    for (int c = 0; c < static_cast<int>(Colunas.size()); ++c)
+        DesenharTexto(p, QRectF(g[c].first + 3, area.top(), g[c].second - 6, h), Colunas[c].Titulo,
+                      Alinhamento(Colunas[c].Tipo));
+    p.setPen(QPen(Qt::black, 0.5));
+    p.drawLine(QPointF(area.left(), area.top() + h + 1), QPointF(area.right(), area.top() + h + 1));
+}
+
+double TRelPadrao::AlturaCabecalhoPagina(int linha) const {
+    double h = kAlturaBlocoTitulo;
+    if (!LinhaVersao.isEmpty()) h += AlturaLinha(Fonte(7));
+    h += AlturaLinhas(CabecalhoPagina(linha), Fonte(kFonteDetalhe, true));
+    return h + kRespiro + 2;
+}
+
+void TRelPadrao::DesenharCabecalhoPagina(QPainter& p, const QRectF& area, int pagina, int total, int linha) const {
+    const double esquerda = area.left(), direita = area.right();
+    double larguraLogo = 0;
+    if (!Logo.isNull()) {
+        const QSizeF cabe = QSizeF(Logo.size()).scaled(QSizeF(90, kAlturaBlocoTitulo - 4), Qt::KeepAspectRatio);
+        p.drawImage(QRectF(QPointF(esquerda, area.top()), cabe), Logo);
+        larguraLogo = cabe.width() + 6;
+    }
+    // DATA / HORA / PAG on the right, numbers of three digits: 002/015.
+    const QFont pequena = Fonte(kFonteDetalhe);
+    p.setFont(pequena);
+    const double hl = AlturaLinha(pequena);
+    const QRectF blocoData(direita - kLarguraBlocoData, area.top(), kLarguraBlocoData, hl);
+    const QStringList rotulos{QStringLiteral("DATA:"), QStringLiteral("HORA:"), QStringLiteral("PAG:")};
+    const QStringList valores{emissao_.toString(QStringLiteral("dd/MM/yyyy")), emissao_.toString(QStringLiteral("hh:mm")),
+                              QStringLiteral("%1/%2").arg(pagina, 3, 10, QLatin1Char('0')).arg(total, 3, 10, QLatin1Char('0'))};
+    for (int i = 0; i < 3; ++i) {
+        const QRectF r = blocoData.translated(0, i * hl);
+        DesenharTexto(p, r, rotulos[i], Qt::AlignLeft);
+        DesenharTexto(p, r, valores[i], Qt::AlignRight);
+    }
+    // Title and subtitle centred on the page, clear of the logo and the date block.
+    const double folga = std::max(larguraLogo, kLarguraBlocoData + 6);
+    const QRectF faixa(esquerda + folga, area.top(), area.width() - 2 * folga, 0);
+    const QFont fTitulo = Fonte(11, true), fSub = Fonte(9, true);
+    p.setFont(fTitulo);
+    DesenharTexto(p, QRectF(faixa.left(), area.top() + 2, faixa.width(), AlturaLinha(fTitulo)), Titulo, Qt::AlignHCenter);
+    if (!Subtitulo.isEmpty()) {
+        p.setFont(fSub);
+        DesenharTexto(p, QRectF(faixa.left(), area.top() + 2 + AlturaLinha(fTitulo), faixa.width(), AlturaLinha(fSub)),
+                      Subtitulo, Qt::AlignHCenter);
+    }
+    double y = area.top() + kAlturaBlocoTitulo;
+    if (!LinhaVersao.isEmpty()) {
+        const QFont fv = Fonte(7);
+        p.setFont(fv);
+        DesenharTexto(p, QRectF(esquerda, y, area.width(), AlturaLinha(fv)), LinhaVersao, Qt::AlignLeft);
+        y += AlturaLinha(fv);
+    }
+    const QStringList extras = CabecalhoPagina(linha);
+    DesenharLinhas(p, QRectF(esquerda, y, area.width(), 0), extras, Fonte(kFonteDetalhe, true));
+    y += AlturaLinhas(extras, Fonte(kFonteDetalhe, true)) + kRespiro / 2;
+    p.setPen(QPen(Qt::black, 0.8));
+    p.drawLine(QPointF(esquerda, y), QPointF(direita, y));
+}
+
+// ---- Layout ----
+
+int TRelPadrao::Preparar() {
+    paginas_.clear();
+    emissao_ = Emissao.isValid() ? Emissao : QDateTime::currentDateTime();
+    const QRectF util = AreaUtil();
+    const QFont fRodape = Fonte(7);
+    const double base = util.bottom() - AlturaLinhas(RodapePagina(1, 1), fRodape);
+    const QFont fGrupo = Fonte(kFonteDetalhe, true);
+    double y = 0;
+
+    auto novaPagina = [&](int linha) {
+        TPagina pg;
+        pg.primeiraLinha = linha;
+        paginas_.push_back(std::move(pg));
+        y = util.top() + AlturaCabecalhoPagina(linha);
+    };
+    auto colocar = [&](TItem::Tipo tipo, int linha, int linhaFim, double altura) {
+        paginas_.back().itens.push_back({tipo, linha, linhaFim, y, altura});
+        y += altura;
+    };
+    auto alturaGrupo = [&](int linha) {
+        const QStringList cab = CabecalhoGrupo(linha);
+        return (cab.isEmpty() ? 0.0 : AlturaLinhas(cab, fGrupo) + kRespiro) +
+               (ImprimirTitulosColunas(linha) ? AlturaTitulos() : 0.0);
+    };
+    auto colocarGrupo = [&](int linha) {
+        const QStringList cab = CabecalhoGrupo(linha);
+        if (!cab.isEmpty()) colocar(TItem::CabecalhoGrupo, linha, linha, AlturaLinhas(cab, fGrupo) + kRespiro);
+        if (ImprimirTitulosColunas(linha)) colocar(TItem::Titulos, linha, linha, AlturaTitulos());
+    };
+    auto fecharGrupo = [&](int primeira, int ultima) {
+        const QStringList rod = RodapeGrupo(primeira, ultima);
+        if (rod.isEmpty()) return;
+        const double h = AlturaLinhas(rod, fGrupo) + kRespiro;
+        if (y + h > base && !paginas_.back().itens.empty()) novaPagina(ultima);
+        colocar(TItem::RodapeGrupo, primeira, ultima, h);
+    };
+
+    const int n = QuantidadeLinhas();
+    if (n == 0) {
+        novaPagina(-1);
+        if (ImprimirTitulosColunas(-1)) colocar(TItem::Titulos, -1, -1, AlturaTitulos());
+        return Paginas();
+    }
+    novaPagina(0);
+    int inicioGrupo = 0;
+    QString chaveAnterior;
+    for (int i = 0; i < n; ++i) {
+        const QString chave = UmaLinhaPorPagina ? QString::number(i) : ChaveGrupo(i);
+        const bool novoGrupo = i == 0 || chave != chaveAnterior;
+        if (novoGrupo && i > 0) {
+            fecharGrupo(inicioGrupo, i - 1);
+            inicioGrupo = i;
+            if (NovaPaginaPorGrupo || UmaLinhaPorPagina) novaPagina(i);
+        }
+        const double hDetalhe = AlturaDetalhe(i);
+        const double necessario = (novoGrupo ? alturaGrupo(i) : 0.0) + hDetalhe;
+        const bool paginaNova = paginas_.back().itens.empty();
+        if (y + necessario > base && !paginaNova) novaPagina(i);
+        // A page that opens inside a group repeats its header and the heads.
+        if (novoGrupo || paginas_.back().itens.empty()) colocarGrupo(novoGrupo ? i : inicioGrupo);
+        colocar(TItem::Detalhe, i, i, hDetalhe);
+        chaveAnterior = chave;
+    }
+    fecharGrupo(inicioGrupo, n - 1);
+    return Paginas();
+}
+
+void TRelPadrao::Liberar() { paginas_.clear(); }
+
+void TRelPadrao::DesenharPagina(QPainter& p, int pagina) const {
+    if (pagina < 1 || pagina > Paginas()) return;
+    const TPagina& pg = paginas_[pagina - 1];
+    const QRectF util = AreaUtil();
+    p.save();
+    p.setPen(Qt::black);
+    DesenharCabecalhoPagina(p, util, pagina, Paginas(), pg.primeiraLinha);
+    const QFont fGrupo = Fonte(kFonteDetalhe, true);
+    for (const TItem& it : pg.itens) {
+        const QRectF area(util.left(), it.y, util.width(), it.altura);
+        p.setPen(Qt::black);
+        switch (it.tipo) {
+        case TItem::CabecalhoGrupo:
+            DesenharLinhas(p, area.adjusted(0, kRespiro, 0, 0), CabecalhoGrupo(it.linha), fGrupo);
+            break;
+        case TItem::Titulos:
+            DesenharTitulos(p, area);
+            break;
+        case TItem::Detalhe:
+            p.setFont(Fonte(kFonteDetalhe));
+            DesenharDetalhe(p, area, it.linha);
+            break;
+        case TItem::RodapeGrupo:
+            DesenharLinhas(p, area.adjusted(0, kRespiro / 2, 0, 0), RodapeGrupo(it.linha, it.linhaFim), fGrupo);
+            break;
+        }
+    }
+    const QStringList rodape = RodapePagina(pagina, Paginas());
+    if (!rodape.isEmpty()) {
+        const QFont f = Fonte(7);
+        const double h = AlturaLinhas(rodape, f);
+        p.setPen(Qt::black);
+        DesenharLinhas(p, QRectF(util.left(), util.bottom() - h, util.width(), h), rodape, f);
+    }
+    p.restore();
+}
+
+QImage TRelPadrao::ImagemPagina(int pagina, double pixelsPorPonto) const {
+    const QSizeF t = TamanhoPagina() * pixelsPorPonto;
+    QImage imagem(t.toSize(), QImage::Format_RGB32);
+    imagem.fill(Qt::white);
+    QPainter p(&imagem);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(pixelsPorPonto, pixelsPorPonto);
+    DesenharPagina(p, pagina);
+    return imagem;
+}
+
+// ---- Output ----
+
+void TRelPadrao::Pintar(QPagedPaintDevice& dispositivo, QPainter& p, const std::vector<int>& sequencia,
+                        const std::function<bool()>& aCadaPagina, bool& cancelado) const {
+    cancelado = false;
+    const double escala = dispositivo.logicalDpiX() / 72.0;
+    bool primeira = true;
+    for (int pagina : sequencia) {
+        if (!primeira && !dispositivo.newPage()) throw std::runtime_error("Falha ao iniciar uma nova página.");
+        primeira = false;
+        p.save();
+        p.scale(escala, escala);
+        DesenharPagina(p, pagina);
+        p.restore();
+        if (aCadaPagina && !aCadaPagina()) {
+            cancelado = true;
+            return;
+        }
+    }
+}
+
+void TRelPadrao::ExportarPDF(const QString& arquivo) const {
+    {
+        QPdfWriter pdf(arquivo);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageOrientation(orientacao_);
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setResolution(600);
+        pdf.setTitle(TituloDocumento.isEmpty() ? Titulo : TituloDocumento);
+        pdf.setCreator(QStringLiteral("KDVL Eletrônica"));
+        QPainter p;
+        if (!p.begin(&pdf)) throw std::runtime_error(("Não foi possível gravar " + arquivo).toStdString());
+        std::vector<int> todas;
+        for (int i = 1; i <= Paginas(); ++i) todas.push_back(i);
+        bool cancelado = false;
+        Pintar(pdf, p, todas, {}, cancelado);
+        if (!p.end()) throw std::runtime_error(("Não foi possível gravar " + arquivo).toStdString());
+    }
+    if (QFileInfo(arquivo).size() <= 0) throw std::runtime_error(("Não foi possível gravar " + arquivo).toStdString());
+}
+
+bool TRelPadrao::Imprimir(QPrinter& impressora, int de, int ate, int copias, bool agrupar,
+                          const std::function<bool()>& aCadaPagina) const {
+    de = std::max(de, 1);
+    ate = std::min(ate, Paginas());
+    if (de > ate) return true;
+    impressora.setPageSize(QPageSize(QPageSize::A4));
+    impressora.setPageOrientation(orientacao_);
+    impressora.setFullPage(true);  // the painter's origin is the corner of the sheet
+    impressora.setDocName(TituloDocumento.isEmpty() ? Titulo : TituloDocumento);
+    // The driver makes the copies when it can; otherwise we repeat the pages.
+    int repeticoes = std::max(copias, 1);
+    if (impressora.supportsMultipleCopies()) {
+        impressora.setCopyCount(repeticoes);
+        impressora.setCollateCopies(agrupar);
+        repeticoes = 1;
+    }
+    std::vector<int> sequencia;
+    if (agrupar) {
+        for (int c = 0; c < repeticoes; ++c)
+            for (int pg = de; pg <= ate; ++pg) sequencia.push_back(pg);
+    } else {
+        for (int pg = de; pg <= ate; ++pg)
+            for (int c = 0; c < repeticoes; ++c) sequencia.push_back(pg);
+    }
+    QPainter p;
+    if (!p.begin(&impressora)) throw std::runtime_error("Não foi possível iniciar a impressão.");
+    bool cancelado = false;
+    Pintar(impressora, p, sequencia, aCadaPagina, cancelado);
+    if (cancelado) {
+        impressora.abort();
+        p.end();
+        return false;
+    }
+    if (!p.end() || impressora.printerState() == QPrinter::Error)
+        throw std::runtime_error("Falha ao enviar o relatório para a impressora.");
+    return true;
+}
+
+}  // namespace kdvl
