@@ -9,6 +9,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTextStream>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 using namespace Firebird;
@@ -453,6 +456,170 @@ void TIbxUtils::ExecutarDDL(const QString& sql) {
         } catch (...) {
         }
         Relancar(e);
+    }
+}
+
+// ---- TComandoPreparado ----------------------------------------------------
+
+TComandoPreparado::TComandoPreparado(TIbxUtils& conexao, QString sql, TComando* comando)
+    : conexao_(conexao), comando_(comando), sql_(std::move(sql)) {}
+
+TComandoPreparado::~TComandoPreparado() {
+    try {
+        TStatus st;
+        if (entrada_) entrada_->release();
+        if (comandoFb_) comandoFb_->free(&st);
+    } catch (const FbException&) {
+        if (comandoFb_) comandoFb_->release();
+    }
+}
+
+void TComandoPreparado::Definir(int indice, TValor valor) {
+    if (indice < 0) throw EBancoDados(QStringLiteral("Parâmetro %1 inválido").arg(indice));
+    if (static_cast<size_t>(indice) >= valores_.size()) valores_.resize(static_cast<size_t>(indice) + 1);
+    valores_[static_cast<size_t>(indice)] = std::move(valor);
+}
+
+void TComandoPreparado::Nulo(int indice) { Definir(indice, TValor{}); }
+void TComandoPreparado::Inteiro(int indice, qint64 valor) { Definir(indice, TValor::DeInteiro(valor)); }
+void TComandoPreparado::Centavos(int indice, qint64 centavos) { Definir(indice, TValor::DeInteiro(centavos, -2)); }
+void TComandoPreparado::Decimal(int indice, qint64 valor, int casas) { Definir(indice, TValor::DeInteiro(valor, -casas)); }
+void TComandoPreparado::Texto(int indice, const QString& texto) { Definir(indice, TValor::DeTexto(texto)); }
+
+void TComandoPreparado::TextoOuNulo(int indice, const QString& texto) {
+    if (texto.trimmed().isEmpty()) Nulo(indice);
+    else Texto(indice, texto);
+}
+
+void TComandoPreparado::Data(int indice, double dias) {
+    if (dias <= DataNula || dias == DataNaoConvertida) Nulo(indice);
+    else Definir(indice, TValor::DeData(static_cast<qint64>(std::floor(dias))));
+}
+
+void TComandoPreparado::Preparar(ITransaction* tr) {
+    TStatus st;
+    const QByteArray texto = CodificarWin1252(sql_);
+    comandoFb_ = conexao_.anexo_->prepare(&st, tr, static_cast<unsigned>(texto.size()), texto.constData(), 3, 0);
+    entrada_ = comandoFb_->getInputMetadata(&st);
+    mensagem_.assign(entrada_->getMessageLength(&st), 0);
+}
+
+namespace {
+
+// value * 10^escala written with the parameter's scale; exact or refused.
+bool Reescalar(qint64 valor, int escala, int escalaDestino, qint64& resultado) {
+    int d = escala - escalaDestino;
+    while (d > 0) {
+        if (valor > std::numeric_limits<qint64>::max() / 10 || valor < std::numeric_limits<qint64>::min() / 10) return false;
+        valor *= 10;
+        --d;
+    }
+    while (d < 0) {
+        if (valor % 10 != 0) return false;
+        valor /= 10;
+        ++d;
+    }
+    resultado = valor;
+    return true;
+}
+
+}  // namespace
+
+void TComandoPreparado::MontarMensagem() {
+    TStatus st;
+    const unsigned n = entrada_->getCount(&st);
+    if (valores_.size() < n) valores_.resize(n);
+    std::fill(mensagem_.begin(), mensagem_.end(), 0);
+    unsigned char* buf = mensagem_.data();
+    for (unsigned i = 0; i < n; ++i) {
+        const TValor& v = valores_[i];
+        auto* nulo = reinterpret_cast<short*>(buf + entrada_->getNullOffset(&st, i));
+        if (v.tipo == TValor::Nulo) {
+            *nulo = -1;
+            continue;
+        }
+        *nulo = 0;
+        const unsigned tipo = entrada_->getType(&st, i) & ~1u;
+        const unsigned tamanho = entrada_->getLength(&st, i);
+        const int escala = entrada_->getScale(&st, i);
+        unsigned char* p = buf + entrada_->getOffset(&st, i);
+        const auto recusar = [&](const char* motivo) {
+            throw EBancoDados(QStringLiteral("Parâmetro %1 (%2) de: %3").arg(i + 1).arg(QString::fromUtf8(motivo), sql_));
+        };
+        switch (tipo) {
+            case SQL_TEXT:
+            case SQL_VARYING: {
+                QByteArray b;
+                if (v.tipo == TValor::Texto) b = CodificarWin1252(v.texto);
+                else if (v.tipo == TValor::Inteiro && v.escala == 0) b = QByteArray::number(v.inteiro);
+                else recusar("texto esperado");
+                if (static_cast<unsigned>(b.size()) > tamanho) recusar("texto maior que a coluna");
+                if (tipo == SQL_TEXT) {
+                    std::memset(p, ' ', tamanho);
+                    std::memcpy(p, b.constData(), static_cast<size_t>(b.size()));
+                } else {
+                    const auto len = static_cast<unsigned short>(b.size());
+                    std::memcpy(p, &len, sizeof len);
+                    std::memcpy(p + 2, b.constData(), static_cast<size_t>(b.size()));
+                }
+                break;
+            }
+            case SQL_SHORT:
+            case SQL_LONG:
+            case SQL_INT64: {
+                if (v.tipo != TValor::Inteiro) recusar("número esperado");
+                qint64 r = 0;
+                if (!Reescalar(v.inteiro, v.escala, escala, r)) recusar("número não cabe na escala da coluna");
+                if (tipo == SQL_SHORT) {
+                    if (r < std::numeric_limits<short>::min() || r > std::numeric_limits<short>::max()) recusar("número grande demais");
+                    *reinterpret_cast<short*>(p) = static_cast<short>(r);
+                } else if (tipo == SQL_LONG) {
+                    if (r < std::numeric_limits<int>::min() || r > std::numeric_limits<int>::max()) recusar("número grande demais");
+                    *reinterpret_cast<int*>(p) = static_cast<int>(r);
+                } else {
+                    *reinterpret_cast<ISC_INT64*>(p) = r;
+                }
+                break;
+            }
+            case SQL_DOUBLE:
+            case SQL_FLOAT: {
+                double d = 0;
+                if (v.tipo == TValor::Inteiro) d = static_cast<double>(v.inteiro) * std::pow(10.0, v.escala);
+                else if (v.tipo == TValor::Real) d = v.real;
+                else recusar("número esperado");
+                if (tipo == SQL_DOUBLE) *reinterpret_cast<double*>(p) = d;
+                else *reinterpret_cast<float*>(p) = static_cast<float>(d);
+                break;
+            }
+            case SQL_TYPE_DATE:
+                if (v.tipo != TValor::Data) recusar("data esperada");
+                *reinterpret_cast<ISC_DATE*>(p) = FirebirdDeData(static_cast<double>(v.inteiro));
+                break;
+            default: recusar("tipo de parâmetro não suportado");
+        }
+    }
+}
+
+qint64 TComandoPreparado::Executar() {
+    ITransaction* tr = comando_ ? comando_->transacao_ : conexao_.transacao_;
+    if (!tr) throw EBancoDados(QStringLiteral("Comando preparado fora de uma transação: %1").arg(sql_));
+    try {
+        TStatus st;
+        if (!comandoFb_) Preparar(tr);
+        MontarMensagem();
+        comandoFb_->execute(&st, tr, entrada_, mensagem_.data(), nullptr, nullptr);
+        const auto linhas = static_cast<qint64>(comandoFb_->getAffectedRecords(&st));
+        if (conexao_.LogSQL) conexao_.GravarLog(sql_);
+        return linhas;
+    } catch (const FbException& e) {
+        const EBancoDados erro(TextoErro(e));
+        if (conexao_.LogSQL) {
+            try {
+                conexao_.GravarLog(sql_, &erro);
+            } catch (...) {
+            }
+        }
+        throw erro;
     }
 }
 

@@ -6,11 +6,13 @@
 #include <QString>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace Firebird {
 class IAttachment;
 class ITransaction;
 class IStatement;
+class IMessageMetadata;
 }  // namespace Firebird
 
 namespace kdvl {
@@ -41,6 +43,7 @@ public:
 
 private:
     friend class TIbxUtils;
+    friend class TComandoPreparado;
     TIbxUtils& conexao_;
     Firebird::ITransaction* transacao_ = nullptr;
 };
@@ -98,12 +101,53 @@ public:
 
 private:
     friend class TComando;
+    friend class TComandoPreparado;
     Firebird::ITransaction* NovaTransacao();
     std::unique_ptr<TConjuntoDados> LerCursor(Firebird::IStatement* stmt, Firebird::ITransaction* tr);
 
     Firebird::IAttachment* anexo_ = nullptr;
     Firebird::ITransaction* transacao_ = nullptr;
     QByteArray dpb_;
+};
+
+// A statement prepared once and executed many times with "?" parameters. Only
+// bulk writers use it (a payroll import writes hundreds of thousands of rows);
+// everything else keeps complete SQL text with literals. It runs in the
+// connection's open transaction (or in the statement object's own one), which
+// the caller must have started.
+class TComandoPreparado {
+public:
+    TComandoPreparado(TIbxUtils& conexao, QString sql, TComando* comando = nullptr);
+    ~TComandoPreparado();
+    TComandoPreparado(const TComandoPreparado&) = delete;
+    TComandoPreparado& operator=(const TComandoPreparado&) = delete;
+
+    // Parameters are numbered from 0 in the order of the "?" marks; a value
+    // set stays until it is set again.
+    void Nulo(int indice);
+    void Inteiro(int indice, qint64 valor);
+    void Centavos(int indice, qint64 centavos);  // money: the value times 100
+    void Decimal(int indice, qint64 valor, int casas);  // valor / 10^casas, exactly
+    void Texto(int indice, const QString& texto);
+    void TextoOuNulo(int indice, const QString& texto);  // blank text gives NULL
+    void Data(int indice, double dias);  // DataNula (or less) gives NULL
+    // Rows affected. Throws EBancoDados on an engine error, a value that does
+    // not fit its parameter, or no open transaction.
+    qint64 Executar();
+    const QString& Sql() const { return sql_; }
+
+private:
+    void Definir(int indice, TValor valor);
+    void Preparar(Firebird::ITransaction* tr);
+    void MontarMensagem();
+
+    TIbxUtils& conexao_;
+    TComando* comando_;
+    QString sql_;
+    Firebird::IStatement* comandoFb_ = nullptr;
+    Firebird::IMessageMetadata* entrada_ = nullptr;
+    std::vector<TValor> valores_;
+    std::vector<unsigned char> mensagem_;
 };
 
 // The program's connection (created at start-up).

@@ -1,0 +1,288 @@
+// generate-payroll, import-payroll and demo: payroll files from the command line.
+#include "Comandos.h"
+
+#include "Configuracao.h"
+#include "CriacaoBanco.h"
+#include "DBUtils.h"
+#include "Datas.h"
+#include "Mensagens.h"
+#include "Sistema.h"
+#include "Utilitarios.h"
+#include "exchange/ArqFolha.h"
+#include "exchange/GeradorFolha.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cstdio>
+#include <limits>
+
+namespace kdvl::cli {
+namespace {
+
+double LerData(const QString& texto) {
+    const QDate d = QDate::fromString(texto, QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid()) throw EUso{QStringLiteral("Data inválida: %1 (use dd/mm/aaaa)").arg(texto)};
+    return DataDeQDate(d);
+}
+
+int LerInteiro(const QString& texto, int minimo, int maximo, const QString& opcao) {
+    bool ok = false;
+    const int n = texto.toInt(&ok);
+    if (!ok || n < minimo || n > maximo)
+        throw EUso{QStringLiteral("Valor inválido para %1: %2 (%3 a %4)").arg(opcao, texto).arg(minimo).arg(maximo)};
+    return n;
+}
+
+bool GravarArquivo(const QString& caminho, const QByteArray& dados) {
+    QSaveFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size()) return false;
+    return f.commit();
+}
+
+// The payment date of the program folder's index table, when there is one.
+double DataDaPastaPrograma() {
+    if (!QFileInfo::exists(CaminhoBancoDados())) return DataNula;
+    TTravaInstancia trava(PastaPrograma());
+    if (trava.EmUso()) return DataNula;
+    if (ConectarBanco() != ResultadoConexao::Ok) return DataNula;
+    double data = DataNula;
+    try {
+        data = DataRecolhimentoVigente(*BancoDados);
+    } catch (...) {
+    }
+    DesconectarBanco();
+    return data;
+}
+
+int GeneratePayroll(const QStringList& args) {
+    TOpcoesGeradorFolha o;
+    QString arquivo;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto valor = [&]() -> QString {
+            if (i + 1 >= args.size()) throw EUso{QStringLiteral("Falta o valor de %1.").arg(a)};
+            return args[++i];
+        };
+        if (a == u"--seed") o.Semente = static_cast<quint64>(LerInteiro(valor(), 0, std::numeric_limits<int>::max(), a));
+        else if (a == u"--establishments") o.Estabelecimentos = LerInteiro(valor(), 1, 100000, a);
+        else if (a == u"--workers") o.TrabalhadoresPorEstabelecimento = LerInteiro(valor(), 1, 1000000, a);
+        else if (a == u"--complements") o.PercentualComplementos = LerInteiro(valor(), 0, 100, a);
+        else if (a == u"--date") o.DataRecolhimento = LerData(valor());
+        else if (a == u"--responsible-is-establishment") o.ResponsavelEstabelecimento = true;
+        else if (a == u"--shared-worker") o.TrabalhadorRepetido = true;
+        else if (a == u"--lf") o.FimDeLinhaLF = true;
+        else if (a == u"--fault") {
+            const QString f = valor();
+            if (DescricaoFalhaGeradorFolha(f).isEmpty()) throw EUso{QStringLiteral("Falha desconhecida: %1 (veja --list-faults)").arg(f)};
+            o.Falhas << f;
+        } else if (a == u"--list-faults") {
+            for (const QString& f : FalhasGeradorFolha()) Escrever(f + u'\t' + DescricaoFalhaGeradorFolha(f));
+            return 0;
+        } else if (a.startsWith(QStringLiteral("--"))) {
+            throw EUso{QStringLiteral("Opção desconhecida: %1").arg(a)};
+        } else if (arquivo.isEmpty()) {
+            arquivo = a;
+        } else {
+            throw EUso{QStringLiteral("Argumento a mais: %1").arg(a)};
+        }
+    }
+    if (arquivo.isEmpty()) throw EUso{QStringLiteral("Informe o arquivo a gerar.")};
+    if (o.DataRecolhimento <= DataNula) {
+        o.DataRecolhimento = DataDaPastaPrograma();
+        if (o.DataRecolhimento <= DataNula)
+            throw EUso{QStringLiteral("Informe --date: a pasta do programa não tem tabela de índices de onde tirar a data de recolhimento.")};
+    }
+    const QByteArray dados = GerarFolha(o);
+    if (!GravarArquivo(arquivo, dados)) {
+        EscreverErro(QStringLiteral("Não foi possível gravar %1.").arg(arquivo));
+        return 1;
+    }
+    const qsizetype linhas = dados.count('\n');
+    Escrever(QStringLiteral("%1: %2 linhas, data de recolhimento %3").arg(arquivo).arg(linhas).arg(DataParaTexto(o.DataRecolhimento)));
+    return 0;
+}
+
+// A bar on standard error, drawn only when it is a terminal.
+class TProgressoTerminal : public TProgresso {
+public:
+    explicit TProgressoTerminal(bool ativo) : ativo_(ativo) { relogio_.start(); }
+    ~TProgressoTerminal() override { Encerrar(); }
+    void MarcarEtapa(int etapa) override {
+        if (etapa >= 1 && etapa <= 4) etapa_ = etapa;
+        Desenhar(true);
+    }
+    void DefinirMaximo(int maximo) override { maximo_ = std::max(1, maximo); }
+    void AvancarProgresso(bool ampliar) override {
+        if (ampliar) ++maximo_;
+        ++posicao_;
+        Desenhar(false);
+    }
+    void Encerrar() {
+        if (ativo_ && desenhou_) EscreverErroSemFim(QStringLiteral("\n"));
+        desenhou_ = false;
+    }
+
+private:
+    static void EscreverErroSemFim(const QString& t) {
+        const QByteArray b = t.toUtf8();
+        std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
+        std::fflush(stderr);
+    }
+    void Desenhar(bool sempre) {
+        if (!ativo_ || (!sempre && relogio_.elapsed() - ultimo_ < 200)) return;
+        ultimo_ = relogio_.elapsed();
+        static const char* etapas[] = {"", "Validando arquivo", "Validando informações", "Incluindo informações na base",
+                                       "Preparando visualização da tela"};
+        const int pct = static_cast<int>(std::min<qint64>(100, 100LL * posicao_ / maximo_));
+        const int cheio = pct * 30 / 100;
+        EscreverErroSemFim(QStringLiteral("\r[%1%2] %3% %4   ")
+                               .arg(QString(cheio, u'#'), QString(30 - cheio, u'.'))
+                               .arg(pct, 3)
+                               .arg(QString::fromUtf8(etapas[etapa_])));
+        desenhou_ = true;
+    }
+    bool ativo_;
+    bool desenhou_ = false;
+    int etapa_ = 1;
+    qint64 posicao_ = 0, maximo_ = 1, ultimo_ = -1000;
+    QElapsedTimer relogio_;
+};
+
+int ImportPayroll(const QStringList& args) {
+    if (args.size() != 1) throw EUso{QStringLiteral("Informe o arquivo de folha.")};
+    TArqFolha folha;
+    folha.NomeArquivo = QFileInfo(args[0]).absoluteFilePath();
+    TProgressoTerminal progresso(SaidaErroEhTerminal());
+    folha.Progresso = &progresso;
+    const bool ok = folha.Importar();
+    progresso.Encerrar();
+    if (ok) {
+        CarregarDataPagamento();
+        Escrever(QStringLiteral("Estabelecimentos: %1").arg(folha.EstabelecimentosGravados));
+        Escrever(QStringLiteral("Trabalhadores: %1").arg(folha.TrabalhadoresGravados));
+        Escrever(QStringLiteral("Vínculos: %1").arg(folha.VinculosGravados));
+        Escrever(QStringLiteral("Complementos: %1").arg(folha.ComplementosGravados));
+        return 0;
+    }
+    const QString codigo = folha.CodigoMensagem;
+    if (codigo == u"0396") {
+        Escrever(MontarMensagem(*BancoDados, QStringLiteral("99") + codigo, tmErro).texto);
+        return 1;
+    }
+    Escrever(QStringLiteral("Inconsistências: %1").arg(folha.QuantidadeInconsistencias));
+    if (!codigo.isEmpty()) Escrever(MontarMensagem(*BancoDados, QStringLiteral("99") + codigo, tmErro).texto);
+    Escrever(QStringLiteral("Nada foi gravado. A lista completa: kdvl-cli inconsistencies --kind 1"));
+    return 1;
+}
+
+int Demo(const QStringList& args) {
+    if (args.size() != 1) throw EUso{QStringLiteral("Informe a pasta da demonstração.")};
+    const QString pasta = QFileInfo(args[0]).absoluteFilePath();
+    // Never over someone's register: the folder must be new or empty.
+    if (QDir(pasta).exists() && !QDir(pasta).isEmpty()) {
+        EscreverErro(QStringLiteral("A pasta %1 já existe e não está vazia; a demonstração usa sempre uma pasta nova.").arg(pasta));
+        return 1;
+    }
+    if (!QDir().mkpath(pasta)) {
+        EscreverErro(QStringLiteral("Não foi possível criar a pasta %1.").arg(pasta));
+        return 1;
+    }
+    DefinirPastaPrograma(pasta);
+    TTravaInstancia trava(pasta);
+    InicializarPastaPrograma([](const QString& etapa) {
+        if (SaidaErroEhTerminal()) EscreverErro(QStringLiteral("Criando: %1").arg(etapa));
+    });
+    QString mensagem;
+    if (ConectarBanco(&mensagem) != ResultadoConexao::Ok) {
+        EscreverErro(mensagem);
+        return 1;
+    }
+    // A payment date in the window that holds today, on a business day.
+    QDate dia = QDate::currentDate();
+    while (!Utilitarios.EhDiaUtil(DataDeQDate(dia))) dia = dia.addDays(1);
+    const double hoje = DataDeQDate(dia);
+    PreencherIndicesFicticios(*BancoDados, hoje);
+    CarregarDataEdital();
+    double recolhimento = hoje;
+    if (!Utilitarios.DentroVigenciaIndices(recolhimento)) recolhimento = DataRecolhimentoVigente(*BancoDados);
+
+    TOpcoesGeradorFolha o;
+    o.Semente = 2024;
+    o.Estabelecimentos = 4;
+    o.TrabalhadoresPorEstabelecimento = 6;
+    o.PercentualComplementos = 40;
+    o.DataRecolhimento = recolhimento;
+    o.ResponsavelEstabelecimento = true;
+    o.TrabalhadorRepetido = true;
+    const QString arquivo = QDir(pasta).filePath(QStringLiteral("Arquivos/KDVL.re"));
+    QDir().mkpath(QFileInfo(arquivo).absolutePath());
+    if (!GravarArquivo(arquivo, GerarFolha(o))) {
+        EscreverErro(QStringLiteral("Não foi possível gravar %1.").arg(arquivo));
+        return 1;
+    }
+    TArqFolha folha;
+    folha.NomeArquivo = arquivo;
+    if (!folha.Importar()) {
+        EscreverErro(QStringLiteral("A folha de demonstração não foi importada (%1 inconsistências, código %2).")
+                         .arg(folha.QuantidadeInconsistencias)
+                         .arg(folha.CodigoMensagem));
+        return 1;
+    }
+    CarregarDataPagamento();
+
+    const QString leiaMe = QStringLiteral(
+        "PASTA DE DEMONSTRAÇÃO do KDVL Eletrônica\n"
+        "=========================================\n\n"
+        "Esta pasta foi criada por `kdvl-cli demo` para experimentar o programa. Não é o\n"
+        "cadastro de ninguém: as empresas, os trabalhadores e os valores foram gerados ao\n"
+        "acaso, e as tabelas de índices (SFGTBT16, SFGTBT17 e SFGTBT18) foram preenchidas\n"
+        "com números FICTÍCIOS e redondos (fator de 1,05 nas guias, JAM de 0,5% ao mês,\n"
+        "pró-rata de 2%, 1% e 0,5%). Nenhum valor calculado aqui vale para um\n"
+        "recolhimento de verdade; use sempre uma pasta própria, com a tabela oficial de\n"
+        "índices, para o cadastro real.\n\n"
+        "Conteúdo:\n"
+        "- Arquivos/KDVL.re: a folha de pagamento gerada (%1 linhas), já importada;\n"
+        "- um recolhimento aberto com data de pagamento %2.\n\n"
+        "Para abrir o programa nesta pasta:\n\n"
+        "    KDVL_HOME=%3 ./build/kdvl\n\n"
+        "e, pela linha de comando:\n\n"
+        "    ./build/kdvl-cli --home %3 inconsistencies --kind 1\n");
+    QFile f(QDir(pasta).filePath(QStringLiteral("LEIA-ME.txt")));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(leiaMe.arg(folha.Registros.size()).arg(DataParaTexto(recolhimento), pasta).toUtf8());
+    f.close();
+
+    Escrever(QStringLiteral("Pasta de demonstração: %1").arg(pasta));
+    Escrever(QStringLiteral("Estabelecimentos: %1").arg(folha.EstabelecimentosGravados));
+    Escrever(QStringLiteral("Trabalhadores: %1").arg(folha.TrabalhadoresGravados));
+    Escrever(QStringLiteral("Vínculos: %1").arg(folha.VinculosGravados));
+    Escrever(QStringLiteral("Complementos: %1").arg(folha.ComplementosGravados));
+    Escrever(QStringLiteral("Data de pagamento do recolhimento aberto: %1").arg(DataParaTexto(recolhimento)));
+    Escrever(QStringLiteral("Índices FICTÍCIOS; veja %1").arg(f.fileName()));
+    Escrever(QStringLiteral("Para abrir: KDVL_HOME=%1 ./build/kdvl").arg(pasta));
+    return 0;
+}
+
+const TRegistroComando kGenerate{
+    {QStringLiteral("generate-payroll"),
+     QStringLiteral("ARQUIVO [--seed N] [--establishments N] [--workers N] [--complements PCT] [--date dd/mm/aaaa] "
+                    "[--responsible-is-establishment] [--shared-worker] [--lf] [--fault TIPO]... | --list-faults"),
+     QStringLiteral("Gera um arquivo de folha de pagamento de teste (válido, ou com as falhas pedidas), sempre o mesmo para "
+                    "as mesmas opções. Sem --date, a data de recolhimento vem da tabela de índices da pasta do programa."),
+     false, GeneratePayroll}};
+const TRegistroComando kImport{
+    {QStringLiteral("import-payroll"), QStringLiteral("ARQUIVO"),
+     QStringLiteral("Importa a folha de pagamento: mostra o que foi gravado (saída 0), ou quantas inconsistências "
+                    "impediram a importação e a última delas (saída 1; nada é gravado)."),
+     true, ImportPayroll}};
+const TRegistroComando kDemo{
+    {QStringLiteral("demo"), QStringLiteral("PASTA"),
+     QStringLiteral("Cria numa pasta nova um cadastro de demonstração: folha gerada e importada, índices fictícios e um "
+                    "recolhimento aberto."),
+     false, Demo}};
+
+}  // namespace
+}  // namespace kdvl::cli

@@ -1,0 +1,1091 @@
+#include "ArqFolha.h"
+
+#include "Configuracao.h"
+#include "DBUtils.h"
+#include "LeiauteFolha.h"
+#include "LogErro.h"
+#include "Mensagens.h"
+#include "Registro.h"
+#include "Sistema.h"
+#include "Utilitarios.h"
+
+#include <cmath>
+
+namespace kdvl {
+
+TArvoreImportacao ArvoreImportacao;
+
+namespace {
+
+bool SoCaractere(const QString& texto, QChar c) {
+    for (QChar x : texto)
+        if (x != c) return false;
+    return true;
+}
+
+bool SemData(double d) { return d <= DataNula || d == 0; }
+
+bool TipoTrabalhador(const QString& t) { return t == u"40" || t == u"43" || t == u"44" || t == u"45"; }
+bool TipoComplemento(const QString& t) { return t == u"43" || t == u"44" || t == u"45"; }
+bool TipoConhecido(const QString& t) {
+    return t == u"00" || t == u"10" || TipoTrabalhador(t) || t == u"90";
+}
+
+QString SemBrancosFinais(const QString& t) {
+    qsizetype n = t.size();
+    while (n > 0 && t.at(n - 1) == u' ') --n;
+    return t.left(n);
+}
+
+// The date of a ddmmyyyy text (DataNula for blanks or zeros, DataNaoConvertida otherwise).
+double DataDeTexto(const QString& t) {
+    if (SoCaractere(t, u' ') || SoCaractere(t, u'0')) return DataNula;
+    const QDate d(t.mid(4, 4).toInt(), t.mid(2, 2).toInt(), t.left(2).toInt());
+    return d.isValid() && t.size() == 8 ? DataDeQDate(d) : DataNaoConvertida;
+}
+
+// Statement failures of the write are never business codes: they roll the whole write back.
+class EFalhaGravacao : public std::runtime_error {
+public:
+    explicit EFalhaGravacao(const QString& codigo, const QString& conteudo = QString())
+        : std::runtime_error("falha na gravação"), Codigo(codigo), Conteudo(conteudo) {}
+    QString Codigo;
+    QString Conteudo;
+};
+
+class ECanceladoFolha : public std::exception {};
+
+}  // namespace
+
+// The statements of the write, prepared once per import.
+struct TArqFolha::TComandosGravacao {
+    explicit TComandosGravacao(TIbxUtils& db)
+        : inserirTrabalhador(db, QStringLiteral(
+              "INSERT INTO SFGTBG03_EMPREGADO (NU_PIS, NU_GRAU_INSTRUCAO, NO_EMPREGADO, NU_CTPS, NU_SERIE_CTPS, IC_SEXO, "
+              "DT_NASCIMENTO, NU_INSCRICAO_CPF) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")),
+          alterarTrabalhador(db, QStringLiteral(
+              "UPDATE SFGTBG03_EMPREGADO SET NU_GRAU_INSTRUCAO = ?, NO_EMPREGADO = ?, IC_SEXO = ?, DT_NASCIMENTO = ?, "
+              "NU_INSCRICAO_CPF = ?, NU_CTPS = ?, NU_SERIE_CTPS = ? WHERE NU_PIS = ?")),
+          alterarTrabalhadorSemCtps(db, QStringLiteral(
+              "UPDATE SFGTBG03_EMPREGADO SET NU_GRAU_INSTRUCAO = ?, NO_EMPREGADO = ?, IC_SEXO = ?, DT_NASCIMENTO = ?, "
+              "NU_INSCRICAO_CPF = ? WHERE NU_PIS = ?")),
+          inserirVinculo(db, QStringLiteral(
+              "INSERT INTO SFGTBG04_VINCULO_EMPREGATICIO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, "
+              "DT_ADMISSAO_VINCULO, CO_MOVIMENTACAO, CO_CBO, CO_SAQUE, DT_OPCAO, NU_TIPO_INSO_TMDR, NU_INSCRICAO_TMDR, "
+              "IC_AVISO_PREVIO, DT_INICIO_AVISO_PRVO, IC_REPOSICAO_VAGAS, QT_HORAS_TRBS_SMNA, IC_ESTADO_MOVIMENTO, "
+              "DT_MOVIMENTACAO_VINCULO, NU_BANCO_CONTA, NU_AGENCIA_CONTA, NU_CONTA_BANCARIA, IC_CONSIGNADO) "
+              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 'N')")),
+          alterarVinculo(db, QStringLiteral(
+              "UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET CO_MOVIMENTACAO = ?, CO_CBO = ?, CO_SAQUE = ?, DT_OPCAO = ?, "
+              "NU_TIPO_INSO_TMDR = ?, NU_INSCRICAO_TMDR = ?, IC_AVISO_PREVIO = ?, DT_INICIO_AVISO_PRVO = ?, "
+              "IC_REPOSICAO_VAGAS = ?, QT_HORAS_TRBS_SMNA = ?, IC_ESTADO_MOVIMENTO = 0, DT_MOVIMENTACAO_VINCULO = ?, "
+              "NU_BANCO_CONTA = ?, NU_AGENCIA_CONTA = ?, NU_CONTA_BANCARIA = ?, IC_VALIDACAO_VINCULO = 'N' "
+              "WHERE NU_TIPO_INSO_EMPRA = ? AND NU_INSCRICAO = ? AND NU_PIS = ? AND NU_CATEGORIA = ? AND DT_ADMISSAO_VINCULO = ?")),
+          inserirRescisao(db, QStringLiteral(
+              "INSERT INTO SFGTBG06_INFORMACAO_RESCISAO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, "
+              "DT_ADMISSAO_VINCULO, DT_DISSIDIO, VR_DISSIDIO, VR_REMUNERACAO_ANTERIOR_RSCSO, VR_REMUNERACAO_RESCISAO, "
+              "VR_AVISO_PREVIO, IC_TIPO_PNSO_ALMNA, VR_PENSAO_ALMNA, VR_SALDO_RESCISORIO, IC_ORIGEM_SALDO_RESCISORIO, "
+              "VR_DEPOSITO_CMPLO_SALDO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
+          alterarRescisao(db, QStringLiteral(
+              "UPDATE SFGTBG06_INFORMACAO_RESCISAO SET DT_DISSIDIO = ?, VR_DISSIDIO = ?, VR_REMUNERACAO_ANTERIOR_RSCSO = ?, "
+              "VR_REMUNERACAO_RESCISAO = ?, VR_AVISO_PREVIO = ?, IC_TIPO_PNSO_ALMNA = ?, VR_PENSAO_ALMNA = ?, "
+              "VR_SALDO_RESCISORIO = ?, IC_ORIGEM_SALDO_RESCISORIO = ?, VR_DEPOSITO_CMPLO_SALDO = ? "
+              "WHERE NU_TIPO_INSO_EMPRA = ? AND NU_INSCRICAO = ? AND NU_PIS = ? AND NU_CATEGORIA = ? AND DT_ADMISSAO_VINCULO = ?")),
+          zerarJamSaldo(db, QStringLiteral(
+              "UPDATE SFGTBG06_INFORMACAO_RESCISAO SET VR_JAM_SALDO_RESCISORIO = 0 "
+              "WHERE NU_TIPO_INSO_EMPRA = ? AND NU_INSCRICAO = ? AND NU_PIS = ? AND NU_CATEGORIA = ? AND DT_ADMISSAO_VINCULO = ?")),
+          excluirAlteracoes(db, QStringLiteral(
+              "DELETE FROM SFGTBG05_ALTERACAO_CADASTRAL "
+              "WHERE NU_TIPO_INSO_EMPRA = ? AND NU_INSCRICAO = ? AND NU_PIS = ? AND NU_CATEGORIA = ? AND DT_ADMISSAO_VINCULO = ?")),
+          excluirComplementos(db, QStringLiteral(
+              "DELETE FROM SFGTBG07_COMPLEMENTO_SALDO "
+              "WHERE NU_TIPO_INSO_EMPRA = ? AND NU_INSCRICAO = ? AND NU_PIS = ? AND NU_CATEGORIA = ? AND DT_ADMISSAO_VINCULO = ?")),
+          excluirContas(db, QStringLiteral(
+              "DELETE FROM SFGTBG10_CONTA_EMPREGADO_FGTS "
+              "WHERE NU_TIPO_INSO_EMPRA = ? AND NU_INSCRICAO = ? AND NU_PIS = ? AND NU_CATEGORIA = ? AND DT_ADMISSAO_VINCULO = ?")),
+          inserirComplemento(db, QStringLiteral(
+              "INSERT INTO SFGTBG07_COMPLEMENTO_SALDO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, "
+              "DT_ADMISSAO_VINCULO, NU_COMPLEMENTO, AA_COMPETENCIA, MM_COMPETENCIA, VR_REMUNERACAO, VR_DEPOSITO) "
+              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")) {}
+
+    TComandoPreparado inserirTrabalhador, alterarTrabalhador, alterarTrabalhadorSemCtps;
+    TComandoPreparado inserirVinculo, alterarVinculo;
+    TComandoPreparado inserirRescisao, alterarRescisao, zerarJamSaldo;
+    TComandoPreparado excluirAlteracoes, excluirComplementos, excluirContas;
+    TComandoPreparado inserirComplemento;
+};
+
+namespace {
+
+// The five key parameters from `primeiro` on.
+void Chave(TComandoPreparado& c, int primeiro, const TVinculoFolha& v) {
+    c.Inteiro(primeiro, v.TipoInscricao);
+    c.Inteiro(primeiro + 1, v.Inscricao);
+    c.Inteiro(primeiro + 2, v.PisNumero);
+    c.Inteiro(primeiro + 3, v.Categoria);
+    c.Data(primeiro + 4, v.DataAdmissao);
+}
+
+QString TextoSeDado(const QString& t) {
+    for (QChar c : t)
+        if (c != u'0' && c != u' ') return t.trimmed();
+    return {};
+}
+
+}  // namespace
+
+TArqFolha::TArqFolha() { TipoArquivo = iaFolha; }
+
+TArqFolha::~TArqFolha() = default;
+
+void TArqFolha::Reiniciar() {
+    ArquivoValido = true;
+    RegistroValido = true;
+    NovoNoArvore = false;
+    CodigoMensagem.clear();
+    QuantidadeInconsistencias = 0;
+    EstabelecimentosGravados = TrabalhadoresGravados = VinculosGravados = ComplementosGravados = 0;
+    chaveEmpresaAnterior_ = -1;
+    tipoEmpresaAnterior_ = 0;
+    inscricaoEmpresaAnterior_.clear();
+    temTrabalhadorAnterior_ = false;
+    chaveTrabalhadorAnterior_ = {};
+    nascimentoAnterior_ = opcaoAnterior_ = dissidioAnterior_ = movimentacaoAnterior_ = DataNula;
+    codigoMovimentacaoAnterior_.clear();
+    CompetenciasVistas.clear();
+    menorAdmissaoArquivo_.clear();
+    pisGravados_.clear();
+    complementosPendentes_.clear();
+    proximoComplemento_ = 0;
+    semJam_.clear();
+    Registros.clear();
+}
+
+void TArqFolha::Etapa(int etapa) {
+    if (Progresso) Progresso->MarcarEtapa(etapa);
+}
+
+void TArqFolha::Avancar(bool ampliar) {
+    if (Progresso) Progresso->AvancarProgresso(ampliar);
+}
+
+// Every record begins with its two-digit type: the layout to read it with.
+QString TArqFolha::TipoLinha(int indice) const { return Linhas[indice].left(2); }
+
+QString TArqFolha::Internar(const QString& texto) {
+    // Registros keeps ten texts per line; most repeat (types, registrations,
+    // dates, names of establishments), so equal texts share one copy.
+    auto it = textos_.constFind(texto);
+    if (it != textos_.cend()) return *it;
+    return *textos_.insert(texto);
+}
+
+void TArqFolha::PreencherRegistro(int indice) {
+    TRegRegistro& r = Registros[static_cast<size_t>(indice)];
+    const QString tipo = TipoLinha(indice);
+    r.TipoRegistro = Internar(tipo);
+    const Registro* leiaute = LeiauteFolha(tipo);
+    if (!leiaute || tipo == u"90") return;
+    const TLeitorRegistro l(*leiaute, Linhas[indice]);
+    r.TipoInscricao = Internar(l.Texto(QStringLiteral("TipoInscricao")));
+    r.Inscricao = Internar(l.Texto(QStringLiteral("Inscricao")));
+    if (tipo == u"00" || tipo == u"10") {
+        r.Nome = Internar(l.TextoAparado(QStringLiteral("RazaoSocial")));
+        return;
+    }
+    r.Pis = l.Texto(QStringLiteral("Pis"));
+    r.Categoria = Internar(l.Texto(QStringLiteral("Categoria")));
+    r.DataAdmissao = Internar(l.Texto(QStringLiteral("DataAdmissao")));
+    // The establishment's name, and for complements the worker of the last
+    // record 40, come down from the line before (filled just before this one).
+    if (indice > 0) {
+        const TRegRegistro& a = Registros[static_cast<size_t>(indice - 1)];
+        if (a.TipoRegistro == u"10" || TipoTrabalhador(a.TipoRegistro)) r.Nome = a.Nome;
+        if (tipo != u"40" && TipoTrabalhador(a.TipoRegistro)) {
+            r.NomeEmpregado = a.NomeEmpregado;
+            r.DataNascimento = a.DataNascimento;
+            r.CodigoMovimentacao = a.CodigoMovimentacao;
+        }
+    }
+    if (tipo == u"40") {
+        r.NomeEmpregado = l.TextoAparado(QStringLiteral("Nome"));
+        r.DataNascimento = Internar(l.Texto(QStringLiteral("DataNascimento")));
+        r.CodigoMovimentacao = Internar(l.Texto(QStringLiteral("CodigoMovimentacao")));
+    }
+    UltimoErroCodigo.clear();
+}
+
+void TArqFolha::Registrar(int indice, int mensagem, const QString& conteudo, const QString& codigoRegistro, bool soCabecalho) {
+    static const TRegRegistro vazio;
+    const TRegRegistro& cab = !Registros.empty() && Registros[0].TipoRegistro == u"00" ? Registros[0] : vazio;
+    const TRegRegistro& r = indice >= 0 && static_cast<size_t>(indice) < Registros.size() ? Registros[static_cast<size_t>(indice)] : vazio;
+    const QString tipo = codigoRegistro.isNull() ? r.TipoRegistro : codigoRegistro;
+    QString nomeEmpregado, admissao, categoria, pis, razao, inscricao, tipoInscricao;
+    if (!soCabecalho && (r.TipoRegistro == u"10" || TipoTrabalhador(r.TipoRegistro))) {
+        razao = r.Nome;
+        inscricao = r.Inscricao;
+        tipoInscricao = r.TipoInscricao;
+        if (TipoTrabalhador(r.TipoRegistro)) {
+            nomeEmpregado = r.NomeEmpregado;
+            admissao = r.DataAdmissao;
+            categoria = r.Categoria;
+            pis = r.Pis;
+        }
+    }
+    IncluirInconsistencia(conteudo, tipo, nomeEmpregado, admissao, categoria, pis, razao, inscricao, tipoInscricao, cab.Nome,
+                          cab.Inscricao, cab.TipoInscricao, mensagem, indice + 1);
+}
+
+void TArqFolha::IncluirInconsistencia(const QString& conteudo, const QString& codigoRegistro, const QString& nomeEmpregado,
+                                      const QString& dataAdmissao, const QString& categoria, const QString& pis,
+                                      const QString& razaoSocial, const QString& inscricaoEmpresa,
+                                      const QString& tipoInscricaoEmpresa, const QString& nomeResponsavel,
+                                      const QString& inscricaoResponsavel, const QString& tipoInscricaoResponsavel,
+                                      int numeroMensagem, int linha) {
+    ArquivoValido = false;
+    RegistroValido = false;
+    ++QuantidadeInconsistencias;
+    if (!mensagensLidas_) {
+        auto ds = Conexao->Consultar(QStringLiteral("SELECT NU_MENSAGEM FROM SFGTBT13_MENSAGEM_SISTEMA"));
+        for (ds->Primeiro(); !ds->Fim(); ds->Proximo()) mensagens_.insert(ds->Campo(0).Inteiro());
+        mensagensLidas_ = true;
+    }
+    CodigoMensagem = QString::number(numeroMensagem).rightJustified(4, u'0');
+    if (!mensagens_.contains(numeroMensagem)) {
+        CodigoMensagem = QStringLiteral("0396");
+        throw EAbortarProcesso();
+    }
+    TInconsistencia& i = Inconsistencia;
+    i.Limpar();
+    i.ConteudoCampo = conteudo;
+    i.CodigoRegistro = codigoRegistro;
+    i.NomeEmpregado = nomeEmpregado;
+    i.DataAdmissao = dataAdmissao;
+    i.Categoria = categoria;
+    i.Pis = pis;
+    i.RazaoSocial = razaoSocial;
+    i.InscricaoEmpresa = inscricaoEmpresa;
+    i.TipoInscricaoEmpresa = tipoInscricaoEmpresa;
+    i.NomeResponsavel = nomeResponsavel;
+    i.InscricaoResponsavel = inscricaoResponsavel;
+    i.TipoInscricaoResponsavel = tipoInscricaoResponsavel;
+    i.NumeroMensagem = numeroMensagem;
+    i.LinhaErro = linha;
+    i.TipoArquivo = TipoArquivo;
+    try {
+        Conexao->Executar(i.ComandoInclusao(), ComandoSQL);
+    } catch (const std::exception& e) {
+        // The log keeps going: a row that could not be written is in LogErro.log.
+        RegistrarErroTecnico(e);
+    }
+}
+
+bool TArqFolha::ExecutarPasso(bool (TArqFolha::*passo)()) {
+    // The inconsistencies of one pass are written in one transaction of their own.
+    TComando comando(*Conexao);
+    comando.IniciarTransacao();
+    ComandoSQL = &comando;
+    bool ok = false;
+    try {
+        ok = (this->*passo)();
+    } catch (...) {
+        ComandoSQL = nullptr;
+        comando.Confirmar();
+        throw;
+    }
+    ComandoSQL = nullptr;
+    comando.Confirmar();
+    return ok;
+}
+
+bool TArqFolha::Importar() {
+    Reiniciar();
+    TipoArquivo = iaFolha;
+    try {
+        ExcluirInconsistencias();
+        if (!AbrirLeitura()) {
+            IncluirInconsistencia(NomeArquivo, QString(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, 151, 0);
+            return false;
+        }
+        // Trailing lines without the end mark (an empty last line, a cut line) are no records.
+        while (!Linhas.isEmpty() && (Linhas.last().size() < kTamanhoRegistroFolha || Linhas.last().at(kTamanhoRegistroFolha - 1) != u'*'))
+            Linhas.removeLast();
+        Registros.assign(static_cast<size_t>(Linhas.size()), TRegRegistro{});
+        const int arvore = ArvoreImportacao.Quantidade ? ArvoreImportacao.Quantidade() : 0;
+        if (Progresso) Progresso->DefinirMaximo(5 * static_cast<int>(Linhas.size()) + arvore);
+
+        const bool ok = ExecutarPasso(&TArqFolha::ValidarEstrutura) && ExecutarPasso(&TArqFolha::ValidarIdentificacao) &&
+                        ExecutarPasso(&TArqFolha::ValidarRegistros) && GravarRegistros();
+        regras_.reset();
+        referencias_.reset();
+        leitor_.reset();
+        textos_.clear();
+        Fechar();
+        if (!ok) return false;
+        // The file opened (or moved) the collection: the process-wide payment date follows.
+        CarregarDataPagamento();
+        Etapa(4);
+        if (ArvoreImportacao.Recarregar) ArvoreImportacao.Recarregar(Progresso);
+        Etapa(8);
+        return true;
+    } catch (const EAbortarProcesso&) {
+        if (Conexao->EmTransacao()) Conexao->Desfazer();
+        Fechar();
+        return false;
+    }
+}
+
+// ---- ValidarEstrutura -------------------------------------------------------
+
+bool TArqFolha::ValidarEstrutura() {
+    Etapa(1);
+    CodigoMensagem.clear();
+    const int n = static_cast<int>(Linhas.size());
+    if (n <= 3 || TipoLinha(0) != u"00" || TipoLinha(1) != u"10" || TipoLinha(2) != u"40" || TipoLinha(n - 1) != u"90") {
+        const bool cabecalho = n > 0 && TipoLinha(0) == u"00";
+        if (cabecalho) PreencherRegistro(0);
+        Registrar(-1, 385, QString(), cabecalho ? QStringLiteral("00") : QString(), true);
+        return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (Cancelado()) return false;
+        const QString tipo = TipoLinha(i);
+        if (!TipoConhecido(tipo)) {
+            Registros[static_cast<size_t>(i)].TipoRegistro = tipo;
+            Registrar(i, 113, tipo, tipo);
+            return false;
+        }
+        PreencherRegistro(i);
+        Avancar();
+    }
+    int cabecalhos = 0, trailers = 0;
+    for (int i = 0; i < n; ++i) {
+        if (Cancelado()) return false;
+        const QString tipo = TipoLinha(i);
+        if (tipo == u"00" && ++cabecalhos > 1) {
+            Registrar(i, 135, tipo);
+            break;
+        }
+        if (tipo == u"90" && (i != n - 1 || ++trailers > 1)) {
+            Registrar(i, 135, tipo);
+            break;
+        }
+        if (tipo == u"10" && (i + 1 >= n || TipoLinha(i + 1) != u"40")) {
+            Registrar(i + 1, 135, i + 1 < n ? TipoLinha(i + 1) : QString());
+            break;
+        }
+        if (TipoTrabalhador(tipo) && i + 1 < n) {
+            const QString seguinte = TipoLinha(i + 1);
+            if (seguinte != u"10" && !TipoTrabalhador(seguinte) && seguinte != u"90") {
+                Registrar(i + 1, 135, seguinte);
+                break;
+            }
+        }
+        Avancar();
+    }
+    return CodigoMensagem.isEmpty();
+}
+
+// ---- ValidarIdentificacao -----------------------------------------------------
+
+bool TArqFolha::ValidarIdentificacao() {
+    const int n = static_cast<int>(Linhas.size());
+    for (int i = 0; i < n; ++i) {
+        if (Cancelado()) return false;
+        const QString tipo = Registros[static_cast<size_t>(i)].TipoRegistro;
+        const Registro* leiaute = tipo == u"90" ? nullptr : LeiauteFolha(tipo);
+        if (leiaute) {
+            leitor_ = std::make_unique<TLeitorRegistro>(*leiaute, Linhas[i]);
+            linhaAtual_ = i;
+            tipoAtual_ = tipo;
+            const int tipoInscricao = leitor_->Inteiro(QStringLiteral("TipoInscricao"));
+            if (!UltimoErroCodigo.isEmpty()) Registrar(i, 11, leitor_->Conteudo(QStringLiteral("TipoInscricao")));
+            else Regra(TRegrasFolha::ValidarTipoInscricao(tipoInscricao), QStringLiteral("TipoInscricao"), 0);
+            const qint64 inscricao = leitor_->Inteiro64(QStringLiteral("Inscricao"));
+            if (!UltimoErroCodigo.isEmpty()) Registrar(i, 11, leitor_->Conteudo(QStringLiteral("Inscricao")));
+            else Regra(TRegrasFolha::ValidarInscricao(tipoInscricao, inscricao), QStringLiteral("Inscricao"), 0);
+            if (TipoTrabalhador(tipo)) {
+                leitor_->Inteiro64(QStringLiteral("Pis"));
+                if (!UltimoErroCodigo.isEmpty()) Registrar(i, 11, leitor_->Conteudo(QStringLiteral("Pis")));
+                else Regra(TRegrasFolha::PisValido(leitor_->Texto(QStringLiteral("Pis"))) ? QString() : QStringLiteral("0109"),
+                           QStringLiteral("Pis"), 0);
+                const double admissao = leitor_->Data(QStringLiteral("DataAdmissao"));
+                if (!UltimoErroCodigo.isEmpty()) Registrar(i, 212, leitor_->Conteudo(QStringLiteral("DataAdmissao")));
+                else if (!SemData(admissao) && SituacaoData(admissao) == 2)
+                    Registrar(i, 43, leitor_->Texto(QStringLiteral("DataAdmissao")));
+                leitor_->Inteiro(QStringLiteral("Categoria"));
+                if (!UltimoErroCodigo.isEmpty()) Registrar(i, 11, leitor_->Conteudo(QStringLiteral("Categoria")));
+            }
+        }
+        Avancar();
+    }
+    return ArquivoValido;
+}
+
+// ---- field helpers --------------------------------------------------------------
+
+bool TArqFolha::TesteNumerico(const QString& campo, int indice) {
+    leitor_->Inteiro64(campo, indice);
+    if (UltimoErroCodigo.isEmpty()) return true;
+    Registrar(linhaAtual_, 11, leitor_->Conteudo(campo, indice));
+    return false;
+}
+
+bool TArqFolha::TesteData(const QString& campo) {
+    leitor_->Data(campo);
+    if (UltimoErroCodigo.isEmpty()) return true;
+    Registrar(linhaAtual_, 212, leitor_->Conteudo(campo));
+    return false;
+}
+
+bool TArqFolha::Regra(const QString& codigo, const QString& conteudo) {
+    if (codigo.isEmpty()) return true;
+    Registrar(linhaAtual_, codigo.toInt(), conteudo);
+    return false;
+}
+
+bool TArqFolha::Regra(const QString& codigo, const QString& campo, int) {
+    return Regra(codigo, codigo.isEmpty() ? QString() : leitor_->Texto(campo));
+}
+
+bool TArqFolha::RegraEntidade(TNegocio& entidade, bool passou, const QString& conteudo) {
+    return Regra(passou ? QString() : entidade.CodigoMensagem, conteudo);
+}
+
+void TArqFolha::ConferirBrancos(const QString& campo) {
+    const QString t = leitor_->Texto(campo);
+    if (!SoCaractere(t, u' ')) Registrar(linhaAtual_, 9, t);
+}
+
+void TArqFolha::ConferirZeros(const QString& campo) {
+    const QString t = leitor_->Texto(campo);
+    if (!SoCaractere(t, u'0')) Registrar(linhaAtual_, 13, t);
+}
+
+void TArqFolha::ConferirFim() {
+    if (leitor_->Excedente())
+        Registrar(linhaAtual_, 211, QStringLiteral("Tamanho da linha: %1").arg(leitor_->TamanhoLinha()));
+    else if (leitor_->Texto(QStringLiteral("Fim")) != u"*")
+        Registrar(linhaAtual_, 211, leitor_->Texto(QStringLiteral("Fim")));
+}
+
+// ---- LerRegistro ------------------------------------------------------------------
+
+bool TArqFolha::LerRegistro(int indice, bool validando) {
+    const QString tipo = Registros[static_cast<size_t>(indice)].TipoRegistro;
+    const Registro* leiaute = LeiauteFolha(tipo);
+    linhaAtual_ = indice;
+    tipoAtual_ = tipo;
+    if (!leiaute) return false;
+    leitor_ = std::make_unique<TLeitorRegistro>(*leiaute, Linhas[indice]);
+    TLeitorRegistro& l = *leitor_;
+    auto texto = [&](const char* c) { return l.Texto(QLatin1String(c)); };
+    auto aparado = [&](const char* c) { return l.TextoAparado(QLatin1String(c)); };
+    if (tipo == u"00") {
+        TResponsavel& r = responsavel_;
+        tipoRemessa_ = l.Inteiro(QStringLiteral("TipoRemessa"));
+        r.TipoInscricao = l.Inteiro(QStringLiteral("TipoInscricao"));
+        r.Inscricao = texto("Inscricao");
+        r.RazaoSocial = aparado("RazaoSocial");
+        r.NomeContato = aparado("NomeContato");
+        r.Endereco().Logradouro = aparado("Logradouro");
+        r.Endereco().Bairro = aparado("Bairro");
+        r.Endereco().CEP = texto("CEP");
+        r.Endereco().Cidade = aparado("Cidade");
+        r.Endereco().UF = aparado("UF");
+        r.DDD = texto("DDD");
+        r.Telefone = texto("NumeroTelefone");
+        r.EmailContato = aparado("Email");
+        dataRecolhimento_ = l.Data(QStringLiteral("DataRecolhimento"));
+        r.DataPagamento = dataRecolhimento_;
+        r.EstadoEmpresa = QStringLiteral("R");
+    } else if (tipo == u"10") {
+        TEmpresa& e = empresa_;
+        e.TipoInscricao = l.Inteiro(QStringLiteral("TipoInscricao"));
+        e.Inscricao = texto("Inscricao");
+        e.RazaoSocial = aparado("RazaoSocial");
+        e.Endereco().Logradouro = aparado("Logradouro");
+        e.Endereco().Bairro = aparado("Bairro");
+        e.Endereco().CEP = texto("CEP");
+        e.Endereco().Cidade = aparado("Cidade");
+        e.Endereco().UF = aparado("UF");
+        e.DDD = texto("DDD");
+        e.Telefone = texto("NumeroTelefone");
+        e.CNAE = texto("CNAE");
+        e.Simples = l.Inteiro(QStringLiteral("Simples"));
+        e.FPAS = texto("FPAS");
+        e.EstadoEmpresa = QStringLiteral("E");
+        vinculo_.FpasEmpresa = e.FPAS;
+    } else if (tipo == u"40") {
+        TVinculoFolha& v = vinculo_;
+        const QString fpas = v.FpasEmpresa;
+        v = TVinculoFolha{};
+        v.FpasEmpresa = fpas;
+        v.TipoInscricao = l.Inteiro(QStringLiteral("TipoInscricao"));
+        v.Inscricao = l.Inteiro64(QStringLiteral("Inscricao"));
+        v.TipoInscricaoTomador = l.Inteiro(QStringLiteral("TipoInscricaoTomador"));
+        v.InscricaoTomador = l.Inteiro64(QStringLiteral("InscricaoTomador"));
+        v.Pis = texto("Pis");
+        v.PisNumero = l.Inteiro64(QStringLiteral("Pis"));
+        v.DataAdmissao = l.Data(QStringLiteral("DataAdmissao"));
+        v.Categoria = l.Inteiro(QStringLiteral("Categoria"));
+        v.Nome = aparado("Nome");
+        v.Ctps = texto("Ctps");
+        v.SerieCtps = texto("SerieCtps");
+        v.Sexo = l.Inteiro(QStringLiteral("Sexo"));
+        v.GrauInstrucao = l.Inteiro(QStringLiteral("GrauInstrucao"));
+        v.DataNascimento = l.Data(QStringLiteral("DataNascimento"));
+        v.HorasSemanais = l.Inteiro(QStringLiteral("HorasSemanais"));
+        v.Cbo = aparado("Cbo");
+        v.DataOpcao = l.Data(QStringLiteral("DataOpcao"));
+        v.CodigoMovimentacao = aparado("CodigoMovimentacao").toUpper();
+        v.DataMovimentacao = l.Data(QStringLiteral("DataMovimentacao"));
+        v.CodigoSaque = aparado("CodigoSaque");
+        v.AvisoPrevio = l.Inteiro(QStringLiteral("AvisoPrevio"));
+        v.DataInicioAviso = l.Data(QStringLiteral("DataInicioAviso"));
+        v.ReposicaoVaga = aparado("ReposicaoVaga").toUpper();
+        v.DataDissidio = l.Data(QStringLiteral("DataDissidio"));
+        v.ValorDissidio = l.Centavos(QStringLiteral("ValorDissidio"));
+        v.RemuneracaoAnterior = l.Centavos(QStringLiteral("RemuneracaoAnterior"));
+        v.RemuneracaoRescisao = l.Centavos(QStringLiteral("RemuneracaoRescisao"));
+        v.AvisoPrevioIndenizado = l.Centavos(QStringLiteral("AvisoPrevioIndenizado"));
+        v.TipoPensao = aparado("TipoPensao").toUpper();
+        v.Cpf = texto("Cpf");
+        v.Banco = texto("Banco");
+        v.Agencia = texto("Agencia");
+        v.ContaBancaria = texto("ContaCorrente");
+        v.SaldoRescisorio = l.Centavos(QStringLiteral("SaldoInformado"));
+        v.OrigemSaldo = v.SaldoRescisorio > 0 ? QStringLiteral("E") : QStringLiteral("N");
+        // The stored alimony: the value for 'V', the percentage for 'P'.
+        const qint64 percentual = l.Centavos(QStringLiteral("PercentualPensao"));
+        const qint64 valor = l.Centavos(QStringLiteral("ValorPensao"));
+        v.ValorPensao = v.TipoPensao == u"V" ? valor : v.TipoPensao == u"P" ? percentual : 0;
+        // Carried to the complement records of this worker.
+        nascimentoAnterior_ = v.DataNascimento;
+        opcaoAnterior_ = v.DataOpcao;
+        dissidioAnterior_ = v.DataDissidio;
+        movimentacaoAnterior_ = v.DataMovimentacao;
+        codigoMovimentacaoAnterior_ = v.CodigoMovimentacao;
+    } else if (tipo == u"90") {
+        if (validando && !SoCaractere(texto("Noves"), u'9')) Registrar(indice, 10, texto("Noves"));
+    }
+    UltimoErroCodigo.clear();
+    UltimoErroValor.clear();
+    return true;
+}
+
+// ---- ValidarRegistros ---------------------------------------------------------------
+
+bool TArqFolha::ValidarRegistros() {
+    Etapa(5);
+    Etapa(2);
+    if (!referencias_) {
+        referencias_ = std::make_unique<TReferenciasFolha>();
+        referencias_->Carregar(*Conexao);
+        regras_ = std::make_unique<TRegrasFolha>(*referencias_);
+    }
+    // The earliest admission of each PIS among the file's worker records.
+    menorAdmissaoArquivo_.clear();
+    for (const TRegRegistro& r : Registros) {
+        if (r.TipoRegistro != u"40") continue;
+        const double adm = DataDeTexto(r.DataAdmissao);
+        if (SemData(adm) || adm == DataNaoConvertida) continue;
+        const qint64 pis = r.Pis.toLongLong();
+        auto it = menorAdmissaoArquivo_.find(pis);
+        if (it == menorAdmissaoArquivo_.end()) menorAdmissaoArquivo_.insert(pis, adm);
+        else if (adm < *it) *it = adm;
+    }
+    chaveEmpresaAnterior_ = -1;
+    temTrabalhadorAnterior_ = false;
+    const int n = static_cast<int>(Linhas.size());
+    for (int i = 0; i < n; ++i) {
+        if (Cancelado()) return false;
+        RegistroValido = true;
+        LerRegistro(i, true);
+        if (!ValidarSequencia(i)) break;
+        if (tipoAtual_ == u"00") ValidarCabecalho();
+        else if (tipoAtual_ == u"10") ValidarEmpresa();
+        else if (tipoAtual_ == u"40") ValidarTrabalhador();
+        else if (TipoComplemento(tipoAtual_)) ValidarComplemento();
+        else if (tipoAtual_ == u"90") ValidarTrailer();
+        Avancar();
+    }
+    Etapa(6);
+    return ArquivoValido;
+}
+
+bool TArqFolha::ValidarSequencia(int indice) {
+    const TRegRegistro& r = Registros[static_cast<size_t>(indice)];
+    if (r.TipoRegistro == u"10") {
+        const qint64 chave = r.TipoInscricao.toLongLong() * 100000000000000LL + r.Inscricao.toLongLong();
+        bool ok = true;
+        if (chave < chaveEmpresaAnterior_) ok = Regra(QStringLiteral("0232"), r.Inscricao);
+        else if (chave == chaveEmpresaAnterior_) ok = Regra(QStringLiteral("0386"), r.Inscricao);
+        chaveEmpresaAnterior_ = chave;
+        tipoEmpresaAnterior_ = r.TipoInscricao.toInt();
+        inscricaoEmpresaAnterior_ = r.Inscricao;
+        temTrabalhadorAnterior_ = false;
+        return ok;
+    }
+    if (r.TipoRegistro == u"40") {
+        if (r.TipoInscricao.toInt() != tipoEmpresaAnterior_ || r.Inscricao.toLongLong() != inscricaoEmpresaAnterior_.toLongLong())
+            return Regra(QStringLiteral("0349"), r.Inscricao);
+        const TChaveVinculoFolha c{r.TipoInscricao.toInt(), r.Inscricao.toLongLong(), r.Pis.toLongLong(), r.Categoria.toInt(),
+                                   static_cast<qint64>(DataDeTexto(r.DataAdmissao))};
+        bool ok = true;
+        if (temTrabalhadorAnterior_) {
+            const TChaveVinculoFolha& a = chaveTrabalhadorAnterior_;
+            if (c == a) ok = Regra(QStringLiteral("0359"), r.Pis);
+            else if (c.Pis < a.Pis || (c.Pis == a.Pis && c.Admissao < a.Admissao) ||
+                     (c.Pis == a.Pis && c.Admissao <= a.Admissao && c.Categoria < a.Categoria))
+                ok = Regra(QStringLiteral("0232"), r.Pis);
+        }
+        chaveTrabalhadorAnterior_ = c;
+        temTrabalhadorAnterior_ = true;
+        return ok;
+    }
+    if (TipoComplemento(r.TipoRegistro)) {
+        const TChaveVinculoFolha c{r.TipoInscricao.toInt(), r.Inscricao.toLongLong(), r.Pis.toLongLong(), r.Categoria.toInt(),
+                                   static_cast<qint64>(DataDeTexto(r.DataAdmissao))};
+        if (!temTrabalhadorAnterior_ || !(c == chaveTrabalhadorAnterior_)) {
+            const bool mesmaEmpresa = temTrabalhadorAnterior_ && c.Tipo == chaveTrabalhadorAnterior_.Tipo &&
+                                      c.Inscricao == chaveTrabalhadorAnterior_.Inscricao;
+            return Regra(QStringLiteral("0349"), mesmaEmpresa ? r.Pis : r.Inscricao);
+        }
+    }
+    return true;
+}
+
+void TArqFolha::ValidarCabecalho() {
+    TResponsavel& r = responsavel_;
+    ConferirBrancos(QStringLiteral("Brancos1"));
+    if (TesteNumerico(QStringLiteral("TipoRemessa")) && tipoRemessa_ != 2)
+        Regra(QStringLiteral("0131"), QStringLiteral("TipoRemessa"), 0);
+    if (TesteNumerico(QStringLiteral("TipoInscricao"))) RegraEntidade(r, r.ValidarTipoInscricao(), leitor_->Texto(QStringLiteral("TipoInscricao")));
+    if (TesteNumerico(QStringLiteral("Inscricao"))) RegraEntidade(r, r.ValidarInscricao(), r.Inscricao);
+    RegraEntidade(r, r.ValidarRazaoSocial(false), r.RazaoSocial);
+    RegraEntidade(r, r.ValidarNomeContato(), r.NomeContato);
+    RegraEntidade(r, r.ValidarLogradouro(), leitor_->TextoAparado(QStringLiteral("Logradouro")));
+    RegraEntidade(r, r.ValidarBairro(), leitor_->TextoAparado(QStringLiteral("Bairro")));
+    if (TesteNumerico(QStringLiteral("CEP"))) RegraEntidade(r, r.ValidarCEP(), r.Endereco().CEP);
+    RegraEntidade(r, r.ValidarCidade(), leitor_->TextoAparado(QStringLiteral("Cidade")));
+    RegraEntidade(r, r.ValidarUF(), r.Endereco().UF);
+    if (TesteNumerico(QStringLiteral("Telefone")) && RegraEntidade(r, r.ValidarTelefone(), r.Telefone))
+        RegraEntidade(r, r.ValidarDDD(), leitor_->Texto(QStringLiteral("DDD")));
+    RegraEntidade(r, r.ValidarEmail(), r.EmailContato);
+    ValidarDataRecolhimento();
+    ConferirBrancos(QStringLiteral("Brancos2"));
+    ConferirFim();
+}
+
+void TArqFolha::ValidarDataRecolhimento() {
+    const QString campo = QStringLiteral("DataRecolhimento");
+    const double data = leitor_->Data(campo);
+    const bool naoData = !UltimoErroCodigo.isEmpty();
+    UltimoErroCodigo.clear();
+    if (data == DataNula) {
+        Registrar(linhaAtual_, 62, leitor_->Conteudo(campo));
+    } else if (naoData || SituacaoData(data) != 0) {
+        Registrar(linhaAtual_, 63, leitor_->Conteudo(campo));
+    } else if (!Utilitarios.DentroVigenciaIndices(data)) {
+        Registrar(linhaAtual_, 201, leitor_->Texto(campo));
+    } else if (!Utilitarios.EhDiaUtil(data)) {
+        Registrar(linhaAtual_, 397, leitor_->Texto(campo));
+    }
+}
+
+void TArqFolha::ValidarEmpresa() {
+    TEmpresa& e = empresa_;
+    if (TesteNumerico(QStringLiteral("TipoInscricao"))) RegraEntidade(e, e.ValidarTipoInscricao(), leitor_->Texto(QStringLiteral("TipoInscricao")));
+    if (TesteNumerico(QStringLiteral("Inscricao"))) RegraEntidade(e, e.ValidarInscricao(), e.Inscricao);
+    ConferirZeros(QStringLiteral("Zeros"));
+    RegraEntidade(e, e.ValidarRazaoSocial(false), e.RazaoSocial);
+    RegraEntidade(e, e.ValidarLogradouro(), leitor_->TextoAparado(QStringLiteral("Logradouro")));
+    RegraEntidade(e, e.ValidarBairro(), leitor_->TextoAparado(QStringLiteral("Bairro")));
+    if (TesteNumerico(QStringLiteral("CEP"))) RegraEntidade(e, e.ValidarCEP(), e.Endereco().CEP);
+    RegraEntidade(e, e.ValidarCidade(), leitor_->TextoAparado(QStringLiteral("Cidade")));
+    RegraEntidade(e, e.ValidarUF(), e.Endereco().UF);
+    if (TesteNumerico(QStringLiteral("Telefone")) && RegraEntidade(e, e.ValidarTelefone(), e.Telefone))
+        RegraEntidade(e, e.ValidarDDD(), leitor_->Texto(QStringLiteral("DDD")));
+    if (TesteNumerico(QStringLiteral("CNAE"))) RegraEntidade(e, e.ValidarCNAE(), e.CNAE);
+    if (TesteNumerico(QStringLiteral("Simples"))) RegraEntidade(e, e.ValidarSimples(), leitor_->Texto(QStringLiteral("Simples")));
+    if (TesteNumerico(QStringLiteral("FPAS"))) RegraEntidade(e, e.ValidarFPAS(), e.FPAS);
+    ConferirBrancos(QStringLiteral("Brancos"));
+    ConferirFim();
+}
+
+void TArqFolha::ValidarTrabalhador() {
+    const TRegrasFolha& g = *regras_;
+    TVinculoFolha& v = vinculo_;
+    TLeitorRegistro& l = *leitor_;
+    auto t = [&](const char* campo) { return l.Texto(QLatin1String(campo)); };
+    CompetenciasVistas.clear();
+
+    // Type, registration and PIS passed the identification and the sequence.
+    if (TesteNumerico(QStringLiteral("TipoInscricaoTomador"))) Regra(g.ValidarTipoTomador(v), t("TipoInscricaoTomador"));
+    if (TesteNumerico(QStringLiteral("InscricaoTomador"))) Regra(g.ValidarInscricaoTomador(v), t("InscricaoTomador"));
+    {
+        const QString codigo = g.ValidarDataAdmissao(v, menorAdmissaoArquivo_);
+        Regra(codigo, codigo == u"0443" ? t("DataNascimento") : t("DataAdmissao"));
+    }
+    Regra(g.ValidarCategoria(v), t("Categoria"));
+    Regra(g.ValidarNome(v), v.Nome);
+    if (TesteNumerico(QStringLiteral("Ctps"))) Regra(g.ValidarCtps(v), t("Ctps"));
+    if (TesteNumerico(QStringLiteral("SerieCtps"))) Regra(g.ValidarSerieCtps(v), t("SerieCtps"));
+    if (TesteNumerico(QStringLiteral("Sexo"))) Regra(g.ValidarSexo(v), t("Sexo"));
+    if (TesteNumerico(QStringLiteral("GrauInstrucao"))) Regra(g.ValidarGrauInstrucao(v), t("GrauInstrucao"));
+    if (TesteData(QStringLiteral("DataNascimento"))) Regra(g.ValidarDataNascimento(v), t("DataNascimento"));
+    if (TesteNumerico(QStringLiteral("HorasSemanais"))) Regra(g.ValidarHoras(v), t("HorasSemanais"));
+    Regra(g.ValidarCbo(v), t("Cbo"));
+    if (TesteData(QStringLiteral("DataOpcao"))) Regra(g.ValidarDataOpcao(v), t("DataOpcao"));
+    Regra(g.ValidarCodigoMovimentacao(v), t("CodigoMovimentacao"));
+    if (TesteData(QStringLiteral("DataMovimentacao"))) Regra(g.ValidarDataMovimentacao(v), t("DataMovimentacao"));
+    Regra(g.ValidarSaque(v), t("CodigoSaque"));
+    bool avisoOk = false;
+    if (TesteNumerico(QStringLiteral("AvisoPrevio"))) avisoOk = Regra(g.ValidarAvisoPrevio(v), t("AvisoPrevio"));
+    if (TesteData(QStringLiteral("DataInicioAviso")) && avisoOk) Regra(g.ValidarDataAviso(v), t("DataInicioAviso"));
+    Regra(g.ValidarReposicao(v), t("ReposicaoVaga"));
+    bool dissidioOk = false;
+    if (TesteData(QStringLiteral("DataDissidio"))) dissidioOk = Regra(g.ValidarDataDissidio(v), t("DataDissidio"));
+    if (TesteNumerico(QStringLiteral("ValorDissidio")) && dissidioOk) Regra(g.ValidarValorDissidio(v), t("ValorDissidio"));
+    if (TesteNumerico(QStringLiteral("RemuneracaoAnterior"))) {
+        // The labour reform's rules on the movement codes I5 and I6.
+        Regra(g.ValidarMovimentacaoI5I6(v), QStringLiteral("Informações Rescisão - Reforma Trabalhista"));
+        Regra(g.ValidarRemuneracaoAnterior(v), t("RemuneracaoAnterior"));
+    }
+    if (TesteNumerico(QStringLiteral("RemuneracaoRescisao"))) Regra(g.ValidarRemuneracaoRescisao(v), t("RemuneracaoRescisao"));
+    if (TesteNumerico(QStringLiteral("AvisoPrevioIndenizado"))) {
+        Regra(g.ValidarAvisoIndenizado(v), t("AvisoPrevioIndenizado"));
+        Regra(g.ValidarRemuneracaoI3(v), t("AvisoPrevioIndenizado"));
+    }
+    Regra(g.ValidarTipoPensao(v), t("TipoPensao"));
+    const QString tipoPensao = v.TipoPensao;
+    const qint64 percentual = l.Centavos(QStringLiteral("PercentualPensao"));
+    const qint64 valor = l.Centavos(QStringLiteral("ValorPensao"));
+    UltimoErroCodigo.clear();
+    TVinculoFolha pensao = v;
+    if (TesteNumerico(QStringLiteral("PercentualPensao"))) {
+        if ((tipoPensao == u"P" || tipoPensao == u"N") && valor > 0) {
+            Regra(QStringLiteral("0334"), t("ValorPensao"));
+        } else {
+            pensao.ValorPensao = percentual;
+            Regra(g.ValidarPensaoPercentual(pensao), t("PercentualPensao"));
+        }
+    }
+    if (TesteNumerico(QStringLiteral("ValorPensao"))) {
+        if ((tipoPensao == u"V" || tipoPensao == u"N") && percentual > 0) {
+            Regra(QStringLiteral("0335"), t("PercentualPensao"));
+        } else {
+            pensao.ValorPensao = valor;
+            Regra(g.ValidarPensaoValor(pensao), t("ValorPensao"));
+        }
+    }
+    if (TesteNumerico(QStringLiteral("Cpf"))) Regra(g.ValidarCpf(v), t("Cpf"));
+    bool bancoOk = false, agenciaOk = false;
+    if (TesteNumerico(QStringLiteral("Banco"))) bancoOk = Regra(g.ValidarBanco(v), t("Banco"));
+    if (TesteNumerico(QStringLiteral("Agencia")) && bancoOk) agenciaOk = Regra(g.ValidarAgencia(v), t("Agencia"));
+    if (TesteNumerico(QStringLiteral("ContaCorrente")) && bancoOk && agenciaOk) Regra(g.ValidarConta(v), t("ContaCorrente"));
+    TesteNumerico(QStringLiteral("SaldoInformado"));
+    ConferirBrancos(QStringLiteral("Brancos"));
+    ConferirFim();
+
+    // A link already closed or collected keeps its data and its accounts: the
+    // import may not rewrite it.
+    const int estado = referencias_->EstadoVinculo(
+        {v.TipoInscricao, v.Inscricao, v.PisNumero, v.Categoria, static_cast<qint64>(v.DataAdmissao)});
+    if (estado == 2 || estado == 3) Registrar(linhaAtual_, 231, QStringLiteral("Estado do movimento: %1").arg(estado));
+}
+
+void TArqFolha::ValidarComplemento() {
+    const TRegrasFolha& g = *regras_;
+    TLeitorRegistro& l = *leitor_;
+    // The worker of the preceding record 40, with the dates carried from it.
+    TVinculoFolha v;
+    v.DataDissidio = dissidioAnterior_;
+    v.CodigoMovimentacao = codigoMovimentacaoAnterior_;
+    if (!Regra(g.PodeIncluirComplemento(v), QString())) return;
+
+    ConferirZeros(QStringLiteral("ZeroTomador"));
+    ConferirZeros(QStringLiteral("ZerosTomador"));
+    struct TPar {
+        QString competencia;
+        qint64 valor = 0;
+        bool vazio() const { return SoCaractere(competencia, u'0') && valor == 0; }
+        bool preenchido() const { return !SoCaractere(competencia, u'0') && valor > 0; }
+    };
+    TPar pares[kCompetenciasComplemento];
+    bool todosZerados = true;
+    for (int k = 0; k < kCompetenciasComplemento; ++k) {
+        pares[k].competencia = l.Texto(QStringLiteral("Competencia"), k);
+        pares[k].valor = l.Centavos(QStringLiteral("Remuneracao"), k);
+        if (!pares[k].vazio()) todosZerados = false;
+    }
+    UltimoErroCodigo.clear();
+    if (todosZerados) Registrar(linhaAtual_, 360, DataParaTexto(dissidioAnterior_));
+    for (int k = 1; k < kCompetenciasComplemento; ++k)
+        if (pares[k].preenchido() && pares[k - 1].vazio())
+            Registrar(linhaAtual_, 361, pares[k].competencia + u' ' + l.Texto(QStringLiteral("Remuneracao"), k));
+    for (int k = 0; k < kCompetenciasComplemento; ++k) {
+        const bool competenciaNumerica = TesteNumerico(QStringLiteral("Competencia"), k);
+        const bool valorNumerico = TesteNumerico(QStringLiteral("Remuneracao"), k);
+        const QString& c = pares[k].competencia;
+        const QString ano = c.left(4);
+        const QString mes = c.mid(4, 2);
+        if (!SoCaractere(c, u'0')) {
+            const QString chave = tipoAtual_ + c;
+            if (CompetenciasVistas.contains(chave)) Registrar(linhaAtual_, 292, c);
+            else CompetenciasVistas.insert(chave);
+        }
+        if (!competenciaNumerica) continue;
+        const QString conteudo = mes + ano;
+        Regra(g.ValidarCompetencia(mes, ano, opcaoAnterior_, movimentacaoAnterior_), conteudo);
+        if (valorNumerico) Regra(g.ValidarRemuneracaoCompetencia(mes.toInt(), ano.toInt(), pares[k].valor), conteudo);
+    }
+    ConferirBrancos(QStringLiteral("Brancos"));
+    ConferirFim();
+}
+
+void TArqFolha::ValidarTrailer() {
+    ConferirBrancos(QStringLiteral("Brancos1"));
+    ConferirBrancos(QStringLiteral("Brancos2"));
+    ConferirFim();
+}
+
+// ---- GravarRegistros ------------------------------------------------------------------
+
+bool TArqFolha::GravarRegistros() {
+    Etapa(3);
+    const bool propria = !Conexao->EmTransacao();
+    if (propria) Conexao->IniciarTransacao();
+    pisGravados_.clear();
+    int indice = 0;
+    QString codigoFalha, conteudoFalha;
+    try {
+        TComandosGravacao comandos(*Conexao);
+        const int n = static_cast<int>(Linhas.size());
+        for (indice = 0; indice < n; ++indice) {
+            if (Cancelado()) throw ECanceladoFolha();
+            LerRegistro(indice, false);
+            NovoNoArvore = false;
+            if (!GravarLinha(indice, comandos, codigoFalha, conteudoFalha)) throw EFalhaGravacao(codigoFalha, conteudoFalha);
+            Avancar(NovoNoArvore);
+        }
+        TrabalhadoresGravados = static_cast<int>(pisGravados_.size());
+        if (propria) Conexao->Confirmar();
+    } catch (const ECanceladoFolha&) {
+        if (Conexao->EmTransacao()) Conexao->Desfazer();
+        EstabelecimentosGravados = TrabalhadoresGravados = VinculosGravados = ComplementosGravados = 0;
+        return false;
+    } catch (const std::exception& e) {
+        if (Conexao->EmTransacao()) Conexao->Desfazer();
+        EstabelecimentosGravados = TrabalhadoresGravados = VinculosGravados = ComplementosGravados = 0;
+        const auto* falha = dynamic_cast<const EFalhaGravacao*>(&e);
+        if (!falha) RegistrarErroTecnico(e);
+        const QString tipo = indice < static_cast<int>(Registros.size()) ? Registros[static_cast<size_t>(indice)].TipoRegistro : QString();
+        if (falha && falha->Codigo == u"0372") Registrar(indice, 372, falha->Conteudo, tipo, true);
+        else Registrar(indice, 250, QString(), tipo, true);
+        return false;
+    }
+    Etapa(7);
+    return true;
+}
+
+bool TArqFolha::GravarLinha(int indice, TComandosGravacao& c, QString& codigoFalha, QString& conteudoFalha) {
+    const QString& tipo = tipoAtual_;
+    if (tipo == u"00") {
+        // The root is no row of the tree's rebuild: only establishments and links widen the progress.
+        if (!responsavel_.Alterar() || !responsavel_.GravarAbertura()) {
+            codigoFalha = responsavel_.CodigoMensagem;
+            return false;
+        }
+        return true;
+    }
+    if (tipo == u"10") {
+        TEmpresa& e = empresa_;
+        auto ds = Conexao->Consultar(QStringLiteral("SELECT IC_ESTADO_EMPRESA FROM SFGTBG02_EMPRESA WHERE NU_TIPO_INSO_EMPRA = %1 "
+                                                    "AND NU_INSCRICAO = %2")
+                                         .arg(e.TipoInscricao)
+                                         .arg(e.InscricaoNumero()));
+        const QString estado = ds->Quantidade() > 0 ? ds->Campo(0).Texto().trimmed() : QString();
+        bool ok = false;
+        if (estado == u"E" || estado == u"A") {
+            ok = e.Alterar();
+            if (ok && responsavel_.TipoInscricao == e.TipoInscricao && responsavel_.InscricaoNumero() == e.InscricaoNumero())
+                Conexao->Executar(QStringLiteral("UPDATE SFGTBG02_EMPRESA SET IC_ESTADO_EMPRESA = 'A' WHERE IC_ESTADO_EMPRESA = 'R' "
+                                                 "AND NU_TIPO_INSO_EMPRA = %1 AND NU_INSCRICAO = %2")
+                                      .arg(e.TipoInscricao)
+                                      .arg(e.InscricaoNumero()));
+        } else {
+            ok = e.Incluir();
+            NovoNoArvore = true;
+        }
+        if (!ok) {
+            codigoFalha = e.CodigoMensagem;
+            return false;
+        }
+        ++EstabelecimentosGravados;
+        return true;
+    }
+    if (tipo == u"40") {
+        GravarTrabalhador(indice, c);
+        return true;
+    }
+    if (TipoComplemento(tipo)) {
+        const TVinculoFolha& v = vinculo_;
+        const int numero = tipo.right(1).toInt() - 2;  // 43 -> 1, 44 -> 2, 45 -> 3
+        while (proximoComplemento_ < complementosPendentes_.size() && complementosPendentes_[proximoComplemento_].numero == numero) {
+            const TComplementoPendente& p = complementosPendentes_[proximoComplemento_];
+            if (p.deposito < 0) {
+                codigoFalha = QStringLiteral("0372");
+                conteudoFalha = QString::number(p.mes).rightJustified(2, u'0') + QString::number(p.ano);
+                return false;
+            }
+            Chave(c.inserirComplemento, 0, v);
+            c.inserirComplemento.Inteiro(5, p.numero);
+            c.inserirComplemento.Inteiro(6, p.ano);
+            c.inserirComplemento.Inteiro(7, p.mes);
+            c.inserirComplemento.Centavos(8, p.remuneracao);
+            c.inserirComplemento.Centavos(9, std::llround(p.deposito * 100.0));
+            c.inserirComplemento.Executar();
+            ++ComplementosGravados;
+            ++proximoComplemento_;
+        }
+        return true;
+    }
+    return true;
+}
+
+void TArqFolha::GravarTrabalhador(int indice, TComandosGravacao& c) {
+    const TVinculoFolha& v = vinculo_;
+
+    // The complement months of this worker come in the lines that follow; their
+    // deposits are computed now so that the link's total is written with it.
+    complementosPendentes_.clear();
+    proximoComplemento_ = 0;
+    qint64 somaDepositos = 0;
+    for (int j = indice + 1; j < static_cast<int>(Registros.size()) && TipoComplemento(Registros[static_cast<size_t>(j)].TipoRegistro); ++j) {
+        TLeitorRegistro l(LeiauteFolhaComplemento(), Linhas[j]);
+        const int numero = Registros[static_cast<size_t>(j)].TipoRegistro.right(1).toInt() - 2;
+        for (int k = 0; k < kCompetenciasComplemento; ++k) {
+            const QString comp = l.Texto(QStringLiteral("Competencia"), k);
+            const int ano = comp.left(4).toInt();
+            const int mes = comp.mid(4, 2).toInt();
+            if (ano * 100 + mes <= 0) continue;
+            TComplementoPendente p{numero, ano, mes, l.Centavos(QStringLiteral("Remuneracao"), k), 0};
+            bool semJam = false;
+            p.deposito = CalcularDepositoComplemento(*referencias_, v.Categoria, v.DataOpcao, ano, mes, p.remuneracao, semJam);
+            if (semJam && !semJam_.contains(comp)) {
+                // The missing index row is reported once per month, among the closing's inconsistencies.
+                semJam_.insert(comp);
+                TInconsistencia faltaIndice;
+                faltaIndice.NumeroMensagem = 372;
+                faltaIndice.TipoArquivo = iaFechamento;
+                faltaIndice.Incluir();
+            }
+            if (p.deposito > 0) somaDepositos += std::llround(p.deposito * 100.0);
+            complementosPendentes_.push_back(p);
+        }
+    }
+    UltimoErroCodigo.clear();
+
+    // Worker: inserted when the PIS is new, otherwise its columns are updated
+    // (the mobile phone is not in the file and stays as it is).
+    const QString cpf = TextoSeDado(v.Cpf);
+    const bool novoTrabalhador = !referencias_->TrabalhadorCadastrado(v.PisNumero) && !pisGravados_.contains(v.PisNumero);
+    const bool semCarteira = v.Categoria == 5;
+    if (novoTrabalhador) {
+        TComandoPreparado& s = c.inserirTrabalhador;
+        s.Inteiro(0, v.PisNumero);
+        s.Inteiro(1, v.GrauInstrucao);
+        s.TextoOuNulo(2, v.Nome);
+        s.TextoOuNulo(3, semCarteira ? QString() : TextoSeDado(v.Ctps).isEmpty() ? QString() : v.Ctps);
+        s.TextoOuNulo(4, semCarteira ? QString() : TextoSeDado(v.SerieCtps).isEmpty() ? QString() : v.SerieCtps);
+        s.Inteiro(5, v.Sexo);
+        s.Data(6, v.DataNascimento);
+        s.TextoOuNulo(7, cpf);
+        s.Executar();
+    } else {
+        TComandoPreparado& s = semCarteira ? c.alterarTrabalhadorSemCtps : c.alterarTrabalhador;
+        s.Inteiro(0, v.GrauInstrucao);
+        s.TextoOuNulo(1, v.Nome);
+        s.Inteiro(2, v.Sexo);
+        s.Data(3, v.DataNascimento);
+        s.TextoOuNulo(4, cpf);
+        if (semCarteira) {
+            s.Inteiro(5, v.PisNumero);
+        } else {
+            s.TextoOuNulo(5, TextoSeDado(v.Ctps).isEmpty() ? QString() : v.Ctps);
+            s.TextoOuNulo(6, TextoSeDado(v.SerieCtps).isEmpty() ? QString() : v.SerieCtps);
+            s.Inteiro(7, v.PisNumero);
+        }
+        s.Executar();
+    }
+    pisGravados_.insert(v.PisNumero);
+
+    const TChaveVinculoFolha chave{v.TipoInscricao, v.Inscricao, v.PisNumero, v.Categoria, static_cast<qint64>(v.DataAdmissao)};
+    const bool existe = referencias_->EstadoVinculo(chave) >= 0;
+    const QString banco = TextoSeDado(v.Banco).isEmpty() ? QString() : v.Banco.trimmed();
+    const QString agencia = TextoSeDado(v.Agencia).isEmpty() ? QString() : v.Agencia.trimmed();
+    const QString conta = TextoSeDado(v.ContaBancaria).isEmpty() ? QString() : v.ContaBancaria.trimmed();
+    auto camposVinculo = [&](TComandoPreparado& s, int p) {
+        s.TextoOuNulo(p, v.CodigoMovimentacao);
+        s.TextoOuNulo(p + 1, v.Cbo);
+        s.TextoOuNulo(p + 2, v.CodigoSaque);
+        s.Data(p + 3, v.DataOpcao);
+        if (v.TipoInscricaoTomador > 0) s.Inteiro(p + 4, v.TipoInscricaoTomador);
+        else s.Nulo(p + 4);
+        if (v.InscricaoTomador > 0) s.Inteiro(p + 5, v.InscricaoTomador);
+        else s.Nulo(p + 5);
+        s.Inteiro(p + 6, v.AvisoPrevio);
+        s.Data(p + 7, v.DataInicioAviso);
+        s.TextoOuNulo(p + 8, v.ReposicaoVaga);
+        s.Inteiro(p + 9, v.HorasSemanais);
+        s.Data(p + 10, v.DataMovimentacao);
+        s.TextoOuNulo(p + 11, banco);
+        s.TextoOuNulo(p + 12, agencia);
+        s.TextoOuNulo(p + 13, conta);
+    };
+    auto camposRescisao = [&](TComandoPreparado& s, int p) {
+        s.Data(p, v.DataDissidio);
+        s.Centavos(p + 1, v.ValorDissidio);
+        s.Centavos(p + 2, v.RemuneracaoAnterior);
+        s.Centavos(p + 3, v.RemuneracaoRescisao);
+        s.Centavos(p + 4, v.AvisoPrevioIndenizado);
+        s.TextoOuNulo(p + 5, v.TipoPensao);
+        s.Centavos(p + 6, v.ValorPensao);
+        s.Centavos(p + 7, v.SaldoRescisorio);
+        s.Texto(p + 8, v.OrigemSaldo);
+        // The sum of the complement deposits; none gives NULL, as the sum over no rows.
+        if (somaDepositos > 0) s.Centavos(p + 9, somaDepositos);
+        else s.Nulo(p + 9);
+    };
+    if (!existe) {
+        Chave(c.inserirVinculo, 0, v);
+        camposVinculo(c.inserirVinculo, 5);
+        c.inserirVinculo.Executar();
+        Chave(c.inserirRescisao, 0, v);
+        camposRescisao(c.inserirRescisao, 5);
+        c.inserirRescisao.Executar();
+        NovoNoArvore = true;
+    } else {
+        camposVinculo(c.alterarVinculo, 0);
+        Chave(c.alterarVinculo, 14, v);
+        c.alterarVinculo.Executar();
+        camposRescisao(c.alterarRescisao, 0);
+        Chave(c.alterarRescisao, 10, v);
+        c.alterarRescisao.Executar();
+        // The register changes, complements and accounts of the link start again
+        // from this file; the link's balance then comes from its accounts (none).
+        for (TComandoPreparado* s : {&c.excluirAlteracoes, &c.excluirComplementos, &c.excluirContas}) {
+            Chave(*s, 0, v);
+            s->Executar();
+        }
+        if (v.OrigemSaldo == u"N") {
+            Chave(c.zerarJamSaldo, 0, v);
+            c.zerarJamSaldo.Executar();
+        }
+    }
+    ++VinculosGravados;
+}
+
+}  // namespace kdvl

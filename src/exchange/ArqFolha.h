@@ -1,0 +1,162 @@
+#pragma once
+// Import of the employer's payroll file "KDVL.re": four passes over the lines
+// (structure, identification, every field rule, writing), every error recorded
+// in the inconsistency log (kind 1), and nothing written unless the whole file
+// is clean; the write is one transaction.
+#include "Arquivo.h"
+#include "Empresa.h"
+#include "Progresso.h"
+#include "RegrasFolha.h"
+#include "Responsavel.h"
+
+#include <QHash>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kdvl {
+
+class TComandoPreparado;
+class TLeitorRegistro;
+
+// Summary of one line of a read payroll file (the index is the line number - 1).
+// Records 90 and lines of any other type keep only TipoRegistro.
+struct TRegRegistro {
+    QString TipoRegistro;
+    QString TipoInscricao;
+    QString Inscricao;
+    QString Nome;  // 00: the responsible; 10: the establishment; 40..45: the last establishment
+    QString Pis;
+    QString Categoria;
+    QString DataAdmissao;  // ddmmyyyy
+    QString NomeEmpregado;
+    QString DataNascimento;  // ddmmyyyy
+    QString CodigoMovimentacao;
+};
+using TArrRegRegistro = std::vector<TRegRegistro>;
+
+// The register tree, for the import that rebuilds it at its end. Whoever keeps
+// a tree (the main window) installs both; without them the import leaves the
+// tree alone (the command line has none).
+struct TArvoreImportacao {
+    std::function<int()> Quantidade;              // entries the rebuild will walk
+    std::function<bool(TProgresso*)> Recarregar;  // rebuild, advancing the progress
+};
+extern TArvoreImportacao ArvoreImportacao;
+
+class TArqFolha : public TArquivo {
+public:
+    TArqFolha();
+    ~TArqFolha() override;
+
+    bool ArquivoValido = true;
+    bool RegistroValido = true;
+    bool NovoNoArvore = false;
+    TArrRegRegistro Registros;  // readable after Importar until destruction
+    TProgresso* Progresso = nullptr;
+
+    // What the last Importar did.
+    int QuantidadeInconsistencias = 0;
+    int EstabelecimentosGravados = 0;
+    int TrabalhadoresGravados = 0;
+    int VinculosGravados = 0;
+    int ComplementosGravados = 0;
+    bool Cancelado() const { return Progresso && Progresso->Cancelado(); }
+
+    bool Importar() override;
+    // Clears ArquivoValido and RegistroValido, then records the row through the
+    // pass's own transaction (message texts read once per import).
+    void IncluirInconsistencia(const QString& conteudo, const QString& codigoRegistro, const QString& nomeEmpregado,
+                               const QString& dataAdmissao, const QString& categoria, const QString& pis,
+                               const QString& razaoSocial, const QString& inscricaoEmpresa,
+                               const QString& tipoInscricaoEmpresa, const QString& nomeResponsavel,
+                               const QString& inscricaoResponsavel, const QString& tipoInscricaoResponsavel,
+                               int numeroMensagem, int linha) override;
+
+    // The passes, each only after the previous one succeeded.
+    bool ValidarEstrutura();
+    bool ValidarIdentificacao();
+    bool ValidarRegistros();
+    bool GravarRegistros();
+
+private:
+    struct TComplementoPendente {
+        int numero = 0, ano = 0, mes = 0;
+        qint64 remuneracao = 0;
+        double deposito = 0;
+    };
+    struct TComandosGravacao;
+
+    void Reiniciar();
+    void Etapa(int etapa);
+    void Avancar(bool ampliar = false);
+    QString TipoLinha(int indice) const;
+    void PreencherRegistro(int indice);
+    QString Internar(const QString& texto);
+    // Records an inconsistency for line `indice` (-1: no line) with its context.
+    void Registrar(int indice, int mensagem, const QString& conteudo, const QString& codigoRegistro = QString(),
+                   bool soCabecalho = false);
+    bool ExecutarPasso(bool (TArqFolha::*passo)());
+
+    // Fields of the current line.
+    bool LerRegistro(int indice, bool validando);
+    bool TesteNumerico(const QString& campo, int indice = 0);
+    bool TesteData(const QString& campo);
+    bool Regra(const QString& codigo, const QString& conteudo);
+    bool Regra(const QString& codigo, const QString& campo, int);
+    void ConferirBrancos(const QString& campo);
+    void ConferirZeros(const QString& campo);
+    void ConferirFim();
+    bool RegraEntidade(TNegocio& entidade, bool passou, const QString& conteudo);
+
+    bool ValidarSequencia(int indice);
+    void ValidarCabecalho();
+    void ValidarDataRecolhimento();
+    void ValidarEmpresa();
+    void ValidarTrabalhador();
+    void ValidarComplemento();
+    void ValidarTrailer();
+
+    bool GravarLinha(int indice, TComandosGravacao& c, QString& codigoFalha, QString& conteudoFalha);
+    void GravarTrabalhador(int indice, TComandosGravacao& c);
+
+    std::unique_ptr<TReferenciasFolha> referencias_;
+    std::unique_ptr<TRegrasFolha> regras_;
+    std::unique_ptr<TLeitorRegistro> leitor_;
+    int linhaAtual_ = -1;
+    QString tipoAtual_;
+
+    // Work objects of the record being read.
+    TResponsavel responsavel_;
+    TEmpresa empresa_;
+    TVinculoFolha vinculo_;
+    int tipoRemessa_ = 0;
+    double dataRecolhimento_ = DataNula;
+
+    // Carried along the file.
+    qint64 chaveEmpresaAnterior_ = -1;
+    int tipoEmpresaAnterior_ = 0;
+    QString inscricaoEmpresaAnterior_;
+    bool temTrabalhadorAnterior_ = false;
+    TChaveVinculoFolha chaveTrabalhadorAnterior_;
+    double nascimentoAnterior_ = DataNula;
+    double opcaoAnterior_ = DataNula;
+    double dissidioAnterior_ = DataNula;
+    double movimentacaoAnterior_ = DataNula;
+    QString codigoMovimentacaoAnterior_;
+    QSet<QString> CompetenciasVistas;
+    QHash<qint64, double> menorAdmissaoArquivo_;
+
+    // Writing.
+    QSet<qint64> pisGravados_;
+    std::vector<TComplementoPendente> complementosPendentes_;
+    size_t proximoComplemento_ = 0;
+
+    QSet<int> mensagens_;
+    bool mensagensLidas_ = false;
+    QSet<QString> textos_;
+    QSet<QString> semJam_;
+};
+
+}  // namespace kdvl
