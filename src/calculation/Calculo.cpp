@@ -239,8 +239,8 @@ bool TCalculo::CalcularParcelas(const TEntradaCalculo& entrada) {
     const int simples = entrada.Simples;
     const bool semContribuicao = fpas == 868 || ctx.categoria == 6 || simples == 5 || simples == 6;
     const bool semContribuicaoMensal =
-        (fpas == 604 && ((entrada.Chave.TipoInscricao == 2 && (simples == 1 || simples == 2)) ||
-                         (entrada.Chave.TipoInscricao == 1 && simples != 1 && simples != 3))) ||
+        (fpas == 604 && ((entrada.Chave.Tipo == 2 && (simples == 1 || simples == 2)) ||
+                         (entrada.Chave.Tipo == 1 && simples != 1 && simples != 3))) ||
         (fpas != 604 && simples == 2);
     const bool i5i6 = ctx.movimento == QStringLiteral("I5") || ctx.movimento == QStringLiteral("I6");
 
@@ -471,7 +471,7 @@ QString TCalculo::ComandoGravacao(const TEntradaCalculo& entrada) const {
              << QString::fromLatin1(c.multaContribuicao) + QStringLiteral(" = ") + MoedaSQL(p.MultaContribuicao);
     }
     return QStringLiteral("UPDATE SFGTBG06_INFORMACAO_RESCISAO SET ") + sets.join(QStringLiteral(", ")) +
-           QStringLiteral(" WHERE ") + entrada.Chave.CondicaoSQL();
+           QStringLiteral(" WHERE ") + entrada.Chave.Condicao();
 }
 
 double TCalculo::CalcularGravar(const TEntradaCalculo* entrada) {

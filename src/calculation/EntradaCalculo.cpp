@@ -14,11 +14,6 @@ TIbxUtils& Banco() {
     return *BancoDados;
 }
 
-QString Coluna(const QString& alias, const char* nome) {
-    const QString n = QString::fromLatin1(nome);
-    return alias.isEmpty() ? n : alias + u'.' + n;
-}
-
 // The first account of the link not in situation 3, as the account list reads
 // them (no ORDER BY: the database's order).
 const QString kConsulta = QStringLiteral(
@@ -40,11 +35,11 @@ const QString kConsulta = QStringLiteral(
 
 void LerLinha(const TConjuntoDados& ds, TEntradaCalculo* e) {
     int c = 0;
-    e->Chave.TipoInscricao = ds.Campo(c++).Inteiro();
+    e->Chave.Tipo = ds.Campo(c++).Inteiro();
     e->Chave.Inscricao = ds.Campo(c++).Inteiro64();
     e->Chave.Pis = ds.Campo(c++).Inteiro64();
     e->Chave.Categoria = ds.Campo(c++).Inteiro();
-    e->Chave.DataAdmissao = ds.Campo(c++).Data();
+    e->Chave.Admissao = ds.Campo(c++).Data();
     e->CodigoMovimentacao = ds.Campo(c++).Texto().trimmed().toUpper();
     e->DataMovimentacao = ds.Campo(c++).Data();
     e->DataOpcao = ds.Campo(c++).Data();
@@ -65,44 +60,6 @@ void LerLinha(const TConjuntoDados& ds, TEntradaCalculo* e) {
 
 }  // namespace
 
-QString TChaveVinculo::CondicaoSQL(const QString& alias) const {
-    return QStringLiteral("%1 = %2 AND %3 = %4 AND %5 = %6 AND %7 = %8 AND %9 = %10")
-        .arg(Coluna(alias, "NU_TIPO_INSO_EMPRA"), QString::number(TipoInscricao), Coluna(alias, "NU_INSCRICAO"),
-             QString::number(Inscricao), Coluna(alias, "NU_PIS"), QString::number(Pis), Coluna(alias, "NU_CATEGORIA"),
-             QString::number(Categoria), Coluna(alias, "DT_ADMISSAO_VINCULO"))
-        .arg(DataSQL(DataAdmissao));
-}
-
-QString TChaveVinculo::Texto() const {
-    return QStringLiteral("%1:%2:%3:%4:%5")
-        .arg(TipoInscricao)
-        .arg(Inscricao)
-        .arg(Pis)
-        .arg(Categoria)
-        .arg(DataParaTexto(DataAdmissao));
-}
-
-bool TChaveVinculo::LerTexto(const QString& texto, TChaveVinculo* chave) {
-    const QStringList p = texto.trimmed().split(u':');
-    if (p.size() != 5) return false;
-    bool ok[4] = {};
-    TChaveVinculo c;
-    c.TipoInscricao = p[0].trimmed().toInt(&ok[0]);
-    c.Inscricao = p[1].trimmed().toLongLong(&ok[1]);
-    c.Pis = p[2].trimmed().toLongLong(&ok[2]);
-    c.Categoria = p[3].trimmed().toInt(&ok[3]);
-    for (bool b : ok)
-        if (!b) return false;
-    if (c.TipoInscricao < 0 || c.Inscricao < 0 || c.Inscricao > 99999999999999LL || c.Pis < 0 || c.Pis > 99999999999LL ||
-        c.Categoria < 0)
-        return false;
-    const QDate d = QDate::fromString(p[4].trimmed(), QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid()) return false;
-    c.DataAdmissao = DataDeQDate(d);
-    *chave = c;
-    return true;
-}
-
 double LerDataPagamento() {
     const auto ds = Banco().Consultar(QStringLiteral("SELECT DT_PAGAMENTO FROM SFGTBG01_ABERTURA_RECOLHIMENTO"));
     if (ds->Vazio()) return DataNula;
@@ -112,8 +69,8 @@ double LerDataPagamento() {
 }
 
 bool CarregarEntradaCalculo(const TChaveVinculo& chave, TEntradaCalculo* entrada) {
-    if (chave.DataAdmissao <= 0) return false;
-    const auto ds = Banco().Consultar(kConsulta + QStringLiteral("WHERE ") + chave.CondicaoSQL(QStringLiteral("VINC")));
+    if (chave.Admissao <= 0) return false;
+    const auto ds = Banco().Consultar(kConsulta + QStringLiteral("WHERE ") + chave.Condicao(QStringLiteral("VINC.")));
     if (ds->Vazio()) return false;
     ds->Primeiro();
     TEntradaCalculo e;

@@ -3,6 +3,7 @@
 // the link, its establishment, its termination data, its FGTS accounts and the
 // payment date of the open collection. Loaded from the database by link key
 // (or for many links at once), so the engine does not depend on the entities.
+#include "ChaveVinculo.h"
 #include "Datas.h"
 
 #include <QString>
@@ -11,21 +12,6 @@
 namespace kdvl {
 
 // The five columns that identify a link.
-struct TChaveVinculo {
-    int TipoInscricao = 0;     // NU_TIPO_INSO_EMPRA
-    qint64 Inscricao = 0;      // NU_INSCRICAO
-    qint64 Pis = 0;            // NU_PIS
-    int Categoria = 0;         // NU_CATEGORIA
-    double DataAdmissao = DataNula;  // DT_ADMISSAO_VINCULO
-
-    // "NU_TIPO_INSO_EMPRA = 1 AND NU_INSCRICAO = ... AND DT_ADMISSAO_VINCULO = '2010-01-04'",
-    // each column compared directly; `alias` prefixes the columns ("VINC").
-    QString CondicaoSQL(const QString& alias = QString()) const;
-    // TIPO:INSCRICAO:PIS:CATEGORIA:dd/mm/yyyy
-    QString Texto() const;
-    // Reads the text form; false when it is not five valid parts.
-    static bool LerTexto(const QString& texto, TChaveVinculo* chave);
-};
 
 struct TEntradaCalculo {
     TChaveVinculo Chave;

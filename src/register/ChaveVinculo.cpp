@@ -30,6 +30,27 @@ QString TChaveVinculo::Texto() const {
         .arg(SemData(Admissao) ? QString() : QDateDeData(Admissao).toString(QStringLiteral("dd/MM/yyyy")));
 }
 
+bool TChaveVinculo::LerTexto(const QString& texto, TChaveVinculo* chave) {
+    const QStringList p = texto.trimmed().split(u':');
+    if (p.size() != 5) return false;
+    bool ok[4] = {};
+    TChaveVinculo c;
+    c.Tipo = p[0].trimmed().toInt(&ok[0]);
+    c.Inscricao = p[1].trimmed().toLongLong(&ok[1]);
+    c.Pis = p[2].trimmed().toLongLong(&ok[2]);
+    c.Categoria = p[3].trimmed().toInt(&ok[3]);
+    for (bool b : ok)
+        if (!b) return false;
+    if (c.Tipo < 0 || c.Inscricao < 0 || c.Inscricao > 99999999999999LL || c.Pis < 0 || c.Pis > 99999999999LL ||
+        c.Categoria < 0)
+        return false;
+    const QDate d = QDate::fromString(p[4].trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid()) return false;
+    c.Admissao = DataDeQDate(d);
+    *chave = c;
+    return true;
+}
+
 QString CondicoesChaveInformada(const QString& p, int tipo, qint64 inscricao, qint64 pis, int categoria, double admissao) {
     QStringList c;
     if (tipo > 0) c << QStringLiteral("%1NU_TIPO_INSO_EMPRA = %2").arg(p).arg(tipo);

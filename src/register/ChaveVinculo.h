@@ -30,6 +30,9 @@ struct TChaveVinculo {
     // TIPO:INSCRICAO:PIS:CATEGORIA:dd/mm/yyyy, the registration with 14 digits for
     // a CNPJ and 12 for a CEI, the PIS with 11.
     QString Texto() const;
+    // Reads the text form (registration and PIS with or without leading zeros);
+    // false when it is not five valid parts.
+    static bool LerTexto(const QString& texto, TChaveVinculo* chave);
 };
 
 // The conditions of a search by link key, only for the values given: type,

@@ -18,7 +18,7 @@ bool DigitoRepetido(const QString& texto) {
     return !Utilitarios.SemRepeticao(texto, static_cast<int>(texto.trimmed().size()));
 }
 
-QString NumeroOuNull(const QString& texto) {
+QString DigitosOuNull(const QString& texto) {
     const QString t = texto.trimmed();
     return SoDigitos(t) ? QString::number(t.toLongLong()) : QStringLiteral("Null");
 }
@@ -179,7 +179,7 @@ bool TTrabalhador::Falhar(const QString& codigo) {
 // ---- writing ----------------------------------------------------------------
 
 TColunasSQL TTrabalhador::ColunasTrabalhador(bool comCtps) const {
-    TColunasSQL c{{QStringLiteral("NU_GRAU_INSTRUCAO"), NumeroOuNull(GrauInstrucao)},
+    TColunasSQL c{{QStringLiteral("NU_GRAU_INSTRUCAO"), DigitosOuNull(GrauInstrucao)},
                   {QStringLiteral("NO_EMPREGADO"), TextoSQL(Nome.trimmed())}};
     if (comCtps) {
         c << qMakePair(QStringLiteral("NU_CTPS"), TextoSQL(Ctps.trimmed()));

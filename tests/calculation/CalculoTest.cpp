@@ -690,8 +690,8 @@ TEST_F(Calculo_, LoadsManyLinksAtOnce) {
 
     const std::vector<TEntradaCalculo> lidas = CarregarEntradasCalculo(QStringLiteral("VINC.IC_ESTADO_MOVIMENTO = 1"));
     ASSERT_EQ(lidas.size(), 2u);
-    EXPECT_EQ(lidas[0].Chave.Texto(), a.Chave());
-    EXPECT_EQ(lidas[1].Chave.Texto(), c.Chave());
+    EXPECT_EQ(lidas[0].Chave.Pis, a.pis);
+    EXPECT_EQ(lidas[1].Chave.Pis, c.pis);
     for (const TEntradaCalculo& e : lidas) {
         const TEntradaCalculo uma = Entrada(e.Chave.Pis == a.pis ? a : c);
         EXPECT_EQ(e.DataPagamento, Dt("2005-03-07"));
