@@ -130,9 +130,9 @@ void TCacheIndices::LerAliquotas() {
     aliquotasLidas_ = true;
 }
 
-TAliquotaVigente TCacheIndices::AliquotaVigente(int categoria, double data, bool remuneracaoMinima) {
+TAliquotaTabela TCacheIndices::AliquotaVigente(int categoria, double data, bool remuneracaoMinima) {
     if (!aliquotasLidas_) LerAliquotas();
-    TAliquotaVigente r;
+    TAliquotaTabela r;
     const QDate d = QDateDeData(data);
     const auto it = aliquotas_.find(categoria);
     if (!d.isValid() || it == aliquotas_.end()) return r;

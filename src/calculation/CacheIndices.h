@@ -35,7 +35,7 @@ struct TIndiceProRata {
 };
 
 // The rate row in force for a category and month (both 0 when none qualifies).
-struct TAliquotaVigente {
+struct TAliquotaTabela {
     double Valor = 0;     // VR_REMUNERACAO_MINIMA or VR_SALDO_RESCISORIO_MINIMO
     double Aliquota = 0;  // PC_ALIQUOTA
 };
@@ -50,7 +50,7 @@ public:
     // The rate of the category in force in the month of `data`: the latest row
     // whose start month is not after it. With remuneracaoMinima the minimum pay,
     // otherwise the minimum termination balance.
-    TAliquotaVigente AliquotaVigente(int categoria, double data, bool remuneracaoMinima);
+    TAliquotaTabela AliquotaVigente(int categoria, double data, bool remuneracaoMinima);
 
     // Queries run so far (each table once per edital, the rate table once).
     int Consultas() const { return consultas_; }

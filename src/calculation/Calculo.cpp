@@ -5,7 +5,9 @@
 #include "Inconsistencia.h"
 #include "LiteraisSQL.h"
 #include "Negocio.h"
+#include "Rescisao.h"
 #include "Utilitarios.h"
+#include "Vinculo.h"
 
 #include <QDate>
 #include <QStringList>
@@ -486,6 +488,23 @@ double TCalculo::CalcularGravar(const TEntradaCalculo* entrada) {
     if (linhas == 0)
         throw ENegocio(QStringLiteral("Dados de rescisão do vínculo %1 não encontrados.").arg(entrada->Chave.Texto()));
     return TotalCalculado();
+}
+
+bool TCalculo::CalcularParcelas(TVinculo& vinculo) {
+    TEntradaCalculo entrada;
+    CarregarEntradaVinculo(vinculo, &entrada);
+    return CalcularParcelas(entrada);
+}
+
+double TCalculo::CalcularGravar(TVinculo& vinculo) {
+    TEntradaCalculo entrada;
+    CarregarEntradaVinculo(vinculo, &entrada);
+    const double total = CalcularGravar(&entrada);
+    if (Calculado()) {
+        const TChaveVinculo& c = entrada.Chave;
+        vinculo.Rescisao().Carregar(c.Tipo, c.Categoria, c.Admissao, c.Pis, c.Inscricao);
+    }
+    return total;
 }
 
 }  // namespace kdvl

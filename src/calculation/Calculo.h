@@ -18,6 +18,7 @@ namespace kdvl {
 
 class TComando;
 class TDiaUtil;
+class TVinculo;
 
 // Parcel codes.
 enum CodigoParcela : int { cpAnterior = 406, cpRescisao = 407, cpAvisoPrevio = 408, cpMultaRescisoria = 400 };
@@ -94,6 +95,11 @@ public:
     // TotalCalculado. Otherwise (or without a record) stores nothing and returns
     // -1: test Calculado(), not the sign.
     double CalcularGravar(const TEntradaCalculo* entrada);
+    // The same for a link held by the register entities (its establishment and
+    // termination data loaded or loadable by the link). After storing, the
+    // link's termination data are read again, so they show what was stored.
+    bool CalcularParcelas(TVinculo& vinculo);
+    double CalcularGravar(TVinculo& vinculo);
     // The UPDATE that CalcularGravar runs for the last calculation.
     QString ComandoGravacao(const TEntradaCalculo& entrada) const;
 

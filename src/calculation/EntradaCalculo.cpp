@@ -1,8 +1,11 @@
 #include "EntradaCalculo.h"
 
 #include "DBUtils.h"
+#include "Empresa.h"
 #include "LiteraisSQL.h"
 #include "Negocio.h"
+#include "Rescisao.h"
+#include "Vinculo.h"
 
 #include <QStringList>
 
@@ -95,6 +98,41 @@ std::vector<TEntradaCalculo> CarregarEntradasCalculo(const QString& condicao) {
         r.push_back(std::move(e));
     }
     return r;
+}
+
+void CarregarEntradaVinculo(TVinculo& vinculo, TEntradaCalculo* e) {
+    // The entities hold "no date" as DataNula; the engine reads a missing date as 0.
+    auto data = [](double d) { return SemData(d) ? 0.0 : d; };
+    *e = TEntradaCalculo{};
+    e->Chave = vinculo.Chave();
+    const TEmpresa& empresa = vinculo.Empresa();
+    bool numerico = false;
+    const int fpas = empresa.FPAS.trimmed().toInt(&numerico);
+    e->Fpas = numerico ? fpas : 0;
+    e->Simples = empresa.Simples;
+    e->CodigoMovimentacao = vinculo.CodigoMovimentacao.trimmed().toUpper();
+    e->DataMovimentacao = data(vinculo.DataMovimentacao);
+    e->DataOpcao = data(vinculo.DataOpcao);
+    e->AvisoPrevio = vinculo.AvisoPrevio;
+
+    const TRescisao& r = vinculo.Rescisao();
+    e->DataDissidio = data(r.DataDissidio);
+    e->ValorDissidio = r.ValorDissidio;
+    e->RemuneracaoAnterior = r.RemuneracaoAnterior;
+    e->RemuneracaoRescisao = r.RemuneracaoRescisao;
+    e->AvisoPrevioIndenizado = r.AvisoPrevioIndenizado;
+    e->SaldoRescisorio = r.SaldoRescisorio;
+    e->OrigemSaldo = r.OrigemSaldo.trimmed().toUpper();
+    if (e->OrigemSaldo.isEmpty()) e->OrigemSaldo = QStringLiteral("N");
+    e->DepositoComplemento = r.DepositoComplemento;
+
+    // The same account as CarregarEntradaCalculo takes.
+    const auto conta = Banco().Consultar(
+        QStringLiteral("SELECT FIRST 1 CTA.DT_CREDITO_JUROS FROM SFGTBG10_CONTA_EMPREGADO_FGTS CTA WHERE %1 "
+                       "AND CTA.NU_SITUACAO_CONTA_EMPREGADO <> 3")
+            .arg(e->Chave.Condicao(QStringLiteral("CTA."))));
+    e->DataCreditoJuros = conta->Quantidade() > 0 ? conta->Campo(0).Data() : 0;
+    e->DataPagamento = LerDataPagamento();
 }
 
 }  // namespace kdvl

@@ -11,7 +11,7 @@
 
 namespace kdvl {
 
-// The five columns that identify a link.
+class TVinculo;
 
 struct TEntradaCalculo {
     TChaveVinculo Chave;
@@ -49,6 +49,12 @@ double LerDataPagamento();
 // The inputs of one link, with the payment date read now. False when the link
 // or its termination data does not exist. Database errors reach the caller.
 bool CarregarEntradaCalculo(const TChaveVinculo& chave, TEntradaCalculo* entrada);
+
+// The inputs of a link held by the register entities: the link's own values,
+// its establishment and termination data as the link loads them, the interest
+// credit date of its accounts and the payment date read now. Database errors
+// reach the caller.
+void CarregarEntradaVinculo(TVinculo& vinculo, TEntradaCalculo* entrada);
 
 // The inputs of every link whose row satisfies `condicao` (SQL over the link
 // table, alias VINC; empty for all), in key order, with one query and the

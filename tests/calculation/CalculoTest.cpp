@@ -740,7 +740,7 @@ TEST_F(Calculo_, RateInForceFromTheRunsTables) {
         {"2000-01-01", false, 70.00, 2.0}, {"1999-12-31", true, 0, 0},
     };
     for (const auto& c : casos) {
-        const TAliquotaVigente a = cache.AliquotaVigente(99, Dt(c.data), c.remuneracao);
+        const TAliquotaTabela a = cache.AliquotaVigente(99, Dt(c.data), c.remuneracao);
         EXPECT_EQ(a.Valor, c.valor) << c.data;
         EXPECT_EQ(a.Aliquota, c.aliquota) << c.data;
     }
