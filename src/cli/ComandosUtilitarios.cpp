@@ -3,6 +3,7 @@
 #include "Comandos.h"
 
 #include "Utilitarios.h"
+#include "register/Trabalhador.h"
 
 #include <cmath>
 #include <cstdio>
@@ -27,7 +28,8 @@ bool Valido(const QString& tipo, const QString& valor) {
     }
     // Eleven zeros pass both digit rules but are no number at all (the register refuses them).
     if (tipo == QStringLiteral("cpf")) return !u.SoZeros(valor, 11) && u.ValidarDigitosCPF(valor);
-    if (tipo == QStringLiteral("pis")) return !u.SoZeros(valor, 11) && u.ValidarDigitoPIS(valor);
+    // The register's PIS rule, which also refuses numbers that pass the check digit.
+    if (tipo == QStringLiteral("pis")) return PisValido(valor);
     return valor.size() == 8 && u.ValidarCEP(valor);  // cep
 }
 
@@ -75,7 +77,7 @@ int Truncar(const QStringList& args) {
 }
 
 const TRegistroComando kCheck{{QStringLiteral("check"), QStringLiteral("cnpj|cei|cpf|pis|cep VALOR|-"),
-                               QStringLiteral("Confere os dígitos verificadores (CEP: as regras do cadastro). Imprime "
+                               QStringLiteral("Confere os dígitos verificadores (CEP e PIS/PASEP: todas as regras do cadastro). Imprime "
                                               "\"válido\" (saída 0) ou \"inválido\" (saída 1); com \"-\" lê um valor por "
                                               "linha da entrada e imprime um veredito por linha (saída 0)."),
                                false, Check}};

@@ -130,6 +130,32 @@ TDBUtils*& InstanciaClasse() {
     return instancia;
 }
 
+// Commit / rollback of either transaction (the connection's or a TComando's);
+// the handle is cleared once the engine has released it.
+void ConfirmarTransacao(ITransaction*& tr) {
+    if (!tr) return;
+    try {
+        TStatus st;
+        tr->commit(&st);
+        tr = nullptr;
+    } catch (const FbException& e) {
+        Relancar(e);
+    }
+}
+
+void DesfazerTransacao(ITransaction*& tr) {
+    if (!tr) return;
+    try {
+        TStatus st;
+        tr->rollback(&st);
+        tr = nullptr;
+    } catch (const FbException& e) {
+        tr->release();
+        tr = nullptr;
+        Relancar(e);
+    }
+}
+
 }  // namespace
 
 // ---- TComando -------------------------------------------------------------
@@ -152,27 +178,11 @@ void TComando::IniciarTransacao() {
 }
 
 void TComando::Confirmar() {
-    if (!transacao_) return;
-    try {
-        TStatus st;
-        transacao_->commit(&st);
-        transacao_ = nullptr;
-    } catch (const FbException& e) {
-        Relancar(e);
-    }
+    ConfirmarTransacao(transacao_);
 }
 
 void TComando::Desfazer() {
-    if (!transacao_) return;
-    try {
-        TStatus st;
-        transacao_->rollback(&st);
-        transacao_ = nullptr;
-    } catch (const FbException& e) {
-        transacao_->release();
-        transacao_ = nullptr;
-        Relancar(e);
-    }
+    DesfazerTransacao(transacao_);
 }
 
 // ---- TDBUtils -------------------------------------------------------------
@@ -294,27 +304,11 @@ void TIbxUtils::IniciarTransacao() {
 }
 
 void TIbxUtils::Confirmar() {
-    if (!transacao_) return;
-    try {
-        TStatus st;
-        transacao_->commit(&st);
-        transacao_ = nullptr;
-    } catch (const FbException& e) {
-        Relancar(e);
-    }
+    ConfirmarTransacao(transacao_);
 }
 
 void TIbxUtils::Desfazer() {
-    if (!transacao_) return;
-    try {
-        TStatus st;
-        transacao_->rollback(&st);
-        transacao_ = nullptr;
-    } catch (const FbException& e) {
-        transacao_->release();
-        transacao_ = nullptr;
-        Relancar(e);
-    }
+    DesfazerTransacao(transacao_);
 }
 
 void TIbxUtils::Desconectar() {

@@ -48,6 +48,11 @@ bool TNegocio::LocalizarValor(const QString& campo, const QString& valor) {
     return true;
 }
 
+void TNegocio::RegistrarFalha(const std::exception& e) {
+    RegistrarErroTecnico(e);
+    CodigoMensagem = QStringLiteral("0144");
+}
+
 bool TNegocio::ConsultarPadrao(const QString& sql, const QString& codigoErro) {
     CodigoMensagem.clear();
     try {

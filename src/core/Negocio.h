@@ -5,7 +5,9 @@
 #include "DBUtils.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <stdexcept>
 
 namespace kdvl {
@@ -41,6 +43,27 @@ public:
     bool LocalizarValor(const QString& campo, const QString& valor);
     bool ExisteCampo(const QString& nome);
 
+    // Runs the rules in order and stops at the first that fails, telling which
+    // field it belongs to (the screens put the focus there). A database error
+    // during a rule becomes 0144.
+    template <typename TCampoTela>
+    bool ValidarEmOrdem(std::initializer_list<std::pair<TCampoTela, std::function<bool()>>> regras, TCampoTela* campo,
+                        TCampoTela nenhum) {
+        if (campo) *campo = nenhum;
+        try {
+            for (const auto& [c, regra] : regras) {
+                if (regra()) continue;
+                if (campo) *campo = c;
+                return false;
+            }
+        } catch (const std::exception& e) {
+            RegistrarFalha(e);
+            return false;
+        }
+        CodigoMensagem.clear();
+        return true;
+    }
+
 protected:
     virtual void DefinirConsulta() = 0;
     virtual void LiberarPartes() = 0;
@@ -55,6 +78,7 @@ protected:
                           TComando* comando = nullptr);
 
 private:
+    void RegistrarFalha(const std::exception& e);
     TConjuntoDados& Exigir();
     std::unique_ptr<TConjuntoDados> dataSet_;
 };

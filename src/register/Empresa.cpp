@@ -7,13 +7,6 @@
 namespace kdvl {
 namespace {
 
-QString NumeroOuNull(const QString& texto) {
-    const QString t = texto.trimmed();
-    if (t.isEmpty()) return QStringLiteral("Null");
-    bool ok = false;
-    const qint64 n = t.toLongLong(&ok);
-    return ok ? QString::number(n) : TextoSQL(t);
-}
 
 const QString kEstabelecimentos = QStringLiteral("WHERE EMP.IC_ESTADO_EMPRESA IN ('E', 'A') ");
 const QString kOrdem = QStringLiteral("ORDER BY EMP.NO_RAZAO_SOCIAL, EMP.NU_TIPO_INSO_EMPRA, EMP.NU_INSCRICAO");
@@ -235,42 +228,29 @@ bool TEmpresa::ValidarSimples() {
 }
 
 bool TEmpresa::Validar(CampoTela* campo) {
-    struct Passo {
-        CampoTela campo;
-        std::function<bool()> regra;
-    };
-    const Passo passos[] = {
-        {CampoTela::Tipo, [this] { return ValidarTipoInscricao(); }},
-        {CampoTela::Inscricao, [this] { return ValidarInscricao(); }},
-        {CampoTela::RazaoSocial, [this] { return ValidarRazaoSocial(true); }},
-        {CampoTela::Logradouro, [this] { return ValidarLogradouro(); }},
-        {CampoTela::Bairro, [this] { return ValidarBairro(); }},
-        {CampoTela::CEP, [this] { return ValidarCEP(); }},
-        {CampoTela::Cidade, [this] { return ValidarCidade(); }},
-        {CampoTela::UF, [this] { return ValidarUF(); }},
-        {CampoTela::DDD, [this] { return ValidarDDD(); }},
-        {CampoTela::Telefone, [this] { return ValidarTelefone(); }},
-        {CampoTela::CNAE, [this] { return ValidarCNAE(); }},
-        {CampoTela::FPAS, [this] { return ValidarFPAS(); }},
-        {CampoTela::Simples, [this] {
-             CodigoMensagem = Simples == 0 ? QStringLiteral("0125") : QString();
-             return CodigoMensagem.isEmpty() && ValidarSimples();
-         }},
-    };
-    if (campo) *campo = CampoTela::Nenhum;
-    try {
-        for (const auto& p : passos) {
-            if (p.regra()) continue;
-            if (campo) *campo = (p.campo == CampoTela::FPAS && CodigoMensagem == QStringLiteral("0020")) ? CampoTela::CNAE : p.campo;
-            return false;
-        }
-    } catch (const std::exception& ex) {
-        RegistrarErroTecnico(ex);
-        CodigoMensagem = QStringLiteral("0144");
-        return false;
-    }
-    CodigoMensagem.clear();
-    return true;
+    const bool ok = ValidarEmOrdem<CampoTela>(
+        {
+            {CampoTela::Tipo, [this] { return ValidarTipoInscricao(); }},
+            {CampoTela::Inscricao, [this] { return ValidarInscricao(); }},
+            {CampoTela::RazaoSocial, [this] { return ValidarRazaoSocial(true); }},
+            {CampoTela::Logradouro, [this] { return ValidarLogradouro(); }},
+            {CampoTela::Bairro, [this] { return ValidarBairro(); }},
+            {CampoTela::CEP, [this] { return ValidarCEP(); }},
+            {CampoTela::Cidade, [this] { return ValidarCidade(); }},
+            {CampoTela::UF, [this] { return ValidarUF(); }},
+            {CampoTela::DDD, [this] { return ValidarDDD(); }},
+            {CampoTela::Telefone, [this] { return ValidarTelefone(); }},
+            {CampoTela::CNAE, [this] { return ValidarCNAE(); }},
+            {CampoTela::FPAS, [this] { return ValidarFPAS(); }},
+            {CampoTela::Simples, [this] {
+                 CodigoMensagem = Simples == 0 ? QStringLiteral("0125") : QString();
+                 return CodigoMensagem.isEmpty() && ValidarSimples();
+             }},
+        },
+        campo, CampoTela::Nenhum);
+    // An FPAS failure that names the CNAE puts the focus there.
+    if (!ok && campo && *campo == CampoTela::FPAS && CodigoMensagem == QStringLiteral("0020")) *campo = CampoTela::CNAE;
+    return ok;
 }
 
 }  // namespace kdvl

@@ -42,6 +42,14 @@ bool ExisteReferencia(const QString& coluna, const QString& tabela, const QStrin
     return ds->Quantidade() > 0;
 }
 
+QString NumeroOuNull(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) return QStringLiteral("Null");
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    return ok ? QString::number(n) : TextoSQL(t);
+}
+
 QString PadraoLike(const QString& texto) {
     QString t = texto;
     t.replace(u'\\', QStringLiteral("\\\\"));

@@ -8,13 +8,6 @@
 namespace kdvl {
 namespace {
 
-QString NumeroOuNull(const QString& texto) {
-    const QString t = texto.trimmed();
-    if (t.isEmpty()) return QStringLiteral("Null");
-    bool ok = false;
-    const qint64 n = t.toLongLong(&ok);
-    return ok ? QString::number(n) : TextoSQL(t);
-}
 
 QString Citado(const QString& t) { return u'\'' + QString(t).replace(u'\'', QStringLiteral("''")) + u'\''; }
 
@@ -196,33 +189,22 @@ bool TResponsavel::ValidarEmail() {
 }
 
 bool TResponsavel::Validar(CampoTela* campo) {
-    const std::pair<CampoTela, std::function<bool()>> passos[] = {
-        {CampoTela::Tipo, [this] { return ValidarTipoInscricao(); }},
-        {CampoTela::Inscricao, [this] { return ValidarInscricao(); }},
-        {CampoTela::RazaoSocial, [this] { return ValidarRazaoSocial(true); }},
-        {CampoTela::NomeContato, [this] { return ValidarNomeContato(); }},
-        {CampoTela::DDD, [this] { return ValidarDDD(); }},
-        {CampoTela::Telefone, [this] { return ValidarTelefone(); }},
-        {CampoTela::Email, [this] { return ValidarEmail(); }},
-        {CampoTela::Logradouro, [this] { return ValidarLogradouro(); }},
-        {CampoTela::Bairro, [this] { return ValidarBairro(); }},
-        {CampoTela::CEP, [this] { return ValidarCEP(); }},
-        {CampoTela::Cidade, [this] { return ValidarCidade(); }},
-        {CampoTela::UF, [this] { return ValidarUF(); }},
-    };
-    if (campo) *campo = CampoTela::Nenhum;
-    try {
-        for (const auto& [c, regra] : passos) {
-            if (regra()) continue;
-            if (campo) *campo = c;
-            return false;
-        }
-    } catch (const std::exception& ex) {
-        RegistrarErroTecnico(ex);
-        CodigoMensagem = QStringLiteral("0144");
-        return false;
-    }
-    return true;
+    return ValidarEmOrdem<CampoTela>(
+        {
+            {CampoTela::Tipo, [this] { return ValidarTipoInscricao(); }},
+            {CampoTela::Inscricao, [this] { return ValidarInscricao(); }},
+            {CampoTela::RazaoSocial, [this] { return ValidarRazaoSocial(true); }},
+            {CampoTela::NomeContato, [this] { return ValidarNomeContato(); }},
+            {CampoTela::DDD, [this] { return ValidarDDD(); }},
+            {CampoTela::Telefone, [this] { return ValidarTelefone(); }},
+            {CampoTela::Email, [this] { return ValidarEmail(); }},
+            {CampoTela::Logradouro, [this] { return ValidarLogradouro(); }},
+            {CampoTela::Bairro, [this] { return ValidarBairro(); }},
+            {CampoTela::CEP, [this] { return ValidarCEP(); }},
+            {CampoTela::Cidade, [this] { return ValidarCidade(); }},
+            {CampoTela::UF, [this] { return ValidarUF(); }},
+        },
+        campo, CampoTela::Nenhum);
 }
 
 }  // namespace kdvl

@@ -54,6 +54,10 @@ int IniciarSistema() {
     // window opens on any register.
     TfrmPrincipal principal;
     principal.show();
+    if (!principal.ArvoreMontada())
+        QMessageBox::information(&principal, kTituloAplicacao,
+                                 QStringLiteral("Não foi possível montar a árvore do cadastro: não existe responsável "
+                                                "cadastrado ou a leitura do banco de dados falhou (veja LogErro.log)."));
     const int r = QApplication::exec();
     DesconectarBanco();
     return r;

@@ -1,21 +1,819 @@
 #include "Principal.h"
 
+#include "AlteracaoCadastral.h"
+#include "Arvore.h"
+#include "ArvoreTela.h"
 #include "Configuracao.h"
+#include "DadosComplementares.h"
+#include "DialogoMensagem.h"
+#include "Empresas.h"
+#include "Inconsistencia.h"
+#include "LogErro.h"
+#include "Responsavel.h"
 #include "Sistema.h"
+#include "TelaResponsavel.h"
+#include "Trabalhador.h"
+#include "Utilitarios.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
 
 namespace kdvl {
+
+namespace {
+
+// Not built yet in this version: present in the menus and disabled.
+void Indisponivel(QAction* a) {
+    a->setEnabled(false);
+    a->setProperty("indisponivel", true);
+}
+
+bool EhIndisponivel(const QAction* a) { return a->property("indisponivel").toBool(); }
+
+// Applies a rule's answer to an action, keeping unavailable actions off.
+void Aplicar(QAction* a, const TEstadoComando& c) {
+    a->setVisible(c.visivel);
+    a->setEnabled(c.habilitado && !EhIndisponivel(a));
+}
+
+QAction* NovaAcao(QObject* dono, const QString& nome, const QString& legenda) {
+    auto* a = new QAction(legenda, dono);
+    a->setObjectName(nome);
+    return a;
+}
+
+}  // namespace
 
 TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmPrincipal"));
     setWindowTitle(kTituloAplicacao);
-    QMenu* arquivo = menuBar()->addMenu(QStringLiteral("&Arquivo"));
-    QAction* sair = arquivo->addAction(QStringLiteral("&Sair"));
-    sair->setObjectName(QStringLiteral("actSair"));
-    connect(sair, &QAction::triggered, this, [this] { close(); });
-    resize(1000, 700);
+    MostrarMensagem = [](const QString& codigo, int tipo, BotoesMensagem botoes, int padrao) {
+        return Mensagem(codigo, tipo, botoes, QString(), padrao);
+    };
+    MostrarAviso = [this](const QString& texto) { QMessageBox::information(this, kTituloAplicacao, texto); };
+
+    statusBar()->setSizeGripEnabled(true);
+
+    // Left: the tab control over the one tree.
+    auto* esquerda = new QWidget;
+    esquerda->setObjectName(QStringLiteral("pnlArvore"));
+    esquerda->setMinimumWidth(50);
+    auto* le = new QVBoxLayout(esquerda);
+    le->setContentsMargins(0, 0, 0, 0);
+    le->setSpacing(0);
+    tcCadastro = new QTabBar;
+    tcCadastro->setObjectName(QStringLiteral("tcCadastro"));
+    tcCadastro->addTab(QStringLiteral("&Cadastro"));
+    tcCadastro->addTab(QStringLiteral("&Movimento"));
+    tcCadastro->setExpanding(false);
+    tvCadastro = new QTreeView;
+    tvCadastro->setObjectName(QStringLiteral("tvCadastro"));
+    le->addWidget(tcCadastro);
+    le->addWidget(tvCadastro, 1);
+
+    // Right: the frames, one visible at a time.
+    pnlFrames = new QWidget;
+    pnlFrames->setObjectName(QStringLiteral("pnlFrames"));
+    auto* lf = new QVBoxLayout(pnlFrames);
+    lf->setContentsMargins(0, 0, 0, 0);
+    frmResponsavel1 = new TfrmResponsavel;
+    frmResponsavel1->setObjectName(QStringLiteral("frmResponsavel1"));
+    frmEmpresas1 = new TfrmEmpresas;
+    frmEmpresas1->setObjectName(QStringLiteral("frmEmpresas1"));
+    frmFuncionarios1 = CriarPainelReservado(QStringLiteral("frmFuncionarios1"), QStringLiteral("Cadastro de Trabalhador"));
+    frmDadosComplementares1 = new TfrmDadosComplementares;
+    frmDadosComplementares1->setObjectName(QStringLiteral("frmDadosComplementares1"));
+    frmAbreMovimento1 = CriarPainelReservado(QStringLiteral("frmAbreMovimento1"), QStringLiteral("Abertura de Movimento"));
+    for (QWidget* f : std::initializer_list<QWidget*>{frmResponsavel1, frmEmpresas1, frmFuncionarios1,
+                                                      frmDadosComplementares1, frmAbreMovimento1}) {
+        lf->addWidget(f);
+        f->hide();
+    }
+
+    divisor_ = new QSplitter(Qt::Horizontal);
+    divisor_->setObjectName(QStringLiteral("splDivisor"));
+    divisor_->addWidget(esquerda);
+    divisor_->addWidget(pnlFrames);
+    divisor_->setStretchFactor(1, 1);
+    divisor_->setChildrenCollapsible(false);
+    divisor_->setSizes({260, 570});
+    setCentralWidget(divisor_);
+
+    CriarMenus();
+    CriarPopups();
+    CriarBarra();
+
+    arvoreTela_ = new TArvoreTela(Arvore, tvCadastro);
+    connect(arvoreTela_, &TArvoreTela::noSelecionado, this, [this](TNoArvore* no) { AoSelecionar(no); });
+    connect(arvoreTela_, &TArvoreTela::menuSolicitado, this,
+            [this](TNoArvore* no, const QPoint& pos) { AbrirMenuArvore(no, pos); });
+    connect(tcCadastro, &QTabBar::currentChanged, this, [this] { AoMudarAba(); });
+    LigarFrames();
+
+    try {
+        VersaoTexto = Utilitarios.VersaoSistema(true);
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+    }
+
+    // The register tree: the window stays responsive while a large register is read.
+    QElapsedTimer relogio;
+    relogio.start();
+    arvoreMontada_ = Arvore.Montar([&relogio](int, int) {
+        if (relogio.elapsed() < 100) return;
+        relogio.restart();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    if (arvoreMontada_) {
+        arvoreTela_->ExpandirRaiz();
+        arvoreTela_->SelecionarPrimeiro();
+    } else {
+        statusBar()->showMessage(QStringLiteral("Não existe responsável cadastrado."));
+    }
+    AtualizarComandos();
+}
+
+TfrmPrincipal::~TfrmPrincipal() = default;
+
+QWidget* TfrmPrincipal::CriarPainelReservado(const QString& nome, const QString& titulo) {
+    auto* f = new QFrame;
+    f->setObjectName(nome);
+    f->setFrameShape(QFrame::StyledPanel);
+    auto* l = new QVBoxLayout(f);
+    auto* t = new QLabel(titulo);
+    t->setObjectName(QStringLiteral("lblTitulo"));
+    QFont fonte = t->font();
+    fonte.setBold(true);
+    fonte.setPointSizeF(fonte.pointSizeF() * 1.2);
+    t->setFont(fonte);
+    auto* aviso = new QLabel(QStringLiteral("Esta tela ainda não está disponível nesta versão do programa."));
+    aviso->setObjectName(QStringLiteral("lblReservado"));
+    aviso->setWordWrap(true);
+    l->addWidget(t);
+    l->addWidget(aviso);
+    l->addStretch(1);
+    return f;
+}
+
+// ---------------------------------------------------------------- menus
+
+void TfrmPrincipal::CriarMenus() {
+    QStyle* s = style();
+    mnuArquivo = menuBar()->addMenu(QStringLiteral("&Arquivo"));
+    mnuArquivo->setObjectName(QStringLiteral("mnuArquivo"));
+    mnuNovo = mnuArquivo->addMenu(s->standardIcon(QStyle::SP_FileIcon), QStringLiteral("&Novo"));
+    mnuNovo->setObjectName(QStringLiteral("mnuNovo"));
+    actNovoEmpresa = NovaAcao(this, QStringLiteral("actNovoEmpresa"), QStringLiteral("&Empresa"));
+    actNovoTrabalhador = NovaAcao(this, QStringLiteral("actNovoTrabalhador"), QStringLiteral("&Trabalhador"));
+    mnuNovo->addAction(actNovoEmpresa);
+    mnuNovo->addAction(actNovoTrabalhador);
+    actAlterar = NovaAcao(this, QStringLiteral("actAlterar"), QStringLiteral("Al&terar"));
+    actAlterar->setShortcut(QKeySequence(Qt::Key_F8));
+    actExcluir = NovaAcao(this, QStringLiteral("actExcluir"), QStringLiteral("Excl&uir"));
+    actExcluir->setShortcut(QKeySequence(Qt::Key_F9));
+    actImportarFolha = NovaAcao(this, QStringLiteral("actImportarFolha"), QStringLiteral("&Importar Folha"));
+    actSair = NovaAcao(this, QStringLiteral("actSair"), QStringLiteral("&Sair"));
+    mnuArquivo->addAction(actAlterar);
+    mnuArquivo->addAction(actExcluir);
+    mnuArquivo->addSeparator();
+    mnuArquivo->addAction(actImportarFolha);
+    mnuArquivo->addSeparator();
+    mnuArquivo->addAction(actSair);
+    connect(actSair, &QAction::triggered, this, [this] { close(); });
+    connect(actNovoEmpresa, &QAction::triggered, this, [this] { NovaEmpresa(); });
+    connect(actAlterar, &QAction::triggered, this, [this] { Alterar(); });
+    connect(actExcluir, &QAction::triggered, this, [this] { Excluir(); });
+    // The worker screen and the payroll import come with their own issues.
+    Indisponivel(actNovoTrabalhador);
+    Indisponivel(actImportarFolha);
+
+    mnuEditar = menuBar()->addMenu(QStringLiteral("&Editar"));
+    mnuEditar->setObjectName(QStringLiteral("mnuEditar"));
+    actEditarMarcar = NovaAcao(this, QStringLiteral("actEditarMarcar"), QStringLiteral("Marcar Participação"));
+    actEditarDesmarcar = NovaAcao(this, QStringLiteral("actEditarDesmarcar"), QStringLiteral("Desmarcar Participação"));
+    actEditarRetirar = NovaAcao(this, QStringLiteral("actEditarRetirar"), QStringLiteral("&Retirar Fechamento"));
+    actLocalizar = NovaAcao(this, QStringLiteral("actLocalizar"), QStringLiteral("&Localizar"));
+    actLocalizar->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
+    mnuEditar->addAction(actEditarMarcar);
+    mnuEditar->addAction(actEditarDesmarcar);
+    mnuEditar->addAction(actEditarRetirar);
+    mnuEditar->addSeparator();
+    mnuEditar->addAction(actLocalizar);
+    connect(actEditarMarcar, &QAction::triggered, this, [this] { EditarMarcar(); });
+    connect(actEditarDesmarcar, &QAction::triggered, this, [this] { EditarDesmarcar(); });
+    // Withdrawing a closing and the search dialog are not built yet.
+    Indisponivel(actEditarRetirar);
+    Indisponivel(actLocalizar);
+    connect(mnuEditar, &QMenu::aboutToShow, this, [this] { AtualizarComandos(); });
+
+    mnuExibir = menuBar()->addMenu(QStringLiteral("E&xibir"));
+    mnuExibir->setObjectName(QStringLiteral("mnuExibir"));
+    for (const char* legenda : {"Arquivos &Gerados para Envio à NORVA", "&Saldo Rescisório"})
+        Indisponivel(mnuExibir->addAction(QString::fromUtf8(legenda)));
+
+    mnuRelatorios = menuBar()->addMenu(QStringLiteral("&Relatórios"));
+    mnuRelatorios->setObjectName(QStringLiteral("mnuRelatorios"));
+    {
+        QMenu* cad = mnuRelatorios->addMenu(QStringLiteral("&Cadastro"));
+        for (const char* l : {"&Empresa", "&Trabalhador", "&Alteração Cadastral"}) Indisponivel(cad->addAction(QString::fromUtf8(l)));
+        QMenu* inc = mnuRelatorios->addMenu(QStringLiteral("&Inconsistência"));
+        for (const char* l : {"&Folha de Pagamento", "Fe&chamento", "&Arquivo de Saldo &Rescisório",
+                              "Arquivo Guias &Processadas na NORVA"})
+            Indisponivel(inc->addAction(QString::fromUtf8(l)));
+        Indisponivel(mnuRelatorios->addAction(QStringLiteral("&Ocorrência Arquivo Saldo Rescisório")));
+        Indisponivel(mnuRelatorios->addAction(QStringLiteral("Oco&rrência Chave Identificação")));
+        QMenu* guias = mnuRelatorios->addMenu(QStringLiteral("&Guias"));
+        for (const char* l : {"Por &Guias", "Por &Protocolo"}) Indisponivel(guias->addAction(QString::fromUtf8(l)));
+    }
+
+    mnuFerramentas = menuBar()->addMenu(QStringLiteral("&Ferramentas"));
+    mnuFerramentas->setObjectName(QStringLiteral("mnuFerramentas"));
+    {
+        QMenu* carga = mnuFerramentas->addMenu(QStringLiteral("&Carga"));
+        for (const char* l : {"Guias &Processadas na NORVA", "&Valor para Fins Rescisórios", "Ocorrência Chave Identificação",
+                              "&Índices do FGTS", "Instituição Consig&natária "})
+            Indisponivel(carga->addAction(QString::fromUtf8(l)));
+        QMenu* gerar = mnuFerramentas->addMenu(QStringLiteral("&Gerar"));
+        for (const char* l : {"Solicitação de Saldo &Rescisório", "Solicitação de Reenvio de Guias &Processadas na NORVA"})
+            Indisponivel(gerar->addAction(QString::fromUtf8(l)));
+        mnuFerramentas->addSeparator();
+        Indisponivel(mnuFerramentas->addAction(QStringLiteral("&Fazer Backup")));
+        Indisponivel(mnuFerramentas->addAction(QStringLiteral("&Restaurar Backup")));
+    }
+
+    mnuAjuda = menuBar()->addMenu(QStringLiteral("A&juda"));
+    mnuAjuda->setObjectName(QStringLiteral("mnuAjuda"));
+    actAjuda = NovaAcao(this, QStringLiteral("actAjuda"), QStringLiteral("&Ajuda"));
+    actAjuda->setShortcut(QKeySequence(Qt::Key_F1));
+    actAjuda->setShortcutContext(Qt::WindowShortcut);
+    actAjuda->setIcon(s->standardIcon(QStyle::SP_DialogHelpButton));
+    mnuAjuda->addAction(actAjuda);  // the program has no help text: the command does nothing
+    // No address of the bank's site has been given yet; the about box comes with the splash.
+    Indisponivel(mnuAjuda->addAction(QStringLiteral("Site da &NORVA")));
+    Indisponivel(mnuAjuda->addAction(QStringLiteral("&Sobre ...")));
+}
+
+void TfrmPrincipal::CriarPopups() {
+    actPopNovo = NovaAcao(this, QStringLiteral("actPopNovo"), QStringLiteral("Novo"));
+    actPopNovo->setEnabled(false);
+    actImprimirGuia = NovaAcao(this, QStringLiteral("actImprimirGuia"), QStringLiteral("Imprimir Guia Processada"));
+    actMarcar = NovaAcao(this, QStringLiteral("actMarcar"), QStringLiteral("Marcar Participação"));
+    actMarcarTodos = NovaAcao(this, QStringLiteral("actMarcarTodos"), QStringLiteral("Marcar Participação"));
+    actDesmarcar = NovaAcao(this, QStringLiteral("actDesmarcar"), QStringLiteral("Desmarcar Participação"));
+    actDesmarcarTodos = NovaAcao(this, QStringLiteral("actDesmarcarTodos"), QStringLiteral("Desmarcar Participação"));
+    actRetirarFechamento = NovaAcao(this, QStringLiteral("actRetirarFechamento"), QStringLiteral("Retirar Fechamento"));
+    actSimulacao = NovaAcao(this, QStringLiteral("actSimulacao"), QStringLiteral("Simulação"));
+    // The processed-guia print, the withdrawal and the simulation come with their Parts.
+    for (QAction* a : {actImprimirGuia, actRetirarFechamento, actSimulacao}) Indisponivel(a);
+    connect(actMarcar, &QAction::triggered, this, [this] { MarcarParticipacao(); });
+    connect(actMarcarTodos, &QAction::triggered, this, [this] { MarcarTodos(); });
+    connect(actDesmarcar, &QAction::triggered, this, [this] { DesmarcarParticipacao(); });
+    connect(actDesmarcarTodos, &QAction::triggered, this, [this] { DesmarcarTodos(); });
+
+    auto novoCom = [this](QMenu* pop, QAction* item) {
+        QMenu* novo = pop->addMenu(QStringLiteral("Novo"));
+        novo->addAction(item);
+    };
+    popCadastroRaiz = new QMenu(this);
+    popCadastroRaiz->setObjectName(QStringLiteral("popCadastroRaiz"));
+    novoCom(popCadastroRaiz, actNovoEmpresa);
+    popCadastroEmpresa = new QMenu(this);
+    popCadastroEmpresa->setObjectName(QStringLiteral("popCadastroEmpresa"));
+    novoCom(popCadastroEmpresa, actNovoTrabalhador);
+    popCadastroTrabalhador = new QMenu(this);
+    popCadastroTrabalhador->setObjectName(QStringLiteral("popCadastroTrabalhador"));
+    popCadastroTrabalhador->addAction(actPopNovo);
+    for (QMenu* pop : {popCadastroRaiz, popCadastroEmpresa, popCadastroTrabalhador}) {
+        pop->addAction(actAlterar);
+        pop->addAction(actExcluir);
+        if (pop == popCadastroTrabalhador) pop->addAction(actImprimirGuia);
+        pop->addAction(actLocalizar);
+    }
+    popMarcacao = new QMenu(this);
+    popMarcacao->setObjectName(QStringLiteral("popMarcacao"));
+    for (QAction* a : {actMarcar, actMarcarTodos, actDesmarcarTodos, actRetirarFechamento, actSimulacao, actLocalizar})
+        popMarcacao->addAction(a);
+    popDesmarcacao = new QMenu(this);
+    popDesmarcacao->setObjectName(QStringLiteral("popDesmarcacao"));
+    for (QAction* a : {actDesmarcar, actDesmarcarTodos, actRetirarFechamento, actSimulacao, actLocalizar})
+        popDesmarcacao->addAction(a);
+}
+
+void TfrmPrincipal::CriarBarra() {
+    QStyle* s = style();
+    tbPrincipal = addToolBar(QStringLiteral("Barra de ferramentas"));
+    tbPrincipal->setObjectName(QStringLiteral("tbPrincipal"));
+    tbPrincipal->setMovable(false);
+    tbPrincipal->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+
+    btnNovo = new QToolButton;
+    btnNovo->setObjectName(QStringLiteral("btnNovo"));
+    btnNovo->setText(QStringLiteral("Novo"));
+    btnNovo->setToolTip(QStringLiteral("Incluir empresa ou trabalhador"));
+    btnNovo->setIcon(s->standardIcon(QStyle::SP_FileIcon));
+    btnNovo->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    btnNovo->setPopupMode(QToolButton::InstantPopup);
+    btnNovo->setMenu(mnuNovo);
+    tbPrincipal->addWidget(btnNovo);
+
+    tbAlterar = tbPrincipal->addAction(s->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Alterar"));
+    tbAlterar->setObjectName(QStringLiteral("tbAlterar"));
+    tbAlterar->setToolTip(QStringLiteral("Alterar o item selecionado"));
+    connect(tbAlterar, &QAction::triggered, actAlterar, &QAction::trigger);
+    tbExcluir = tbPrincipal->addAction(s->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("Excluir"));
+    tbExcluir->setObjectName(QStringLiteral("tbExcluir"));
+    tbExcluir->setToolTip(QStringLiteral("Excluir o item selecionado"));
+    connect(tbExcluir, &QAction::triggered, actExcluir, &QAction::trigger);
+    tbPrincipal->addSeparator();
+    QAction* importar = tbPrincipal->addAction(s->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Importar Folha"));
+    importar->setObjectName(QStringLiteral("tbImportarFolha"));
+    importar->setToolTip(QStringLiteral("Importar o arquivo da folha de pagamento"));
+    Indisponivel(importar);
+
+    btnRelatorios = new QToolButton;
+    btnRelatorios->setObjectName(QStringLiteral("btnRelatorios"));
+    btnRelatorios->setText(QStringLiteral("Relatórios"));
+    btnRelatorios->setToolTip(QStringLiteral("Relatórios"));
+    btnRelatorios->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
+    btnRelatorios->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    btnRelatorios->setPopupMode(QToolButton::InstantPopup);
+    btnRelatorios->setMenu(mnuRelatorios);
+    tbPrincipal->addWidget(btnRelatorios);
+
+    QAction* localizar = tbPrincipal->addAction(actLocalizar->icon(), QStringLiteral("Localizar"));
+    localizar->setObjectName(QStringLiteral("tbLocalizar"));
+    localizar->setToolTip(QStringLiteral("Localizar empresa ou trabalhador"));
+    Indisponivel(localizar);
+    QAction* ajuda = tbPrincipal->addAction(actAjuda->icon(), QStringLiteral("Ajuda"));
+    ajuda->setObjectName(QStringLiteral("tbAjuda"));
+    ajuda->setToolTip(QStringLiteral("Ajuda"));
+    tbPrincipal->addSeparator();
+    QAction* sair = tbPrincipal->addAction(s->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("&Sair"));
+    sair->setObjectName(QStringLiteral("tbSair"));
+    sair->setToolTip(QStringLiteral("Sair do programa"));
+    connect(sair, &QAction::triggered, actSair, &QAction::trigger);
+    for (QAction* a : tbPrincipal->actions()) a->setStatusTip(a->toolTip());
+}
+
+// ---------------------------------------------------------------- selection and rules
+
+TAba TfrmPrincipal::AbaAtual() const { return tcCadastro->currentIndex() == 1 ? TAba::Movimento : TAba::Cadastro; }
+
+void TfrmPrincipal::MudarAba(TAba aba) { tcCadastro->setCurrentIndex(aba == TAba::Movimento ? 1 : 0); }
+
+TNoArvore* TfrmPrincipal::NoSelecionado() const { return arvoreTela_->NoSelecionado(); }
+
+void TfrmPrincipal::SelecionarNo(const TNoArvore* no) { arvoreTela_->Selecionar(no); }
+
+void TfrmPrincipal::AoMudarAba() { ReexibirSelecao(); }
+
+void TfrmPrincipal::ReexibirSelecao() { AoSelecionar(NoSelecionado()); }
+
+void TfrmPrincipal::AoSelecionar(TNoArvore* no) {
+    if (tratandoAlteracao_) return;
+    ModoEdicao = kModoVisualizacao;
+    if (!no) {
+        MostrarFrame(nullptr);
+        AtualizarComandos();
+        return;
+    }
+    Arvore.SelecionarNo(no);
+    const int nivel = no->Nivel();
+    if (AbaAtual() == TAba::Cadastro) {
+        if (nivel == 3) {
+            // The question is answered here; the worker's frame is what is shown next.
+            TNoArvore* trabalhador = TratarAlteracaoPendente(no);
+            if (NoSelecionado() != trabalhador) {
+                SelecionarNo(trabalhador);  // its own selection shows it
+                return;
+            }
+            no = trabalhador;
+            Arvore.SelecionarNo(no);
+        }
+        switch (no->Nivel()) {
+            case 0:
+                CarregarResponsavel();
+                MostrarFrame(frmResponsavel1);
+                break;
+            case 1: ExibirEmpresa(no, false); break;
+            default: MostrarFrame(frmFuncionarios1); break;
+        }
+    } else {
+        switch (nivel) {
+            case 0: MostrarFrame(frmAbreMovimento1); break;
+            case 1: ExibirEmpresa(no, true); break;
+            default: ExibirComplementos(no); break;
+        }
+    }
+    if (nivel == 1 || nivel == 2) tvCadastro->setFocus();
+    AtualizarComandos();
+}
+
+void TfrmPrincipal::MostrarFrame(QWidget* frame) {
+    for (QWidget* f : std::initializer_list<QWidget*>{frmResponsavel1, frmEmpresas1, frmFuncionarios1,
+                                                      frmDadosComplementares1, frmAbreMovimento1})
+        if (f != frame) f->hide();
+    if (frame) frame->show();
+}
+
+void TfrmPrincipal::CarregarResponsavel() {
+    frmResponsavel1->PreencherListas();
+    if (!frmResponsavel1->ExibirResponsavel()) return;
+    const TResponsavel& r = frmResponsavel1->Responsavel();
+    ResponsavelTipo = r.TipoInscricao;
+    ResponsavelInscricao = r.InscricaoFormatada();
+    ResponsavelNome = r.RazaoSocial;
+}
+
+void TfrmPrincipal::ExibirEmpresa(const TNoArvore* no, bool somenteLeitura) {
+    const TRecArvore* item = Arvore.ItemDoNo(no);
+    if (!item) return;
+    frmEmpresas1->DefinirEmpresaSelecionada(item->TipoInscricao, item->Inscricao);
+    frmEmpresas1->ExibirEmpresa(item->TipoInscricao, item->Inscricao);
+    MostrarFrame(frmEmpresas1);
+    // A closed establishment is only looked at; on the movement tab every one is.
+    const bool editavel = !somenteLeitura && no->Icone != icoEmpresaFechada;
+    frmEmpresas1->btnAlterar->setEnabled(editavel);
+    frmEmpresas1->btnExcluir->setEnabled(editavel);
+    // New workers come with the worker screen.
+    frmEmpresas1->btnNovoTrabalhador->setEnabled(false);
+}
+
+void TfrmPrincipal::ExibirComplementos(const TNoArvore* no) {
+    const TRecArvore* item = Arvore.ItemDoNo(no);
+    if (!item) return;
+    frmDadosComplementares1->Carregar(
+        TChaveVinculo{item->TipoInscricao, item->Inscricao, item->Pis, item->Categoria, item->DataAdmissao});
+    MostrarFrame(frmDadosComplementares1);
+    // A closed or collected link keeps the complements it was closed with.
+    const TNoArvore* trabalhador = no->Nivel() == 3 ? no->Pai() : no;
+    if (IconeFechado(trabalhador->Icone)) {
+        frmDadosComplementares1->btnNovoComplemento->setEnabled(false);
+        frmDadosComplementares1->btnExcluir->setEnabled(false);
+    }
+    // The simulation comes with the collection movement.
+    frmDadosComplementares1->btnSimulacao->setEnabled(false);
+}
+
+TNoArvore* TfrmPrincipal::TratarAlteracaoPendente(TNoArvore* no) {
+    TNoArvore* trabalhador = no->Pai();
+    const TRecArvore* item = Arvore.ItemDoNo(no);
+    if (!item) return trabalhador;
+    const TRecArvore chave = *item;
+    const QString nomeBanco = no->Texto;
+    tratandoAlteracao_ = true;
+    const bool propria = !BancoDados->EmTransacao();
+    if (propria) BancoDados->IniciarTransacao();
+    auto desfazer = [&] {
+        if (propria && BancoDados->EmTransacao()) BancoDados->Desfazer();
+    };
+    // The link's pending changes leave the tree once the register holds the decision.
+    auto removerPendentes = [&] {
+        for (int i = trabalhador->QuantidadeFilhos() - 1; i >= 0; --i) Arvore.RemoverNo(trabalhador->Filho(i));
+    };
+    try {
+        TAlteracaoCadastral alteracao;
+        const int resposta = MostrarMensagem(QStringLiteral("990301"), tmConfirmacao, kBotoesSimNaoCancelar, bmNao);
+        if (resposta == kRespostaNaoJanela) {
+            TTrabalhador regra;
+            regra.Nome = nomeBanco;
+            if (!regra.ValidarNome()) {
+                desfazer();
+                MostrarMensagem(QStringLiteral("99") + regra.CodigoMensagem, tmErro, kBotoesOK, bmOK);
+            } else if (alteracao.ConfirmarAlteracao(chave.TipoInscricao, chave.Categoria, QStringLiteral("N"), nomeBanco,
+                                                    chave.DataAdmissao, chave.Pis, chave.Inscricao)) {
+                if (propria) BancoDados->Confirmar();
+                Arvore.RenomearNo(nomeBanco.trimmed(), kNoTrabalhador, trabalhador);
+                removerPendentes();
+            } else {
+                desfazer();
+            }
+        } else if (resposta == kRespostaSimJanela) {
+            MostrarMensagem(QStringLiteral("990302"), tmInformacao, kBotoesOK, bmOK);
+            if (alteracao.ConfirmarAlteracao(chave.TipoInscricao, chave.Categoria, QStringLiteral("S"), nomeBanco,
+                                             chave.DataAdmissao, chave.Pis, chave.Inscricao)) {
+                if (propria) BancoDados->Confirmar();
+                removerPendentes();
+            } else {
+                desfazer();
+            }
+        } else {
+            desfazer();
+        }
+    } catch (...) {
+        desfazer();
+        tratandoAlteracao_ = false;
+        throw;
+    }
+    tratandoAlteracao_ = false;
+    return trabalhador;
+}
+
+// ---------------------------------------------------------------- frames and the tree
+
+void TfrmPrincipal::LigarFrames() {
+    // The frames ask through the window, so one answer hook serves them all.
+    auto perguntar = [this](const QString& codigo, int tipo, BotoesMensagem botoes, int padrao) {
+        return MostrarMensagem(codigo, tipo, botoes, padrao);
+    };
+    frmEmpresas1->MostrarMensagem = perguntar;
+    frmResponsavel1->MostrarMensagem = perguntar;
+
+    connect(frmEmpresas1, &TfrmEmpresas::empresaIncluida, this, &TfrmPrincipal::EmpresaIncluida);
+    connect(frmEmpresas1, &TfrmEmpresas::empresaAlterada, this, &TfrmPrincipal::EmpresaAlterada);
+    connect(frmEmpresas1, &TfrmEmpresas::empresaExcluida, this, &TfrmPrincipal::EmpresaExcluida);
+    connect(frmEmpresas1, &TfrmEmpresas::responsavelAlterado, this, &TfrmPrincipal::ResponsavelAlterado);
+    connect(frmResponsavel1, &TfrmResponsavel::responsavelAlterado, this, &TfrmPrincipal::ResponsavelAlterado);
+    connect(frmResponsavel1, &TfrmResponsavel::responsavelIncluido, this,
+            [this](int tipo, qint64 inscricao, const QString& nome, const QString& estado) {
+                if (Arvore.QuantidadeRaizes() > 0) {
+                    ResponsavelAlterado(tipo, inscricao, nome, estado);
+                    return;
+                }
+                TRecArvore r;
+                r.TipoInscricao = static_cast<qint16>(tipo);
+                r.Inscricao = inscricao;
+                TNoArvore* raiz = Arvore.AdicionarNo(r, estado, icoRaiz, nullptr, nome, QString());
+                SelecionarNo(raiz);
+            });
+    connect(frmResponsavel1, &TfrmResponsavel::novaEmpresaSolicitada, this, [this] { NovaEmpresa(); });
+}
+
+void TfrmPrincipal::EmpresaIncluida(int tipo, qint64 inscricao, const QString& nome, const QString& estado) {
+    TNoArvore* raiz = Arvore.Raiz();
+    if (!raiz) return;
+    TRecArvore r;
+    r.TipoInscricao = static_cast<qint16>(tipo);
+    r.Inscricao = inscricao;
+    TNoArvore* no = Arvore.AdicionarNo(r, estado == kNoAmbos ? kNoAmbos : kNoEmpresa, icoEmpresa, raiz, nome, QString());
+    if (no) SelecionarNo(no);
+}
+
+void TfrmPrincipal::EmpresaAlterada(int tipo, qint64 inscricao, const QString& nome, const QString& estado) {
+    if (!Arvore.LocalizarEmpresa(tipo, inscricao)) return;
+    Arvore.RenomearNo(nome, estado == kNoAmbos ? kNoAmbos : kNoEmpresa, Arvore.No);
+}
+
+void TfrmPrincipal::EmpresaExcluida(int tipo, qint64 inscricao) {
+    if (Arvore.LocalizarEmpresa(tipo, inscricao)) Arvore.RemoverNo(Arvore.No);
+    if (TNoArvore* raiz = Arvore.Raiz()) SelecionarNo(raiz);
+    ReexibirSelecao();
+}
+
+void TfrmPrincipal::ResponsavelAlterado(int tipo, qint64 inscricao, const QString& nome, const QString& estado) {
+    TNoArvore* raiz = Arvore.Raiz();
+    const TRecArvore* item = Arvore.ItemDoNo(raiz);
+    if (!item) return;
+    if (item->TipoInscricao != tipo || item->Inscricao != inscricao) {
+        // A new key moves the roles of several rows ('R', 'A', 'E'): read them again.
+        Arvore.RecarregarArvore();
+        return;
+    }
+    Arvore.AlterarTipoRaiz(estado, tipo, inscricao);
+    Arvore.RenomearNo(nome, estado == kNoAmbos ? kNoAmbos : kNoResponsavel, raiz);
+    ResponsavelTipo = tipo;
+    ResponsavelNome = nome;
+}
+
+void TfrmPrincipal::NovaEmpresa() {
+    if (AbaAtual() != TAba::Cadastro) return;
+    TNoArvore* raiz = Arvore.Raiz();
+    if (!raiz) return;
+    if (NoSelecionado() != raiz) SelecionarNo(raiz);
+    MostrarFrame(frmEmpresas1);
+    frmEmpresas1->IniciarInclusao();
+}
+
+void TfrmPrincipal::Alterar() {
+    const TNoArvore* no = NoSelecionado();
+    if (AbaAtual() != TAba::Cadastro || !no || IconeFechado(no->Icone)) return;
+    TFramePadrao* frame = no->Nivel() == 0 ? static_cast<TFramePadrao*>(frmResponsavel1)
+                          : no->Nivel() == 1 ? static_cast<TFramePadrao*>(frmEmpresas1)
+                                             : nullptr;
+    if (!frame) return;
+    ModoEdicao = kModoAlteracao;
+    frame->btnAlterarClick();
+}
+
+void TfrmPrincipal::Excluir() {
+    const TNoArvore* no = NoSelecionado();
+    if (AbaAtual() != TAba::Cadastro || !no) return;
+    if (no->Nivel() == 1) frmEmpresas1->btnExcluirClick();
+}
+
+TEstadoComandos TfrmPrincipal::EstadoComandos() const {
+    TContextoComandos c;
+    c.aba = AbaAtual();
+    const TNoArvore* no = NoSelecionado();
+    if (no) {
+        c.nivel = no->Nivel();
+        c.icone = no->Icone;
+        if (c.nivel >= 1) {
+            const TNoArvore* empresa = no;
+            while (empresa->Nivel() > 1) empresa = empresa->Pai();
+            c.trabalhadoresEmpresa = Arvore.QuantidadeTrabalhadores(empresa);
+            c.fechadosEmpresa = Arvore.ContarPorEstadoNaEmpresa(empresa, {2, 3});
+        }
+        c.registrados = Arvore.ContarPorEstado({0});
+        c.participantes = Arvore.ContarPorEstado({1});
+        c.fechados = Arvore.ContarPorEstado({2, 3});
+    }
+    return RegrasComandos(c);
+}
+
+void TfrmPrincipal::AtualizarComandos() {
+    const TEstadoComandos e = EstadoComandos();
+    Aplicar(actNovoEmpresa, e.novoEmpresa);
+    Aplicar(actNovoTrabalhador, e.novoTrabalhador);
+    // Only the responsible and establishment frames exist so far.
+    const TNoArvore* no = NoSelecionado();
+    const int nivel = no ? no->Nivel() : -1;
+    Aplicar(actAlterar, TEstadoComando{e.alterar.visivel, e.alterar.habilitado && (nivel == 0 || nivel == 1)});
+    Aplicar(actExcluir, TEstadoComando{e.excluir.visivel, e.excluir.habilitado && nivel == 1});
+    Aplicar(actImprimirGuia, e.imprimirGuia);
+    Aplicar(actLocalizar, e.localizar);
+    Aplicar(actMarcar, e.marcar);
+    Aplicar(actMarcarTodos, e.marcarTodos);
+    Aplicar(actDesmarcar, e.desmarcar);
+    Aplicar(actDesmarcarTodos, e.desmarcarTodos);
+    Aplicar(actRetirarFechamento, e.retirarFechamento);
+    Aplicar(actSimulacao, e.simulacao);
+    Aplicar(actEditarMarcar, e.editarMarcar);
+    Aplicar(actEditarDesmarcar, e.editarDesmarcar);
+    Aplicar(actEditarRetirar, e.editarRetirar);
+    mnuNovo->setEnabled(AbaAtual() == TAba::Cadastro);
+    btnNovo->setEnabled(e.barraNovo.habilitado && (actNovoEmpresa->isEnabled() || actNovoTrabalhador->isEnabled()));
+    tbAlterar->setEnabled(e.barraAlterar.habilitado && actAlterar->isEnabled());
+    tbExcluir->setEnabled(e.barraExcluir.habilitado && actExcluir->isEnabled());
+}
+
+QMenu* TfrmPrincipal::MenuArvore() const {
+    switch (EstadoComandos().menu) {
+        case TMenuArvore::CadastroRaiz: return popCadastroRaiz;
+        case TMenuArvore::CadastroEmpresa: return popCadastroEmpresa;
+        case TMenuArvore::CadastroTrabalhador: return popCadastroTrabalhador;
+        case TMenuArvore::Marcacao: return popMarcacao;
+        case TMenuArvore::Desmarcacao: return popDesmarcacao;
+        case TMenuArvore::Nenhum: break;
+    }
+    return nullptr;
+}
+
+void TfrmPrincipal::AbrirMenuArvore(TNoArvore*, const QPoint& posicao) {
+    AtualizarComandos();
+    if (QMenu* m = MenuArvore()) m->popup(posicao);
+}
+
+void TfrmPrincipal::EditarMarcar() {
+    const TNoArvore* no = NoSelecionado();
+    if (no && no->Nivel() == 0)
+        MarcarTodos();
+    else
+        MarcarParticipacao();
+}
+
+void TfrmPrincipal::EditarDesmarcar() {
+    const TNoArvore* no = NoSelecionado();
+    if (no && no->Nivel() == 0)
+        DesmarcarTodos();
+    else
+        DesmarcarParticipacao();
+}
+
+// ---------------------------------------------------------------- enabling the window
+
+void TfrmPrincipal::HabilitarNavegacao(bool habilitar) {
+    tvCadastro->setEnabled(habilitar);
+    tcCadastro->setEnabled(habilitar);
+    const auto menus = menuBar()->actions();
+    for (int i = 0; i < menus.size() && i < 6; ++i) menus[i]->setEnabled(habilitar);
+    tbPrincipal->setEnabled(habilitar);
+    if (habilitar) tvCadastro->setFocus();
+}
+
+void TfrmPrincipal::HabilitarJanela(bool habilitar) {
+    HabilitarNavegacao(habilitar);
+    pnlFrames->setEnabled(habilitar);
+    if (habilitar)
+        QApplication::restoreOverrideCursor();
+    else
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+// ---------------------------------------------------------------- participation
+
+bool TfrmPrincipal::ItemModificavel(const TNoArvore* no) {
+    if (!IconeFechado(no->Icone)) return true;
+    MostrarAviso(kItemNaoModificavel);
+    return false;
+}
+
+void TfrmPrincipal::RelatarFalhasMarcacao() {
+    if (AbrirRelatorioFechamento &&
+        MostrarMensagem(QStringLiteral("FE0224"), tmConfirmacao, kBotoesSimNao, bmSim) == kRespostaSimJanela) {
+        HabilitarJanela(false);
+        try {
+            AbrirRelatorioFechamento();
+        } catch (...) {
+            HabilitarJanela(true);
+            throw;
+        }
+        HabilitarJanela(true);
+        return;
+    }
+    MostrarMensagem(QStringLiteral("FE0400"), tmInformacao, kBotoesOK, bmOK);
+}
+
+void TfrmPrincipal::MarcarParticipacao() {
+    TNoArvore* no = NoSelecionado();
+    if (!no || no->Nivel() == 0 || no->Nivel() == 3) return;
+    if (!ItemModificavel(no)) return;
+    if (DataPagamentoSistema == DataNula) {
+        MostrarMensagem(QStringLiteral("FE0062"), tmErro, kBotoesOK, bmOK);
+        return;
+    }
+    auto forcar = [this](const QString& codigo) {
+        return codigo.isEmpty() ||
+               MostrarMensagem(QStringLiteral("FE") + codigo, tmConfirmacao, kBotoesSimNao, bmSim) == kRespostaSimJanela;
+    };
+    if (no->Nivel() == 1) {
+        TInconsistencia fechamento;
+        fechamento.TipoArquivo = iaFechamento;
+        fechamento.ExcluirPorArquivo();
+        const bool f = forcar(Arvore.VerificarSituacao(no, 1));
+        switch (Arvore.ParticiparEmpresa(no, f)) {
+            case TResultadoMarcacao::Falhou: RelatarFalhasMarcacao(); break;
+            case TResultadoMarcacao::ItemNaoModificavel: MostrarAviso(kItemNaoModificavel); break;
+            default: break;
+        }
+    } else {
+        const bool f = forcar(Arvore.VerificarSituacao(no, 2));
+        switch (Arvore.ParticiparVinculo(no, f)) {
+            case TResultadoMarcacao::Falhou:
+                MostrarMensagem(QStringLiteral("FE") + Arvore.CodigoMensagem, tmInformacao, kBotoesOK, bmOK);
+                break;
+            case TResultadoMarcacao::ItemNaoModificavel: MostrarAviso(kItemNaoModificavel); break;
+            default: break;
+        }
+    }
+    ReexibirSelecao();
+}
+
+void TfrmPrincipal::MarcarTodos() {
+    if (DataPagamentoSistema == DataNula) {
+        MostrarMensagem(QStringLiteral("FE0062"), tmInformacao, kBotoesOK, bmOK);
+        return;
+    }
+    TInconsistencia fechamento;
+    fechamento.TipoArquivo = iaFechamento;
+    fechamento.ExcluirPorArquivo();
+    const QString codigo = Arvore.VerificarSituacao(Arvore.Raiz(), 0);
+    const bool forcar = codigo.isEmpty() || MostrarMensagem(QStringLiteral("FE") + codigo, tmConfirmacao, kBotoesSimNao,
+                                                            bmSim) == kRespostaSimJanela;
+    if (Arvore.ParticiparTudo(forcar) == TResultadoMarcacao::Falhou) RelatarFalhasMarcacao();
+    ReexibirSelecao();
+}
+
+void TfrmPrincipal::DesmarcarParticipacao() {
+    TNoArvore* no = NoSelecionado();
+    if (!no || no->Nivel() == 0 || no->Nivel() == 3) return;
+    if (!ItemModificavel(no)) return;
+    const TResultadoMarcacao r =
+        no->Nivel() == 1 ? Arvore.DesmarcarEmpresa(no, {1}) : Arvore.DesmarcarVinculo(no);
+    if (r == TResultadoMarcacao::Falhou)
+        MostrarMensagem(QStringLiteral("FE") + Arvore.CodigoMensagem, tmErro, kBotoesOK, bmOK);
+    else if (r == TResultadoMarcacao::ItemNaoModificavel)
+        MostrarAviso(kItemNaoModificavel);
+    ReexibirSelecao();
+}
+
+void TfrmPrincipal::DesmarcarTodos() {
+    if (!Arvore.DesmarcarTudo({1}))
+        MostrarMensagem(QStringLiteral("FE") + Arvore.CodigoMensagem, tmErro, kBotoesOK, bmOK);
+    ReexibirSelecao();
+}
+
+// ---------------------------------------------------------------- window
+
+void TfrmPrincipal::showEvent(QShowEvent* evento) {
+    if (!dimensionada_) {
+        resize(830, 620);
+        dimensionada_ = true;
+    }
+    QMainWindow::showEvent(evento);
 }
 
 bool TfrmPrincipal::Sair() {

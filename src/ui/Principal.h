@@ -1,23 +1,180 @@
 #pragma once
-// Main window of the program.
+// TfrmPrincipal: the program's working window. On the left the register tree
+// under the tabs "&Cadastro" and "&Movimento"; on the right the register frame
+// of the selected node; above, the menus and the tool bar.
+#include "FramePadrao.h"
+#include "Mensagens.h"
+#include "RegrasComandos.h"
+
 #include <QMainWindow>
+#include <functional>
+
+class QAction;
+class QMenu;
+class QSplitter;
+class QTabBar;
+class QToolBar;
+class QToolButton;
+class QTreeView;
 
 namespace kdvl {
 
-class TfrmPrincipal : public QMainWindow {
+class TArvoreTela;
+class TNoArvore;
+class TfrmDadosComplementares;
+class TfrmEmpresas;
+class TfrmResponsavel;
+
+// Shows message `codigo` (prefix + 4 digits) and returns the answer (6 Sim,
+// 7 Não, 2 Cancelar, 1 OK). The window uses the modal dialog; tests answer here.
+using TPerguntaMensagem = std::function<int(const QString& codigo, int tipo, BotoesMensagem botoes, int botaoPadrao)>;
+inline constexpr int kRespostaSimJanela = 6;
+inline constexpr int kRespostaNaoJanela = 7;
+
+class TfrmPrincipal : public QMainWindow, public TJanelaCadastro {
     Q_OBJECT
 public:
     explicit TfrmPrincipal(QWidget* parent = nullptr);
+    ~TfrmPrincipal() override;
 
     // "&Sair": empties TEMP, rolls back and disconnects, then closes. A failure
     // while disconnecting keeps the window open.
     bool Sair();
 
+    // Whether the tree was built when the window was created (false: the
+    // register has no responsible party, or the query failed).
+    bool ArvoreMontada() const { return arvoreMontada_; }
+
+    // Read by other screens.
+    QString VersaoTexto;
+    int ResponsavelTipo = 0;
+    QString ResponsavelInscricao;  // 14 digits for a CNPJ, 12 for a CEI
+    QString ResponsavelNome;
+
+    TAba AbaAtual() const;
+    void MudarAba(TAba aba);
+    TNoArvore* NoSelecionado() const;
+    void SelecionarNo(const TNoArvore* no);
+    // What the rules offer for the current selection (before leaving out what
+    // this build does not have).
+    TEstadoComandos EstadoComandos() const;
+    TArvoreTela* ArvoreTela() const { return arvoreTela_; }
+
+    // TJanelaCadastro.
+    void HabilitarNavegacao(bool habilitar) override;
+    void ReexibirSelecao() override;
+
+    // Commands.
+    void NovaEmpresa();            // insert mode in the establishment frame
+    void Alterar();                // edit mode in the frame of the selected node
+    void Excluir();                // delete through the frame of the selected node
+    void MarcarParticipacao();     // the selected establishment or link
+    void MarcarTodos();            // every link
+    void DesmarcarParticipacao();  // the selected establishment or link
+    void DesmarcarTodos();
+
+    // Replaceable for tests: messages by code, the plain refusal box, and the
+    // closing inconsistency listing (none yet: the notice 0400 is shown instead).
+    TPerguntaMensagem MostrarMensagem;
+    std::function<void(const QString& texto)> MostrarAviso;
+    std::function<void()> AbrirRelatorioFechamento;
+
+    QTabBar* tcCadastro;
+    QTreeView* tvCadastro;
+    QWidget* pnlFrames;
+    QToolBar* tbPrincipal;
+    // Frames beside the tree, at most one visible. The worker and movement
+    // frames are placeholders until their screens exist.
+    TfrmResponsavel* frmResponsavel1;
+    TfrmEmpresas* frmEmpresas1;
+    QWidget* frmFuncionarios1;
+    TfrmDadosComplementares* frmDadosComplementares1;
+    QWidget* frmAbreMovimento1;
+
+    // Menus and their items.
+    QMenu* mnuArquivo;
+    QMenu* mnuNovo;
+    QMenu* mnuEditar;
+    QMenu* mnuExibir;
+    QMenu* mnuRelatorios;
+    QMenu* mnuFerramentas;
+    QMenu* mnuAjuda;
+    QAction* actNovoEmpresa;
+    QAction* actNovoTrabalhador;
+    QAction* actAlterar;
+    QAction* actExcluir;
+    QAction* actImportarFolha;
+    QAction* actSair;
+    QAction* actEditarMarcar;
+    QAction* actEditarDesmarcar;
+    QAction* actEditarRetirar;
+    QAction* actLocalizar;
+    QAction* actAjuda;
+    // Pop-up menus of the tree and their own items.
+    QMenu* popCadastroRaiz;
+    QMenu* popCadastroEmpresa;
+    QMenu* popCadastroTrabalhador;
+    QMenu* popMarcacao;
+    QMenu* popDesmarcacao;
+    QAction* actPopNovo;  // "Novo" of a worker: always disabled
+    QAction* actImprimirGuia;
+    QAction* actMarcar;
+    QAction* actMarcarTodos;
+    QAction* actDesmarcar;
+    QAction* actDesmarcarTodos;
+    QAction* actRetirarFechamento;
+    QAction* actSimulacao;
+    // Tool buttons.
+    QToolButton* btnNovo;
+    QToolButton* btnRelatorios;
+    QAction* tbAlterar;
+    QAction* tbExcluir;
+
+    // The pop-up menu the rules choose for the selection (nullptr for none).
+    QMenu* MenuArvore() const;
+
 protected:
     void closeEvent(QCloseEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
 
 private:
+    void CriarMenus();
+    void CriarBarra();
+    void CriarPopups();
+    QWidget* CriarPainelReservado(const QString& nome, const QString& titulo);
+
+    void LigarFrames();
+    void AoSelecionar(TNoArvore* no);
+    void ExibirEmpresa(const TNoArvore* no, bool somenteLeitura);
+    void ExibirComplementos(const TNoArvore* no);
+    // A pending register change selected on tab Cadastro: the user keeps the
+    // registered name or adopts the bank's. Returns the worker node to show.
+    TNoArvore* TratarAlteracaoPendente(TNoArvore* no);
+    // What the frames tell the tree.
+    void EmpresaIncluida(int tipo, qint64 inscricao, const QString& nome, const QString& estado);
+    void EmpresaAlterada(int tipo, qint64 inscricao, const QString& nome, const QString& estado);
+    void EmpresaExcluida(int tipo, qint64 inscricao);
+    void ResponsavelAlterado(int tipo, qint64 inscricao, const QString& nome, const QString& estado);
+    void AoMudarAba();
+    void MostrarFrame(QWidget* frame);
+    void CarregarResponsavel();
+    void AtualizarComandos();
+    void AbrirMenuArvore(TNoArvore* no, const QPoint& posicao);
+    void EditarMarcar();
+    void EditarDesmarcar();
+    // Commands that open another window run with the window disabled and the
+    // hourglass cursor, and always give everything back.
+    void HabilitarJanela(bool habilitar);
+    // The marking of an establishment or of all left links out.
+    void RelatarFalhasMarcacao();
+    bool ItemModificavel(const TNoArvore* no);
+
+    TArvoreTela* arvoreTela_ = nullptr;
+    QSplitter* divisor_ = nullptr;
+    bool arvoreMontada_ = false;
     bool saindo_ = false;
+    bool dimensionada_ = false;
+    bool tratandoAlteracao_ = false;  // selection changes of the tree are its own meanwhile
 };
 
 }  // namespace kdvl

@@ -1,0 +1,102 @@
+#pragma once
+// The five columns that identify an employment link (type and registration of the
+// employer, PIS, category, admission) and the SQL pieces built from them. The key
+// is always compared column by column: a text concatenation of the columns breaks
+// on categories of two digits.
+#include "Datas.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace kdvl {
+
+class TConjuntoDados;
+class TIbxUtils;
+
+struct TChaveVinculo {
+    int Tipo = 0;
+    qint64 Inscricao = 0;
+    qint64 Pis = 0;
+    int Categoria = 0;
+    double Admissao = DataNula;
+
+    // "P.NU_TIPO_INSO_EMPRA = 1 AND P.NU_INSCRICAO = ... AND P.DT_ADMISSAO_VINCULO = '2009-03-05'"
+    // (prefixo is the table alias with its dot, or empty).
+    QString Condicao(const QString& prefixo = QString()) const;
+    // TIPO:INSCRICAO:PIS:CATEGORIA:dd/mm/yyyy, the registration with 14 digits for
+    // a CNPJ and 12 for a CEI, the PIS with 11.
+    QString Texto() const;
+    // Reads the text form (registration and PIS with or without leading zeros);
+    // false when it is not five valid parts.
+    static bool LerTexto(const QString& texto, TChaveVinculo* chave);
+};
+
+// The conditions of a search by link key, only for the values given: type,
+// registration, PIS and category when positive, admission when a date. Joined
+// with AND; empty when nothing is given.
+QString CondicoesChaveInformada(const QString& prefixo, int tipo, qint64 inscricao, qint64 pis, int categoria, double admissao);
+
+// "A.NU_TIPO_INSO_EMPRA = B.NU_TIPO_INSO_EMPRA AND ... A.DT_ADMISSAO_VINCULO = B.DT_ADMISSAO_VINCULO"
+QString JuncaoVinculo(const QString& prefixoA, const QString& prefixoB);
+
+// Column and SQL literal, in statement order: INSERT and UPDATE are built from
+// one list, in one pass (a value holding "%1" is never taken for a placeholder).
+using TColunasSQL = QList<QPair<QString, QString>>;
+QString ComandoInsercao(const QString& tabela, const TColunasSQL& colunas);
+QString ComandoAtualizacao(const QString& tabela, const TColunasSQL& colunas, const QString& condicao);
+
+// A date read from the database or typed: NULL (read as 0) and DataNula are no date.
+inline bool SemData(double data) { return data == DataNula || data == 0; }
+// NULL for no date (also the 0 a NULL column reads as), else 'yyyy-mm-dd'.
+QString DataOuNullSQL(double data);
+
+// Runs one field rule: clears the code, sets it to what the rule returns (empty
+// when it passes) and returns whether it passed. A database failure inside the
+// rule is logged and gives 0144: validations never raise.
+bool AplicarRegra(QString& codigoMensagem, const std::function<QString()>& regra);
+
+// While an object of this class lives (a revalidation of many links), the
+// answers read from the reference tables are kept and reused: those tables do
+// not change meanwhile, and each link would otherwise ask the same questions.
+// One at a time, on the thread that runs the revalidation.
+class TMemoriaReferencias {
+public:
+    TMemoriaReferencias();
+    ~TMemoriaReferencias();
+    TMemoriaReferencias(const TMemoriaReferencias&) = delete;
+    TMemoriaReferencias& operator=(const TMemoriaReferencias&) = delete;
+    static bool Ativa();
+
+private:
+    friend std::unique_ptr<TConjuntoDados> ConsultarReferencia(TIbxUtils* conexao, const QString& sql);
+    TMemoriaReferencias* anterior_;
+    QHash<QString, std::shared_ptr<TConjuntoDados>> respostas_;
+};
+
+// A query on reference tables: from the memory when one is active.
+std::unique_ptr<TConjuntoDados> ConsultarReferencia(TIbxUtils* conexao, const QString& sql);
+// "SELECT col FROM table  WHERE col = value" returns a row (value already a literal).
+bool ExisteNaReferencia(TIbxUtils* conexao, const QString& coluna, const QString& tabela, const QString& valor);
+
+// Several statements that belong together: opens a transaction only when the
+// caller has none, and commits or rolls back only the one it opened. Inside a
+// caller's transaction a failure propagates and the caller rolls back.
+class TTransacaoPropria {
+public:
+    explicit TTransacaoPropria(TIbxUtils* conexao);
+    ~TTransacaoPropria();
+    TTransacaoPropria(const TTransacaoPropria&) = delete;
+    TTransacaoPropria& operator=(const TTransacaoPropria&) = delete;
+    void Confirmar();
+
+private:
+    TIbxUtils* conexao_;
+    bool propria_ = false;
+    bool concluida_ = false;
+};
+
+}  // namespace kdvl

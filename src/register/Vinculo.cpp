@@ -1,0 +1,656 @@
+#include "Vinculo.h"
+
+#include "Empresa.h"
+#include "Estabelecimento.h"
+#include "Inconsistencia.h"
+#include "LogErro.h"
+#include "Rescisao.h"
+#include "Responsavel.h"
+#include "Trabalhador.h"
+#include "Utilitarios.h"
+
+#include <QDate>
+
+namespace kdvl {
+namespace {
+
+// Where a column of the link comes from: the link, its loan row or the movement table.
+enum class Origem { Vinculo, Consignado, Movimentacao };
+
+struct TColuna {
+    const char* nome;   // column name (and its name in the link query)
+    const char* alias;  // its name in the worker query
+    Origem origem;
+};
+
+// One declaration for both queries that read a link.
+const TColuna kColunas[] = {
+    {"NU_TIPO_INSO_EMPRA", "TP_INSCRICAO", Origem::Vinculo},
+    {"NU_INSCRICAO", "NU_INSCRICAO", Origem::Vinculo},
+    {"NU_PIS", "NU_PIS_VINCULO", Origem::Vinculo},
+    {"NU_CATEGORIA", "CATEGORIA", Origem::Vinculo},
+    {"DT_ADMISSAO_VINCULO", "DT_ADMISSAO", Origem::Vinculo},
+    {"CO_MOVIMENTACAO", "CO_MOVIMENTACAO_VINCULO", Origem::Vinculo},
+    {"CO_CBO", "CO_CBO_VINCULO", Origem::Vinculo},
+    {"CO_SAQUE", "CO_SAQUE_VINCULO", Origem::Vinculo},
+    {"DT_OPCAO", "DT_OPCAO_VINCULO", Origem::Vinculo},
+    {"NU_TIPO_INSO_TMDR", "NU_TIPO_INSO_TMDR_VINCULO", Origem::Vinculo},
+    {"NU_INSCRICAO_TMDR", "NU_INSCRICAO_TMDR_VINCULO", Origem::Vinculo},
+    {"IC_AVISO_PREVIO", "IC_AVISO_PREVIO_VINCULO", Origem::Vinculo},
+    {"DT_INICIO_AVISO_PRVO", "DT_INCO_AVISO_PRVO_VINCULO", Origem::Vinculo},
+    {"IC_REPOSICAO_VAGAS", "IC_REPOSICAO_VAGAS_VINCULO", Origem::Vinculo},
+    {"QT_HORAS_TRBS_SMNA", "QT_HORAS_TRBS_SMNA_VINCULO", Origem::Vinculo},
+    {"IC_ESTADO_MOVIMENTO", "IC_ESTADO_MOVIMENTO_VINCULO", Origem::Vinculo},
+    {"DT_MOVIMENTACAO_VINCULO", "DT_MOVIMENTACAO_VINCULO", Origem::Vinculo},
+    {"NU_BANCO_CONTA", "NU_BANCO_CONTA_EMPREGADO", Origem::Vinculo},
+    {"NU_AGENCIA_CONTA", "NU_AGENCIA_CONTA_EMPREGADO", Origem::Vinculo},
+    {"NU_CONTA_BANCARIA", "NU_CONTA_BANCARIA_EMPREGADO", Origem::Vinculo},
+    {"IC_CONSIGNADO", "IC_CONSIGNADO_VINCULO", Origem::Vinculo},
+    {"IC_VALIDACAO_VINCULO", "IC_VALIDACAO_VINCULO", Origem::Vinculo},
+    {"CO_INSTITUICAO_CNSGTRA", "COD_INST_CONSIG", Origem::Consignado},
+    {"NU_CONTRATO", "NU_CONTRATO_CONSIG", Origem::Consignado},
+    {"IC_VAGA_PNE", "IC_VAGA_PNE_CONSIG", Origem::Consignado},
+    {"CO_CBO_REPOSICAO", "CO_CBO_REPOSICAO_CONSIG", Origem::Consignado},
+    {"IC_APP_EN_NORVA", "IC_APP_EN_NORVA_CONSIG", Origem::Consignado},
+    {"NU_DDD_TEL_RCTDOR", "NU_DDD_TEL_RCTDOR_CONSIG", Origem::Consignado},
+    {"NU_TEL_RCTDOR", "NU_TEL_RCTDOR_CONSIG", Origem::Consignado},
+    {"END_EMAIL", "END_EMAIL_CONSIG", Origem::Consignado},
+    {"DE_MOVIMENTACAO", "DE_MOVIMENTACAO", Origem::Movimentacao},
+};
+
+double Data(int ano, int mes, int dia) { return DataDeQDate(QDate(ano, mes, dia)); }
+
+// A date as the rules see it: no date is DataNula, whatever the source.
+double Normal(double data) { return SemData(data) ? DataNula : data; }
+
+bool SoDigitos(const QString& texto) { return !texto.isEmpty() && Utilitarios.EhNumerico(texto); }
+
+bool Entre(int categoria, std::initializer_list<int> lista) {
+    for (int c : lista)
+        if (c == categoria) return true;
+    return false;
+}
+
+int AnoMes(double data) {
+    const QDate d = QDateDeData(data);
+    return d.year() * 100 + d.month();
+}
+
+bool ExisteLinha(TIbxUtils* conexao, const QString& sql) { return conexao->Consultar(sql)->Quantidade() > 0; }
+
+}  // namespace
+
+QString ColunasVinculoSQL(bool aliasesTrabalhador) {
+    QStringList partes;
+    for (const TColuna& c : kColunas) {
+        QString tabela;
+        switch (c.origem) {
+            case Origem::Vinculo: tabela = aliasesTrabalhador ? QStringLiteral("VINCULO.") : QStringLiteral("VINC."); break;
+            case Origem::Consignado: tabela = aliasesTrabalhador ? QStringLiteral("EMP_CONSIG.") : QStringLiteral("CONSIG."); break;
+            case Origem::Movimentacao: tabela = QStringLiteral("MOV."); break;
+        }
+        partes << tabela + QLatin1String(c.nome) + QStringLiteral(" AS ") +
+                      QLatin1String(aliasesTrabalhador ? c.alias : c.nome);
+    }
+    return partes.join(QStringLiteral(", "));
+}
+
+TVinculo::TVinculo(TTrabalhador* dono) : dono_(dono) { DefinirConsulta(); }
+
+TVinculo::~TVinculo() = default;
+
+void TVinculo::DefinirConsulta() {
+    Campos = QStringLiteral("SELECT ") + ColunasVinculoSQL(false) + u' ';
+    // The loan row belongs to one link: joined by the whole key, so a worker's
+    // second link never shows the first one's loan. The movement table is a
+    // left join: a link with a code missing there must still be seen (and refused).
+    Tabelas = QStringLiteral("FROM SFGTBG04_VINCULO_EMPREGATICIO VINC "
+                             "LEFT JOIN SFGTBG22_EMPREGADO_CNSGTRA CONSIG ON ") +
+              JuncaoVinculo(QStringLiteral("CONSIG."), QStringLiteral("VINC.")) +
+              QStringLiteral(" LEFT JOIN SFGTBT07_TIPO_MOVIMENTACAO MOV ON MOV.CO_MOVIMENTACAO = VINC.CO_MOVIMENTACAO ");
+    LimparPropriedades();
+}
+
+void TVinculo::LimparPropriedades() {
+    TipoInscricao = 0;
+    Inscricao = 0;
+    Pis = 0;
+    Categoria = kSemCategoria;
+    DataAdmissao = DataNula;
+    EstadoMovimento = 0;
+    TipoInscricaoTomador = 0;
+    InscricaoTomador = 0;
+    HorasSemanais = 0;
+    AvisoPrevio = 0;
+    ReposicaoVaga.clear();
+    Cbo.clear();
+    CodigoMovimentacao.clear();
+    DescricaoMovimentacao.clear();
+    CodigoSaque.clear();
+    DataOpcao = DataMovimentacao = DataInicioAviso = DataNula;
+    ValidacaoPendente = false;
+    Banco.clear();
+    Agencia.clear();
+    ContaBancaria.clear();
+    Consignado = QStringLiteral("N");
+    InstituicaoConsignataria.clear();
+    ContratoConsignado.clear();
+    VagaPne.clear();
+    CboReposicao.clear();
+    VagaAplicativo.clear();
+    EmailRecrutador.clear();
+    DDDRecrutador = 0;
+    TelefoneRecrutador = 0;
+    carregado_ = false;
+}
+
+void TVinculo::LiberarPartes() {
+    trabalhador_.reset();
+    // During a revalidation the links come in employer order: one establishment
+    // is read once for all its links (Empresa() reloads when the key changes).
+    if (!TMemoriaReferencias::Ativa()) empresa_.reset();
+    rescisao_.reset();
+}
+
+void TVinculo::CarregarLinha() {
+    TNegocio::CarregarLinha();
+    LerColunas(ObterDataSet(), false);
+}
+
+void TVinculo::LerColunas(TConjuntoDados& ds, bool a) {
+    LiberarPartes();
+    auto campo = [&](int i) { return ds.Campo(QLatin1String(a ? kColunas[i].alias : kColunas[i].nome)); };
+    auto data = [&](int i) {
+        const TCampo c = campo(i);
+        return c.Nulo() ? DataNula : c.Data();
+    };
+    TipoInscricao = campo(0).Inteiro();
+    Inscricao = campo(1).Inteiro64();
+    Pis = campo(2).Inteiro64();
+    Categoria = campo(3).Inteiro();
+    DataAdmissao = data(4);
+    CodigoMovimentacao = campo(5).Texto().trimmed();
+    Cbo = campo(6).Texto().trimmed();
+    CodigoSaque = campo(7).Texto().trimmed();
+    DataOpcao = data(8);
+    TipoInscricaoTomador = campo(9).Inteiro();
+    InscricaoTomador = campo(10).Inteiro64();
+    AvisoPrevio = campo(11).Inteiro();
+    DataInicioAviso = data(12);
+    ReposicaoVaga = campo(13).Texto().trimmed();
+    HorasSemanais = campo(14).Inteiro();
+    EstadoMovimento = campo(15).Inteiro();
+    DataMovimentacao = data(16);
+    const QString banco = campo(17).Texto().trimmed();
+    // The bank is a 3-digit code: "1" was typed for "001".
+    Banco = SoDigitos(banco) ? QString::number(banco.toInt()).rightJustified(3, u'0') : banco;
+    Agencia = campo(18).Texto().trimmed();
+    ContaBancaria = campo(19).Texto().trimmed();
+    Consignado = campo(20).Texto().trimmed();
+    if (Consignado.isEmpty()) Consignado = QStringLiteral("N");
+    ValidacaoPendente = campo(21).Texto().trimmed() == QStringLiteral("S");
+    InstituicaoConsignataria = campo(22).Texto().trimmed();
+    ContratoConsignado = campo(23).Texto().trimmed();
+    VagaPne = campo(24).Texto().trimmed();
+    CboReposicao = campo(25).Texto().trimmed();
+    VagaAplicativo = campo(26).Texto().trimmed();
+    DDDRecrutador = campo(27).Inteiro();
+    TelefoneRecrutador = campo(28).Inteiro();
+    EmailRecrutador = campo(29).Texto().trimmed();
+    DescricaoMovimentacao = campo(30).Texto().trimmed();
+    carregado_ = true;
+}
+
+void TVinculo::DefinirChave(const TChaveVinculo& chave) {
+    TipoInscricao = chave.Tipo;
+    Inscricao = chave.Inscricao;
+    Pis = chave.Pis;
+    Categoria = chave.Categoria;
+    DataAdmissao = chave.Admissao;
+}
+
+TTrabalhador& TVinculo::Trabalhador() {
+    if (dono_) return *dono_;
+    if (!trabalhador_) {
+        trabalhador_ = std::make_unique<TTrabalhador>(this);
+        if (carregado_) trabalhador_->Carregar(TipoInscricao, Inscricao, Pis, Categoria, DataAdmissao);
+    }
+    return *trabalhador_;
+}
+
+TEmpresa& TVinculo::Empresa() {
+    // The establishment follows the link's employer key, which a screen may set
+    // after the first use.
+    if (!empresa_ || (TipoInscricao > 0 && Inscricao > 0 &&
+                      (empresa_->TipoInscricao != TipoInscricao || empresa_->InscricaoNumero() != Inscricao))) {
+        empresa_ = std::make_unique<TEmpresa>();
+        if (TipoInscricao > 0 && Inscricao > 0) empresa_->Carregar(TipoInscricao, QString::number(Inscricao));
+    }
+    return *empresa_;
+}
+
+TRescisao& TVinculo::Rescisao() {
+    if (!rescisao_) {
+        rescisao_ = std::make_unique<TRescisao>(this);
+        if (carregado_) rescisao_->Carregar(TipoInscricao, Categoria, DataAdmissao, Pis, Inscricao);
+    }
+    return *rescisao_;
+}
+
+bool TVinculo::Falhar(const QString& codigo) {
+    CodigoMensagem = codigo;
+    return false;
+}
+
+bool TVinculo::Consultar(const QString& condicao) {
+    return ConsultarPadrao(Campos + Tabelas + condicao +
+                           QStringLiteral(" ORDER BY VINC.NU_TIPO_INSO_EMPRA, VINC.NU_INSCRICAO, VINC.NU_PIS, "
+                                          "VINC.DT_ADMISSAO_VINCULO, VINC.NU_CATEGORIA"));
+}
+
+
+bool TVinculo::Carregar(int tipo, qint64 inscricao, qint64 pis, int categoria, double admissao) {
+    const QString c = CondicoesChaveInformada(QStringLiteral("VINC."), tipo, inscricao, pis, categoria, admissao);
+    return Consultar(c.isEmpty() ? QString() : QStringLiteral("WHERE ") + c);
+}
+
+bool TVinculo::CarregarTodos() { return Consultar(QString()); }
+
+bool TVinculo::ListarParticipantes(bool todos, int tipo, qint64 inscricao, qint64 pis, int categoria, double admissao) {
+    QString c = QStringLiteral("WHERE VINC.IC_ESTADO_MOVIMENTO = 1");
+    if (!todos) {
+        const QString chave = CondicoesChaveInformada(QStringLiteral("VINC."), tipo, inscricao, pis, categoria, admissao);
+        if (!chave.isEmpty()) c += QStringLiteral(" AND ") + chave;
+    }
+    return Consultar(c);
+}
+
+QString TVinculo::LerCodigoMovimentacao(const TChaveVinculo& chave) {
+    auto ds = Conexao->Consultar(QStringLiteral("SELECT CO_MOVIMENTACAO FROM SFGTBG04_VINCULO_EMPREGATICIO WHERE ") +
+                                 chave.Condicao());
+    return ds->Quantidade() > 0 ? ds->Campo(QStringLiteral("CO_MOVIMENTACAO")).Texto().trimmed() : QString();
+}
+
+double TVinculo::LerValorDissidio(const TChaveVinculo& chave) {
+    auto ds = Conexao->Consultar(QStringLiteral("SELECT VR_DISSIDIO FROM SFGTBG06_INFORMACAO_RESCISAO WHERE ") + chave.Condicao());
+    return ds->Quantidade() > 0 ? ds->Campo(QStringLiteral("VR_DISSIDIO")).Real() : 0;
+}
+
+bool TVinculo::MarcarValidacao(bool todaTabela, bool pendente) {
+    CodigoMensagem.clear();
+    const QString valor = SimNaoSQL(pendente);
+    if (todaTabela) {
+        TTransacaoPropria transacao(Conexao);
+        try {
+            Conexao->Executar(QStringLiteral("UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET IC_VALIDACAO_VINCULO = ") + valor);
+            Conexao->Executar(QStringLiteral("UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET   IC_ESTADO_MOVIMENTO = 0                   "
+                                             "WHERE  IC_VALIDACAO_VINCULO  = 'S' AND IC_ESTADO_MOVIMENTO = 1"));
+            transacao.Confirmar();
+        } catch (const std::exception& e) {
+            RegistrarErroTecnico(e);
+            CodigoMensagem = QStringLiteral("0144");
+        }
+        return CodigoMensagem.isEmpty();
+    }
+    QString sql = QStringLiteral("UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET IC_VALIDACAO_VINCULO = ") + valor;
+    // A pending link may not stay in the collection.
+    if (pendente) sql += QStringLiteral(", IC_ESTADO_MOVIMENTO = CASE WHEN IC_ESTADO_MOVIMENTO = 1 THEN 0 ELSE IC_ESTADO_MOVIMENTO END");
+    if (ExecutarPadrao(sql + QStringLiteral(" WHERE ") + Chave().Condicao()) < 0) return false;
+    ValidacaoPendente = pendente;
+    if (pendente && EstadoMovimento == 1) EstadoMovimento = 0;
+    return true;
+}
+
+bool TVinculo::ValidarVinculos(bool registrar, TResponsavel* responsavel, const TAoFalhar& aoFalhar) {
+    CodigoMensagem.clear();
+    if (!TemDataSet()) return true;
+    std::unique_ptr<TResponsavel> proprio;
+    if (registrar && !responsavel) {
+        proprio = std::make_unique<TResponsavel>();
+        proprio->CarregarResponsavel();
+        responsavel = proprio.get();
+    }
+    QString ultimo;
+    bool falhou = false;
+    TMemoriaReferencias memoria;
+    TTransacaoPropria transacao(Conexao);
+    try {
+        if (Quantidade() > 0) {
+            TInconsistencia inconsistencia;
+            for (Primeiro(); !Fim(); Proximo()) {
+                const bool valido = ValidarVinculoAtual();
+                const QString codigo = CodigoMensagem;
+                if (!MarcarValidacao(false, !valido)) throw ENegocio(QStringLiteral("Falha ao marcar a validação do vínculo"));
+                if (valido) continue;
+                falhou = true;
+                ultimo = codigo;
+                if (registrar) {
+                    TTrabalhador& t = Trabalhador();
+                    TEmpresa& e = Empresa();
+                    inconsistencia.IncluirInconsistenciaFechamento(
+                        codigo, QString::number(responsavel->TipoInscricao), t.Nome,
+                        SemData(DataAdmissao) ? QString() : QDateDeData(DataAdmissao).toString(QStringLiteral("ddMMyyyy")),
+                        QString::number(Categoria), QString::number(Pis).rightJustified(11, u'0'), e.RazaoSocial,
+                        QString::number(Inscricao), QString::number(TipoInscricao), responsavel->RazaoSocial,
+                        QString::number(responsavel->InscricaoNumero()));
+                }
+                if (aoFalhar) aoFalhar(*this, codigo);
+            }
+        }
+        transacao.Confirmar();
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        CodigoMensagem = QStringLiteral("0144");
+        throw;
+    }
+    CodigoMensagem = ultimo;
+    return !falhou;
+}
+
+bool TVinculo::ValidarVinculoAtual() {
+    CodigoMensagem.clear();
+    TTrabalhador& t = Trabalhador();
+    // The revalidation sees the card as the files carry it: zero-filled to its width.
+    t.Ctps = t.Ctps.trimmed().rightJustified(7, u'0', true);
+    t.SerieCtps = t.SerieCtps.trimmed().rightJustified(5, u'0', true);
+    if (Categoria == 5) {
+        t.Ctps.clear();
+        t.SerieCtps.clear();
+    }
+    if (SemData(DataInicioAviso)) DataInicioAviso = DataNula;
+
+    auto regra = [this](TNegocio& dono, bool passou) {
+        if (!passou) CodigoMensagem = dono.CodigoMensagem;
+        return passou;
+    };
+    const bool vinculoValido =
+        regra(t, t.ValidarPis()) && regra(t, t.ValidarCpf()) && regra(*this, ValidarCategoria(false)) &&
+        regra(t, t.ValidarNome()) && regra(t, t.ValidarSexo()) && regra(t, t.ValidarGrauInstrucao()) &&
+        regra(*this, ValidarCbo()) && regra(t, t.ValidarCtps(true)) && regra(t, t.ValidarSerieCtps(true)) &&
+        regra(t, t.ValidarDataNascimento()) && regra(*this, ValidarDataAdmissao(true)) && regra(*this, ValidarDataOpcao()) &&
+        regra(*this, ValidarDataMovimentacao()) && regra(*this, ValidarCodigoMovimentacao()) &&
+        regra(*this, ValidarAvisoPrevio()) && regra(*this, ValidarDataAviso()) && regra(*this, ValidarHoras()) &&
+        regra(*this, ValidarReposicao()) && regra(*this, ValidarSaque()) && regra(*this, ValidarTipoTomador()) &&
+        regra(*this, ValidarInscricaoTomador()) && regra(*this, ValidarBanco()) && regra(*this, ValidarAgencia()) &&
+        regra(*this, ValidarConta());
+    if (!vinculoValido) return false;
+    TRescisao& r = Rescisao();
+    return (SemData(r.DataDissidio) || regra(r, r.ValidarDataDissidio())) && regra(r, r.ValidarValorDissidio()) &&
+           regra(r, r.ValidarRemuneracaoI3(false)) && regra(r, r.ValidarRemuneracaoAnterior()) &&
+           regra(r, r.ValidarRemuneracaoRescisao()) && regra(r, r.ValidarAvisoIndenizado()) &&
+           regra(r, r.ValidarTipoPensao()) && regra(r, r.ValidarPensaoPercentual()) && regra(r, r.ValidarPensaoValor()) &&
+           regra(r, r.ValidarValoresParticipacao());
+}
+
+// ---- link rules -------------------------------------------------------------
+
+bool TVinculo::ValidarCategoria(bool parcial) {
+    return AplicarRegra(CodigoMensagem, [&]() -> QString {
+        if (Categoria == kSemCategoria) return QStringLiteral("0014");
+        if (Categoria == 0) return QStringLiteral("0015");
+        if (!ExisteNaReferencia(Conexao, QStringLiteral("NU_CATEGORIA"), QStringLiteral("SFGTBT04_CATEGORIA_EMPREGADO"), QString::number(Categoria)))
+            return QStringLiteral("0336");
+        if (parcial) return {};
+        const QString movimento = CodigoMovimentacao.trimmed().toUpper();
+        if (TipoInscricao == 1 && Categoria == 6) return QStringLiteral("0412");
+        if (Categoria != 6 && movimento == QStringLiteral("I4")) return QStringLiteral("0406");
+        const QString fpas = Empresa().FPAS.trimmed();
+        if (Categoria == 6 && fpas != QStringLiteral("868")) return QStringLiteral("0424");
+        if (fpas == QStringLiteral("868") && Categoria != 6) return QStringLiteral("0431");
+        if (movimento == QStringLiteral("I1") && Categoria == 6) return QStringLiteral("0433");
+        return {};
+    });
+}
+
+bool TVinculo::ValidarTipoTomador() {
+    return AplicarRegra(CodigoMensagem, [&]() -> QString {
+        if (TipoInscricaoTomador < 0 || TipoInscricaoTomador > 2 || (TipoInscricaoTomador == 0 && InscricaoTomador != 0))
+            return QStringLiteral("0148");
+        return {};
+    });
+}
+
+bool TVinculo::ValidarInscricaoTomador() {
+    return AplicarRegra(CodigoMensagem, [&]() -> QString {
+        if (TipoInscricaoTomador == 1 && !Utilitarios.ValidarCNPJ(InscricaoTomador)) return QStringLiteral("0069");
+        if (TipoInscricaoTomador == 2 && !Utilitarios.ValidarCEI(InscricaoTomador)) return QStringLiteral("0054");
+        return {};
+    });
+}
+
+bool TVinculo::ValidarTomador() { return ValidarTipoTomador() && ValidarInscricaoTomador(); }
+
+bool TVinculo::ValidarCbo() {
+    return AplicarRegra(CodigoMensagem, [&]() -> QString {
+        // The one occupation of domestic employees (written so to keep it apart from message codes).
+        static const QString domestico = QString::number(5121).rightJustified(6, u'0');
+        const QString cbo = Cbo.trimmed();
+        if (Categoria == 6 && cbo != domestico) return QStringLiteral("0016");
+        if (Categoria != 6 && cbo == domestico) return QStringLiteral("0390");
+        if (cbo.isEmpty()) return QStringLiteral("0017");
+        if (!ExisteNaReferencia(Conexao, QStringLiteral("CO_CBO"), QStringLiteral("SFGTBT05_OCUPACAO_NIVEL_4"), TextoSQL(cbo)))
+            return QStringLiteral("0337");
+        return {};
+    });
+}
+
+bool TVinculo::ValidarCodigoMovimentacao() {
+    return AplicarRegra(CodigoMensagem, [&]() -> QString {
+        const QString movimento = CodigoMovimentacao.trimmed().toUpper();
+        if (movimento.isEmpty()) return QStringLiteral("0027");
+        if (movimento == QStringLiteral("I3") && Rescisao().SaldoRescisorio > 0) return QStringLiteral("0483");
+        if (!ExisteNaReferencia(Conexao, QStringLiteral("CO_MOVIMENTACAO"), QStringLiteral("SFGTBT07_TIPO_MOVIMENTACAO"), TextoSQL(movimento)))
+            return QStringLiteral("0338");
+        return {};
+    });
+}
+
+bool TVinculo::ValidarMovimentacaoI5I6() {
+    return AplicarRegra(CodigoMensagem, [&]() -> QString {
+        const QString movimento = CodigoMovimentacao.trimmed().toUpper();
+        const bool i5i6 = movimento == QStringLiteral("I5") || movimento == QStringLiteral("I6");
+        const double data = Normal(DataMovimentacao);
+        if (i5i6 && data != DataNula && data < Data(2017, 11, 11)) return QStringLiteral("0509");
+        if (movimento == QStringLiteral("I6") && Categoria != 4) return QStringLiteral("0510");
+        if (i5i6 && Entre(Categoria, {1, 3, 4, 5, 6, 7}) && CodigoSaque.trimmed() != QStringLiteral("07"))
+            return QStringLiteral("0511");
+        return {};
+    });
+}
+
+bool TVinculo::ValidarDataAdmissao(bool completo, const std::vector<TAdmissaoArquivo>* admissoesArquivo) {
+    return AplicarRegra(CodigoMensagem, [&]() -> QString {
+        const double admissao = Normal(DataAdmissao);
+        const int situacao = SituacaoData(admissao);
+        if (situacao == 2) return QStringLiteral("0043");
+        if (admissao == DataNula) return Entre(Categoria, {1, 3, 4, 5, 6, 7}) ? QStringLiteral("0039") : QString();
+        if (situacao == 1) return QStringLiteral("0046");
+        if (Categoria == 4 && admissao < Data(1998, 1, 22)) return QStringLiteral("0041");
+        if (Categoria == 7 && admissao < Data(2000, 12, 20)) return QStringLiteral("0040");
+        if (!completo) return {};
+        const double nascimento = Normal(Trabalhador().DataNascimento);
+        if (nascimento == DataNula || SituacaoData(nascimento) != 0) return {};
+        if (nascimento >= admissao) return QStringLiteral("0044");
+        const qint64 pis = Pis > 0 ? Pis : Trabalhador().PisNumero();
+        if (admissoesArquivo) {
+            for (const TAdmissaoArquivo& a : *admissoesArquivo)
+                if (a.Pis == pis && !SemData(a.Admissao) && SituacaoData(a.Admissao) == 0 && a.Admissao < nascimento)
+                    return QStringLiteral("0443");
+        }
+        if (ExisteLinha(Conexao, QStringLiteral("SELECT VINC.NU_PIS, COUNT(VINC.NU_PIS) AS TOTAL_PIS FROM SFGTBG04_VINCULO_EMPREGATICIO VINC "
+                                                "WHERE VINC.NU_PIS = %1 AND VINC.DT_ADMISSAO_VINCULO < %2 GROUP BY VINC.NU_PIS "
+                                                "HAVING COUNT(VINC.NU_PIS) > 0")
+                                     .arg(pis)
+                                     .arg(DataSQL(nascimento))))
+            return QStringLiteral("0443");
+        return {};
+    });
+}
+
+bool TVinculo::ValidarDataOpcao() {
+    return AplicarRegra(CodigoMensagem, [&]() -> QString {
+        const double opcao = Normal(DataOpcao);
+        const double admissao = Normal(DataAdmissao);
+        const int situacao = SituacaoData(opcao);
+        if (situacao == 1) return QStringLiteral("0060");
+        if (situacao == 2) return QStringLiteral("0382");
+        if (opcao == DataNula) return Entre(Categoria, {1, 3, 4, 5, 6, 7}) ? QStringLiteral("0057") : QString();
+        const bool comAdmissao = admissao != DataNula && SituacaoData(admissao) == 0;
+        const double constituicao = Data(1988, 10, 5);
+        if (comAdmissao && opcao < admissao) return QStringLiteral("0059");
+        if (Entre(Categoria, {1, 3}) && opcao < Data(1967, 1, 1)) return QStringLiteral("0061");
+        if (Categoria == 5 && opcao < Data(1981, 6, 2)) return QStringLiteral("0394");
+        if (Entre(Categoria, {1, 3}) && comAdmissao && admissao < constituicao && opcao > constituicao)
+            return QStringLiteral("0058");
+        if (Categoria == 4 && opcao < Data(1998, 1, 22)) return QStringLiteral("0180");
+        if (Categoria == 6 && opcao < Data(2000, 3, 1)) return QStringLiteral("0182");
+        if (Categoria == 7 && opcao < Data(2000, 12, 20)) return QStringLiteral("0181");
+        // Since the 1988 constitution the option is the admission itself.
+        if (comAdmissao && admissao >= constituicao && opcao != admissao && Entre(Categoria, {1, 3, 4, 7}))
+            return QStringLiteral("0056");
+        return {};
+    });
+}
+
+bool TVinculo::ValidarDataMovimentacao() {
+    return AplicarRegra(CodigoMensagem, [&]() -> QString {
+        const double movimento = Normal(DataMovimentacao);
+        const int situacao = SituacaoData(movimento);
+        if (situacao == 1) return QStringLiteral("0051");
+        if (situacao == 2) return QStringLiteral("0383");
+        if (movimento == DataNula) return QStringLiteral("0050");
+        const double opcao = Normal(DataOpcao);
+        const double admissao = Normal(DataAdmissao);
+        if (opcao != DataNula && movimento < opcao) return QStringLiteral("0426");
+        if (admissao != DataNula && movimento < admissao) return QStringLiteral("0175");
+        if (movimento < Data(1998, 2, 16)) return QStringLiteral("0393");
+        if (TipoInscricao > 0 && Pis > 0 && admissao != DataNula &&
+            ExisteLinha(Conexao, QStringLiteral("SELECT NU_COMPLEMENTO FROM SFGTBG07_COMPLEMENTO_SALDO WHERE ") + Chave().Condicao() +
+                                     QStringLiteral(" AND AA_COMPETENCIA * 100 + MM_COMPETENCIA > %1").arg(AnoMes(movimento))))
+            return QStringLiteral("0441");
+        return {};
+    });
+}
+
+bool TVinculo::ValidarAvisoPrevio() {
+    return AplicarRegra(CodigoMensagem, [&]() -> QString {
+        if (CodigoMovimentacao.trimmed().toUpper() == QStringLiteral("I3") && AvisoPrevio == 2) return QStringLiteral("0423");
+        if (AvisoPrevio < 1 || AvisoPrevio > 3) return QStringLiteral("0080");
+        return {};
+    });
+}
+
+bool TVinculo::ValidarDataAviso() {
+    return AplicarRegra(CodigoMensagem, [&]() -> QString {
+        const double inicio = Normal(DataInicioAviso);
+        const int situacao = SituacaoData(inicio);
+        if (situacao == 1) return QStringLiteral("0331");
+        if (inicio != DataNula && AvisoPrevio == 2) return QStringLiteral("0145");
+        if (situacao == 2) return QStringLiteral("0384");
+        if (inicio == DataNula) return {};
+        const double admissao = Normal(DataAdmissao);
+        const double movimento = Normal(DataMovimentacao);
+        if ((admissao != DataNula && inicio < admissao) || (movimento != DataNula && inicio > movimento))
+            return QStringLiteral("0399");
+        return {};
+    });
+}
+
+bool TVinculo::ValidarHoras() {
+    return AplicarRegra(CodigoMensagem, [&]() -> QString { return HorasSemanais <= 0 ? QStringLiteral("0111") : QString(); });
+}
+
+bool TVinculo::ValidarReposicao() {
+    return AplicarRegra(CodigoMensagem, [&]() -> QString {
+        const QString r = ReposicaoVaga.trimmed().toUpper();
+        if (r.isEmpty()) return QStringLiteral("0114");
+        if (r != QStringLiteral("S") && r != QStringLiteral("N")) return QStringLiteral("0115");
+        return {};
+    });
+}
+
+bool TVinculo::ValidarSaque() {
+    return AplicarRegra(CodigoMensagem, [&]() -> QString {
+        const QString saque = CodigoSaque.trimmed();
+        if (saque.isEmpty()) return QStringLiteral("0029");
+        QString codigo;
+        if (!ExisteNaReferencia(Conexao, QStringLiteral("CO_SAQUE"), QStringLiteral("SFGTBT06_MOTIVO_SAQUE"), TextoSQL(saque)))
+            codigo = QStringLiteral("0030");
+        // The combination is checked whenever a code is given, and wins.
+        auto ds = ConsultarReferencia(Conexao, QStringLiteral("SELECT COUNT(*) AS COUNT_SAQUE FROM SFGTBT23_SAQUE_MVMNO_CATEGORIA "
+                                                    "WHERE CO_SAQUE = %1 AND CO_MOVIMENTACAO = %2 AND NU_CATEGORIA = %3")
+                                         .arg(TextoSQL(saque), TextoSQL(CodigoMovimentacao.trimmed().toUpper()),
+                                              QString::number(Categoria)));
+        if (ds->Campo(QStringLiteral("COUNT_SAQUE")).Inteiro() == 0) codigo = QStringLiteral("0480");
+        return codigo;
+    });
+}
+
+bool TVinculo::ValidarBanco() {
+    return AplicarRegra(CodigoMensagem, [&]() -> QString {
+        const QString banco = Banco.trimmed();
+        if (!banco.isEmpty()) {
+            if (banco.size() != 3 || !SoDigitos(banco) || banco.toInt() == 0) return QStringLiteral("0032");
+        } else if (!Agencia.trimmed().isEmpty() || !ContaBancaria.trimmed().isEmpty()) {
+            return QStringLiteral("0031");
+        }
+        return {};
+    });
+}
+
+bool TVinculo::ValidarAgencia() {
+    return AplicarRegra(CodigoMensagem, [&]() -> QString {
+        const QString agencia = Agencia.trimmed();
+        if (!agencia.isEmpty()) {
+            if (!SoDigitos(agencia) || agencia.toLongLong() == 0) return QStringLiteral("0023");
+        } else if (!Banco.trimmed().isEmpty() || !ContaBancaria.trimmed().isEmpty()) {
+            return QStringLiteral("0022");
+        }
+        return {};
+    });
+}
+
+bool TVinculo::ValidarConta() {
+    return AplicarRegra(CodigoMensagem, [&]() -> QString {
+        const QString conta = ContaBancaria.trimmed();
+        if (!conta.isEmpty()) {
+            if (!SoDigitos(conta) || conta.toLongLong() == 0) return QStringLiteral("0150");
+            if (Banco.trimmed().isEmpty()) return QStringLiteral("0032");
+            if (Agencia.trimmed().isEmpty()) return QStringLiteral("0023");
+        } else if (!Banco.trimmed().isEmpty() || !Agencia.trimmed().isEmpty()) {
+            return QStringLiteral("0150");
+        }
+        return {};
+    });
+}
+
+bool TVinculo::ValidarInstituicao() {
+    return AplicarRegra(CodigoMensagem, [&]() -> QString {
+        const QString instituicao = InstituicaoConsignataria.trimmed();
+        if (instituicao.isEmpty()) return QStringLiteral("0495");
+        auto ds = ConsultarReferencia(Conexao, QStringLiteral("SELECT COUNT(*) AS COUNT_INSTUICAO FROM SFGTBT24_INSTITUICAO_CNSGTRA "
+                                                    "WHERE CO_INSTITUICAO_CNSGTRA = ") +
+                                     TextoSQL(instituicao));
+        if (ds->Campo(QStringLiteral("COUNT_INSTUICAO")).Inteiro() == 0) return QStringLiteral("0491");
+        return {};
+    });
+}
+
+bool TVinculo::ValidarContrato() {
+    return AplicarRegra(CodigoMensagem, [&]() -> QString {
+        const QString contrato = ContratoConsignado.trimmed();
+        if (!contrato.isEmpty() && !Utilitarios.SemRepeticao(contrato, static_cast<int>(contrato.size()))) return QStringLiteral("0490");
+        if (contrato.isEmpty()) return QStringLiteral("0494");
+        return {};
+    });
+}
+
+bool TVinculo::ValidarEmailRecrutador() {
+    return AplicarRegra(CodigoMensagem, [&]() -> QString {
+        TResponsavel regra;
+        regra.EmailContato = EmailRecrutador.trimmed();
+        return regra.ValidarEmail() ? QString() : regra.CodigoMensagem;
+    });
+}
+
+}  // namespace kdvl
