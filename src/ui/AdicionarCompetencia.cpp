@@ -1,7 +1,6 @@
 #include "AdicionarCompetencia.h"
 
 #include "ComplementoSaldo.h"
-#include "DialogoMensagem.h"
 #include "FloatEdit.h"
 
 #include <QComboBox>
@@ -12,12 +11,6 @@
 #include <QVBoxLayout>
 
 namespace kdvl {
-
-TExibidorMensagemValores ExibidorMensagemValoresDialogo() {
-    return [](const QString& codigo, int tipo, BotoesMensagem botoes, const QStringList& valores, int botaoPadrao) {
-        return ExibirMensagem(codigo, tipo, botoes, valores, botaoPadrao);
-    };
-}
 
 TfrmAdicionarCompetencia::TfrmAdicionarCompetencia(TComplementoSaldo& complemento, int grupo, QWidget* parent)
     : QDialog(parent), complemento_(complemento), grupo_(grupo) {

@@ -1,9 +1,8 @@
 #pragma once
 // "Adicionar Competência": the pay month and pay of a new balance complement.
-#include "Mensagens.h"
+#include "ExibidorMensagem.h"
 
 #include <QDialog>
-#include <functional>
 
 class QComboBox;
 class QPushButton;
@@ -12,13 +11,6 @@ namespace kdvl {
 
 class TComplementoSaldo;
 class TFloatEdit;
-
-// Shows a message by code with the values of its "&" marks and returns the
-// answer (6 Sim, 7 Não, 1 OK ...). The screens default to the modal dialog;
-// tests put their own answers in.
-using TExibidorMensagemValores =
-    std::function<int(const QString& codigo, int tipo, BotoesMensagem botoes, const QStringList& valores, int botaoPadrao)>;
-TExibidorMensagemValores ExibidorMensagemValoresDialogo();
 
 class TfrmAdicionarCompetencia : public QDialog {
     Q_OBJECT
@@ -31,7 +23,7 @@ public:
     TFloatEdit* edtRemuneracao;
     QPushButton* btnSalvar;
     QPushButton* btnCancelar;
-    TExibidorMensagemValores Exibir = ExibidorMensagemValoresDialogo();
+    TExibidorMensagem Exibir = ExibidorMensagemDialogo();
 
     // After Salvar: "MM/YYYY" and the pay.
     QString Competencia() const { return competencia_; }

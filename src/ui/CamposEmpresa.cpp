@@ -1,7 +1,5 @@
 #include "CamposEmpresa.h"
 
-#include "DialogoMensagem.h"
-
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -41,12 +39,6 @@ private:
 };
 
 }  // namespace
-
-TExibidorMensagem ExibidorMensagemDialogo() {
-    return [](const QString& codigo, int tipo, BotoesMensagem botoes, int botaoPadrao) {
-        return Mensagem(codigo, tipo, botoes, QString(), botaoPadrao);
-    };
-}
 
 QString MascaraInscricao(int tipo) {
     return tipo == 2 ? QStringLiteral("999999999999; ") : QStringLiteral("99.999.999/9999-99; ");

@@ -1,8 +1,8 @@
 #pragma once
 // Pieces shared by the establishment and responsible frames: the registration
-// field with its mask by type, zero padding on leaving, the drop-down helpers
-// and the replaceable message dialog.
-#include "Mensagens.h"
+// field with its mask by type, zero padding on leaving and the drop-down
+// helpers. Their message hook, TExibidorMensagem, comes along.
+#include "ExibidorMensagem.h"
 
 #include <QList>
 #include <QString>
@@ -13,13 +13,6 @@ class QLineEdit;
 class QWidget;
 
 namespace kdvl {
-
-// Shows message `codigo` (screen prefix + 4 digits) and returns the answer
-// (6 Sim, 7 Não, 1 OK ...). The frames default to the modal dialog; tests put
-// their own answers here.
-using TExibidorMensagem = std::function<int(const QString& codigo, int tipo, BotoesMensagem botoes, int botaoPadrao)>;
-TExibidorMensagem ExibidorMensagemDialogo();
-inline constexpr int kRespostaSim = 6;
 
 // The registration mask of a type: 1 CNPJ "99.999.999/9999-99", 2 CEI
 // "999999999999" (blank shown as space).

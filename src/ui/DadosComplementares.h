@@ -41,7 +41,7 @@ public:
     QPushButton* btnSimulacao;
     QPushButton* btnNovoComplemento;
     // Messages and questions go through here (tests answer them).
-    TExibidorMensagemValores Exibir = ExibidorMensagemValoresDialogo();
+    TExibidorMensagem Exibir = ExibidorMensagemDialogo();
 
 signals:
     // "&Simulação": the collection movement simulates the current collection.

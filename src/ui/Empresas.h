@@ -2,22 +2,16 @@
 // TfrmEmpresas: the establishment frame ("Cadastro de Empresa"). It copies the
 // fields into its TEmpresa and calls it; what the register tree must learn is
 // emitted as signals for the main window to pass on.
-#include "CamposEmpresa.h"
 #include "Empresa.h"
-#include "FramePadrao.h"
+#include "FrameEstabelecimento.h"
 
 #include <memory>
 
-class QComboBox;
 class QPushButton;
 
 namespace kdvl {
 
-class TComboBoxPesqRef;
-class TEdicao;
-class TMaskEdicao;
-
-class TfrmEmpresas : public TFramePadrao {
+class TfrmEmpresas : public TFrameEstabelecimento {
     Q_OBJECT
 public:
     explicit TfrmEmpresas(QWidget* parent = nullptr);
@@ -28,13 +22,9 @@ public:
     // The frame's establishment, created on first use (after the connection).
     TEmpresa& Empresa();
 
-    // Fills the drop-down lists from the reference tables, once.
-    void PreencherListas();
     // Loads the establishment of a tree node and shows it (view mode is the
     // main window's business).
     bool ExibirEmpresa(int tipo, qint64 inscricao);
-    // Starts typing a new establishment (ModoEdicao 0, empty form).
-    void IniciarInclusao();
     // The establishment selected in the register tree; 0, 0 for none.
     void DefinirEmpresaSelecionada(int tipo, qint64 inscricao);
 
@@ -47,20 +37,8 @@ public:
     // the number and returns false.
     bool VerificarChave();
     // Inserts or updates through the entity, with its notices and signals.
-    bool Gravar();
+    bool Gravar() override;
 
-    TExibidorMensagem MostrarMensagem;
-
-    QComboBox* cmbTipo;
-    TMaskEdicao* edtInscricao;
-    TEdicao* edtRazaoSocial;
-    TEdicao* edtLogradouro;
-    TEdicao* edtBairro;
-    TMaskEdicao* edtCEP;
-    TEdicao* edtCidade;
-    TComboBoxPesqRef* cmbUF;
-    TEdicao* edtDDD;
-    TEdicao* edtTelefone;
     TComboBoxPesqRef* cmbCNAE;
     TComboBoxPesqRef* cmbFPAS;
     TComboBoxPesqRef* cmbSimples;
@@ -80,14 +58,13 @@ public slots:
     void btnSalvarClick() override;
     void btnExcluirClick() override;
 
+protected:
+    void PreencherOutrasListas() override;  // CNAE, FPAS, SIMPLES
+
 private:
     void CopiarCampos();
-    QWidget* ControleDoCampo(TEmpresa::CampoTela campo) const;
-    void Erro(const QString& codigo);
-    void Aviso(const QString& codigo);
 
     std::unique_ptr<TEmpresa> empresa_;
-    bool listasPreenchidas_ = false;
     int tipoSelecionado_ = 0;
     qint64 inscricaoSelecionada_ = 0;
     QString chaveCopiada_;  // responsible's key whose data already filled the form

@@ -2,22 +2,16 @@
 // TfrmResponsavel: the responsible-party frame ("Cadastro de Responsável"),
 // shown for the root of the register tree and inside the first-run wizard.
 // The responsible party cannot be deleted.
-#include "CamposEmpresa.h"
-#include "FramePadrao.h"
+#include "FrameEstabelecimento.h"
 #include "Responsavel.h"
 
 #include <memory>
 
-class QComboBox;
 class QPushButton;
 
 namespace kdvl {
 
-class TComboBoxPesqRef;
-class TEdicao;
-class TMaskEdicao;
-
-class TfrmResponsavel : public TFramePadrao {
+class TfrmResponsavel : public TFrameEstabelecimento {
     Q_OBJECT
 public:
     explicit TfrmResponsavel(QWidget* parent = nullptr);
@@ -27,12 +21,8 @@ public:
 
     TResponsavel& Responsavel();
 
-    // Fills the state list, once.
-    void PreencherListas();
     // Loads the responsible row and shows it.
     bool ExibirResponsavel();
-    // Starts typing a new responsible party (first run).
-    void IniciarInclusao();
 
     void ExibirDados() override;
     // Copies the fields into the entity and runs its checks in the screen's
@@ -44,21 +34,9 @@ public:
     // Saves without asking: insert mode in a transaction of its own with
     // notice 0078; edit mode through TResponsavel::Alterar with notice 0001.
     // The wizard asks its own confirmation and calls this.
-    bool Gravar();
+    bool Gravar() override;
 
-    TExibidorMensagem MostrarMensagem;
-
-    QComboBox* cmbTipo;
-    TMaskEdicao* edtInscricao;
-    TEdicao* edtRazaoSocial;
-    TEdicao* edtLogradouro;
-    TEdicao* edtBairro;
-    TEdicao* edtCidade;
-    TComboBoxPesqRef* cmbUF;
-    TMaskEdicao* edtCEP;
     TEdicao* edtNomeContato;
-    TEdicao* edtDDD;
-    TEdicao* edtTelefone;
     TEdicao* edtEmail;
     QPushButton* btnNovaEmpresa;
 
@@ -71,17 +49,12 @@ signals:
 
 public slots:
     void btnAlterarClick() override;
-    void btnSalvarClick() override;
 
 private:
     void CopiarCampos();
     void MostrarLinha(TResponsavel& r);
-    QWidget* ControleDoCampo(TResponsavel::CampoTela campo) const;
-    void Erro(const QString& codigo);
-    void Aviso(const QString& codigo);
 
     std::unique_ptr<TResponsavel> responsavel_;
-    bool listasPreenchidas_ = false;
     QString chaveExibida_;  // key of the row the form was filled from
 };
 

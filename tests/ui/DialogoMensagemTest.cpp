@@ -1,7 +1,6 @@
 // The message dialog: captions, buttons, answers.
-#include "BancoTeste.h"
 #include "DialogoMensagem.h"
-#include "Sistema.h"
+#include "TelaTeste.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -15,18 +14,10 @@ class DialogoMensagemTest : public QObject {
 
 private slots:
     void initTestCase() {
-        qunsetenv("KDVL_HOME");
-        pasta_ = std::make_unique<teste::TPastaTeste>();
-        DefinirPastaPrograma(pasta_->Caminho());
-        BancoDados = new TIbxUtils();
-        BancoDados->CaminhoBanco = CaminhoBancoDados();
-        BancoDados->Conectar();
+        banco_ = std::make_unique<teste::TBancoAberto>();
         BancoDados->Executar(QStringLiteral("UPDATE OR INSERT INTO SFGTBT13_MENSAGEM_SISTEMA VALUES (9997, 'Confirma &?') MATCHING (NU_MENSAGEM)"));
     }
-    void cleanupTestCase() {
-        delete BancoDados;
-        BancoDados = nullptr;
-    }
+    void cleanupTestCase() { banco_.reset(); }
 
     void captionsAndButtonsInBitOrder() {
         TMensagemMontada m{QStringLiteral("texto"), tmConfirmacao};
@@ -78,7 +69,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<teste::TPastaTeste> pasta_;
+    std::unique_ptr<teste::TBancoAberto> banco_;
 };
 
 QTEST_MAIN(DialogoMensagemTest)

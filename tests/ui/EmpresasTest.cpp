@@ -1,11 +1,10 @@
 // The establishment frame on a real database: saving, refusing with the code
 // and the focus on the field, the responsible's key, 0207 and deletion.
-#include "BancoTeste.h"
 #include "ComboBoxPesqRef.h"
 #include "Edicao.h"
 #include "Empresas.h"
 #include "Responsavel.h"
-#include "Sistema.h"
+#include "TelaTeste.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -13,29 +12,12 @@
 #include <QtTest>
 
 using namespace kdvl;
+using namespace kdvl::teste;
 
 namespace {
 
-QString ComDVCnpj(const QString& base12) {
-    QString s = base12;
-    const int pesos[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-    for (int n : {12, 13}) {
-        int soma = 0;
-        for (int i = 0; i < n; ++i) soma += s[i].digitValue() * pesos[13 - n + i];
-        const int r = soma % 11;
-        s += QString::number(r < 2 ? 0 : 11 - r);
-    }
-    return s;
-}
-
 const QString kCnpjA = ComDVCnpj(QStringLiteral("112223330001"));
 const QString kCnpjB = ComDVCnpj(QStringLiteral("045970160001"));
-
-void Digitar(QLineEdit* campo, const QString& texto) {
-    campo->setFocus();
-    campo->setCursorPosition(0);
-    QTest::keyClicks(campo, texto);
-}
 
 void Escolher(QComboBox* lista, const QString& texto) {
     const int i = texto.isEmpty() ? -1 : lista->findText(texto, Qt::MatchStartsWith);
@@ -76,37 +58,12 @@ void GravarResponsavel(const QString& cnpj) {
 
 }  // namespace
 
-class EmpresasTest : public QObject {
+class EmpresasTest : public QObject, TTelaTeste<TfrmEmpresas> {
     Q_OBJECT
 
 private slots:
-    void init() {
-        qunsetenv("KDVL_HOME");
-        pasta_ = std::make_unique<teste::TPastaTeste>();
-        DefinirPastaPrograma(pasta_->Caminho());
-        BancoDados = new TIbxUtils();
-        BancoDados->CaminhoBanco = CaminhoBancoDados();
-        BancoDados->Conectar();
-        janela_ = std::make_unique<QWidget>();
-        frame_ = new TfrmEmpresas(janela_.get());
-        janela_->resize(800, 600);
-        janela_->show();
-        QApplication::setActiveWindow(janela_.get());
-        QVERIFY(QTest::qWaitForWindowActive(janela_.get()));
-        mensagens_.clear();
-        respostas_.clear();
-        frame_->MostrarMensagem = [this](const QString& codigo, int, BotoesMensagem, int) {
-            mensagens_ << codigo;
-            return respostas_.value(codigo, 6);
-        };
-    }
-
-    void cleanup() {
-        janela_.reset();
-        delete BancoDados;
-        BancoDados = nullptr;
-        pasta_.reset();
-    }
+    void init() { QVERIFY(Abrir()); }
+    void cleanup() { Fechar(); }
 
     void savesAValidEstablishment() {
         QSignalSpy incluida(frame_, &TfrmEmpresas::empresaIncluida);
@@ -351,13 +308,6 @@ private slots:
         frame_->edtRazaoSocial->setFocus();
         QCOMPARE(frame_->edtInscricao->text(), QStringLiteral("000001234567"));
     }
-
-private:
-    std::unique_ptr<teste::TPastaTeste> pasta_;
-    std::unique_ptr<QWidget> janela_;
-    TfrmEmpresas* frame_ = nullptr;
-    QStringList mensagens_;
-    QHash<QString, int> respostas_;
 };
 
 QTEST_MAIN(EmpresasTest)

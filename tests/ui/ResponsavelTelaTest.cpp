@@ -1,10 +1,9 @@
 // The responsible-party frame on a real database: the first save, refusals
 // with the focus on the field, and changing the key.
-#include "BancoTeste.h"
 #include "ComboBoxPesqRef.h"
 #include "Edicao.h"
-#include "Sistema.h"
 #include "TelaResponsavel.h"
+#include "TelaTeste.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -12,30 +11,13 @@
 #include <QtTest>
 
 using namespace kdvl;
+using namespace kdvl::teste;
 
 namespace {
-
-QString ComDVCnpj(const QString& base12) {
-    QString s = base12;
-    const int pesos[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-    for (int n : {12, 13}) {
-        int soma = 0;
-        for (int i = 0; i < n; ++i) soma += s[i].digitValue() * pesos[13 - n + i];
-        const int r = soma % 11;
-        s += QString::number(r < 2 ? 0 : 11 - r);
-    }
-    return s;
-}
 
 const QString kCnpjA = ComDVCnpj(QStringLiteral("112223330001"));
 const QString kCnpjB = ComDVCnpj(QStringLiteral("045970160001"));
 const QString kCnpjC = ComDVCnpj(QStringLiteral("334445550001"));
-
-void Digitar(QLineEdit* campo, const QString& texto) {
-    campo->setFocus();
-    campo->setCursorPosition(0);
-    QTest::keyClicks(campo, texto);
-}
 
 void Preencher(TfrmResponsavel& f, const QString& cnpj) {
     f.cmbTipo->setCurrentIndex(0);
@@ -63,36 +45,13 @@ QStringList Linhas() {
 
 }  // namespace
 
-class ResponsavelTelaTest : public QObject {
+// Every question is answered Sim.
+class ResponsavelTelaTest : public QObject, TTelaTeste<TfrmResponsavel> {
     Q_OBJECT
 
 private slots:
-    void init() {
-        qunsetenv("KDVL_HOME");
-        pasta_ = std::make_unique<teste::TPastaTeste>();
-        DefinirPastaPrograma(pasta_->Caminho());
-        BancoDados = new TIbxUtils();
-        BancoDados->CaminhoBanco = CaminhoBancoDados();
-        BancoDados->Conectar();
-        janela_ = std::make_unique<QWidget>();
-        frame_ = new TfrmResponsavel(janela_.get());
-        janela_->resize(800, 600);
-        janela_->show();
-        QApplication::setActiveWindow(janela_.get());
-        QVERIFY(QTest::qWaitForWindowActive(janela_.get()));
-        mensagens_.clear();
-        frame_->MostrarMensagem = [this](const QString& codigo, int, BotoesMensagem, int) {
-            mensagens_ << codigo;
-            return 6;
-        };
-    }
-
-    void cleanup() {
-        janela_.reset();
-        delete BancoDados;
-        BancoDados = nullptr;
-        pasta_.reset();
-    }
+    void init() { QVERIFY(Abrir()); }
+    void cleanup() { Fechar(); }
 
     void savesTheFirstResponsible() {
         QSignalSpy incluido(frame_, &TfrmResponsavel::responsavelIncluido);
@@ -207,12 +166,6 @@ private slots:
         frame_->btnNovaEmpresa->click();
         QCOMPARE(pedido.count(), 1);
     }
-
-private:
-    std::unique_ptr<teste::TPastaTeste> pasta_;
-    std::unique_ptr<QWidget> janela_;
-    TfrmResponsavel* frame_ = nullptr;
-    QStringList mensagens_;
 };
 
 QTEST_MAIN(ResponsavelTelaTest)
