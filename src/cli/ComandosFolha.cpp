@@ -1,6 +1,7 @@
 // generate-payroll, import-payroll and demo: payroll files from the command line.
 #include "Comandos.h"
 
+#include "Arvore.h"
 #include "Configuracao.h"
 #include "CriacaoBanco.h"
 #include "DBUtils.h"
@@ -18,6 +19,7 @@
 #include <QSaveFile>
 #include <cstdio>
 #include <limits>
+#include <memory>
 
 namespace kdvl::cli {
 namespace {
@@ -153,18 +155,29 @@ private:
 
 int ImportPayroll(const QStringList& args) {
     if (args.size() != 1) throw EUso{QStringLiteral("Informe o arquivo de folha.")};
-    TArqFolha folha;
+    auto arquivo = std::make_unique<TArqFolha>();
+    TArqFolha& folha = *arquivo;
     folha.NomeArquivo = QFileInfo(args[0]).absoluteFilePath();
     TProgressoTerminal progresso(SaidaErroEhTerminal());
     folha.Progresso = &progresso;
     const bool ok = folha.Importar();
     progresso.Encerrar();
     if (ok) {
+        const int estabelecimentos = folha.EstabelecimentosGravados, trabalhadores = folha.TrabalhadoresGravados,
+                  vinculos = folha.VinculosGravados, complementos = folha.ComplementosGravados;
+        // The tree is built once from the written register, as the window's would
+        // be, only after the file's summary is released (the peak memory stays
+        // the import's), and let go at once: there is no view to keep it for.
+        arquivo.reset();
+        // What was written stays written: a failing build is only reported.
+        if (!Arvore.Montar())
+            EscreverErro(QStringLiteral("A folha foi gravada, mas não foi possível montar a árvore do cadastro (veja LogErro.log)."));
+        Arvore.Limpar();
         CarregarDataPagamento();
-        Escrever(QStringLiteral("Estabelecimentos: %1").arg(folha.EstabelecimentosGravados));
-        Escrever(QStringLiteral("Trabalhadores: %1").arg(folha.TrabalhadoresGravados));
-        Escrever(QStringLiteral("Vínculos: %1").arg(folha.VinculosGravados));
-        Escrever(QStringLiteral("Complementos: %1").arg(folha.ComplementosGravados));
+        Escrever(QStringLiteral("Estabelecimentos: %1").arg(estabelecimentos));
+        Escrever(QStringLiteral("Trabalhadores: %1").arg(trabalhadores));
+        Escrever(QStringLiteral("Vínculos: %1").arg(vinculos));
+        Escrever(QStringLiteral("Complementos: %1").arg(complementos));
         return 0;
     }
     const QString codigo = folha.CodigoMensagem;

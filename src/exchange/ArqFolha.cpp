@@ -1,5 +1,6 @@
 #include "ArqFolha.h"
 
+#include "Arvore.h"
 #include "Configuracao.h"
 #include "DBUtils.h"
 #include "LeiauteFolha.h"
@@ -7,6 +8,7 @@
 #include "Mensagens.h"
 #include "Registro.h"
 #include "Sistema.h"
+#include "Trabalhador.h"
 #include "Utilitarios.h"
 
 #include <cmath>
@@ -14,6 +16,21 @@
 namespace kdvl {
 
 TArvoreImportacao ArvoreImportacao;
+
+void InstalarArvoreImportacao(TArvore& arvore) {
+    ArvoreImportacao.Quantidade = [&arvore] { return arvore.Quantidade(); };
+    ArvoreImportacao.Recarregar = [&arvore](TProgresso* progresso) {
+        TProgressoArvore passo;
+        // Montar reports each row and then (atual == total) its end: only the rows are steps.
+        if (progresso)
+            passo = [progresso](int atual, int total) {
+                if (atual < total) progresso->AvancarProgresso(false);
+            };
+        return arvore.RecarregarArvore(passo);
+    };
+}
+
+void RemoverArvoreImportacao() { ArvoreImportacao = TArvoreImportacao{}; }
 
 namespace {
 
@@ -23,7 +40,7 @@ bool SoCaractere(const QString& texto, QChar c) {
     return true;
 }
 
-bool SemData(double d) { return d <= DataNula || d == 0; }
+bool SemDataFolha(double d) { return d <= DataNula || d == 0; }
 
 bool TipoTrabalhador(const QString& t) { return t == u"40" || t == u"43" || t == u"44" || t == u"45"; }
 bool TipoComplemento(const QString& t) { return t == u"43" || t == u"44" || t == u"45"; }
@@ -407,11 +424,11 @@ bool TArqFolha::ValidarIdentificacao() {
             if (TipoTrabalhador(tipo)) {
                 leitor_->Inteiro64(QStringLiteral("Pis"));
                 if (!UltimoErroCodigo.isEmpty()) Registrar(i, 11, leitor_->Conteudo(QStringLiteral("Pis")));
-                else Regra(TRegrasFolha::PisValido(leitor_->Texto(QStringLiteral("Pis"))) ? QString() : QStringLiteral("0109"),
+                else Regra(PisValido(leitor_->Texto(QStringLiteral("Pis"))) ? QString() : QStringLiteral("0109"),
                            QStringLiteral("Pis"), 0);
                 const double admissao = leitor_->Data(QStringLiteral("DataAdmissao"));
                 if (!UltimoErroCodigo.isEmpty()) Registrar(i, 212, leitor_->Conteudo(QStringLiteral("DataAdmissao")));
-                else if (!SemData(admissao) && SituacaoData(admissao) == 2)
+                else if (!SemDataFolha(admissao) && SituacaoData(admissao) == 2)
                     Registrar(i, 43, leitor_->Texto(QStringLiteral("DataAdmissao")));
                 leitor_->Inteiro(QStringLiteral("Categoria"));
                 if (!UltimoErroCodigo.isEmpty()) Registrar(i, 11, leitor_->Conteudo(QStringLiteral("Categoria")));
@@ -589,7 +606,7 @@ bool TArqFolha::ValidarRegistros() {
     for (const TRegRegistro& r : Registros) {
         if (r.TipoRegistro != u"40") continue;
         const double adm = DataDeTexto(r.DataAdmissao);
-        if (SemData(adm) || adm == DataNaoConvertida) continue;
+        if (SemDataFolha(adm) || adm == DataNaoConvertida) continue;
         const qint64 pis = r.Pis.toLongLong();
         auto it = menorAdmissaoArquivo_.find(pis);
         if (it == menorAdmissaoArquivo_.end()) menorAdmissaoArquivo_.insert(pis, adm);

@@ -45,6 +45,12 @@ struct TArvoreImportacao {
 };
 extern TArvoreImportacao ArvoreImportacao;
 
+class TArvore;
+// Points the hook at a register tree: RecarregarArvore (the views are told and
+// select the first node), advancing the progress once per row the tree reads.
+void InstalarArvoreImportacao(TArvore& arvore);
+void RemoverArvoreImportacao();
+
 class TArqFolha : public TArquivo {
 public:
     TArqFolha();

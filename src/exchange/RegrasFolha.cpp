@@ -1,15 +1,17 @@
 #include "RegrasFolha.h"
 
 #include "DBUtils.h"
+#include "Rescisao.h"
 #include "Sistema.h"
+#include "Trabalhador.h"
 #include "Utilitarios.h"
+#include "Vinculo.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace kdvl {
 namespace {
-
 
 bool SoDigitos(const QString& s) {
     if (s.isEmpty()) return false;
@@ -27,21 +29,11 @@ bool Vazio(const QString& s) {
 
 bool Entre(int valor, std::initializer_list<int> lista) { return std::find(lista.begin(), lista.end(), valor) != lista.end(); }
 
-bool SemData(double d) { return d <= DataNula || d == 0; }
-bool DataValida(double d) { return !SemData(d) && SituacaoData(d) == 0; }
+bool SemDataFolha(double d) { return d <= DataNula || d == 0; }
+bool DataValida(double d) { return !SemDataFolha(d) && SituacaoData(d) == 0; }
 
 QString Chave23(const QString& saque, const QString& movimentacao, int categoria) {
     return saque + u'|' + movimentacao + u'|' + QString::number(categoria);
-}
-
-// Only A-Z and spaces, no character three times in a row, no two spaces in a row.
-bool NomeTrabalhadorValido(const QString& nome) {
-    if (nome.isEmpty() || nome.front() == u' ') return false;
-    const QString t = nome.trimmed().toUpper();
-    if (t.isEmpty()) return false;
-    for (QChar c : t)
-        if (c != u' ' && !(c >= u'A' && c <= u'Z')) return false;
-    return Utilitarios.SemRepeticao(t, 3) && !t.contains(QStringLiteral("  "));
 }
 
 }  // namespace
@@ -55,7 +47,7 @@ const QString& CboDomestico() {
 double DiaFolha(int ano, int mes, int dia) { return DataDeQDate(QDate(ano, mes, dia)); }
 
 int AnoMesFolha(double data) {
-    if (SemData(data)) return 0;
+    if (SemDataFolha(data)) return 0;
     const QDate d = QDateDeData(data);
     return d.isValid() ? d.year() * 100 + d.month() : 0;
 }
@@ -148,7 +140,7 @@ double TReferenciasFolha::FatorJam(int categoria, double competencia, double dat
         jam_.clear();
         editalJam_ = dataEdital;
         jamLido_ = true;
-        if (db_ && !SemData(dataEdital)) {
+        if (db_ && !SemDataFolha(dataEdital)) {
             auto ds = db_->Consultar(QStringLiteral(
                                          "SELECT DT_COMPETENCIA_SIMPLIFICADO, IN_JAM_OPCAO_67, IN_JAM_OPCAO_68, IN_JAM_OPCAO_69, "
                                          "IN_JAM_OPCAO_70, IN_JAM_OPCAO_ATE_0971, IN_JAM_OPCAO_MAIOR_0971 "
@@ -194,14 +186,6 @@ QString TRegrasFolha::ValidarInscricao(int tipo, qint64 inscricao) {
 
 // ---- worker -----------------------------------------------------------------
 
-bool TRegrasFolha::PisValido(const QString& pis) {
-    if (pis.size() != 11 || !SoDigitos(pis) || Utilitarios.CaracteresIguais(pis)) return false;
-    if (pis == u"19999999991" || pis == u"12345678900") return false;
-    const qint64 dez = pis.left(10).toLongLong();
-    if (dez < 1000000001LL || dez > 2999999999LL) return false;
-    return Utilitarios.ValidarDigitoPIS(pis);
-}
-
 QString TRegrasFolha::ValidarPis(const TVinculoFolha& v) const { return PisValido(v.Pis) ? QString() : QStringLiteral("0109"); }
 
 QString TRegrasFolha::ValidarCpf(const TVinculoFolha& v) const {
@@ -211,15 +195,9 @@ QString TRegrasFolha::ValidarCpf(const TVinculoFolha& v) const {
     return {};
 }
 
-QString TRegrasFolha::ValidarNome(const TVinculoFolha& v) const {
-    return NomeTrabalhadorValido(v.Nome) ? QString() : QStringLiteral("0093");
-}
+QString TRegrasFolha::ValidarNome(const TVinculoFolha& v) const { return TTrabalhador::RegraNome(v.Nome); }
 
-QString TRegrasFolha::ValidarSexo(const TVinculoFolha& v) const {
-    if (v.Sexo == 0) return QStringLiteral("0121");
-    if (v.Sexo != 1 && v.Sexo != 2) return QStringLiteral("0122");
-    return {};
-}
+QString TRegrasFolha::ValidarSexo(const TVinculoFolha& v) const { return TTrabalhador::RegraSexo(v.Sexo); }
 
 QString TRegrasFolha::ValidarGrauInstrucao(const TVinculoFolha& v) const {
     if (v.GrauInstrucao == 0) return QStringLiteral("0071");
@@ -247,11 +225,7 @@ QString TRegrasFolha::ValidarSerieCtps(const TVinculoFolha& v) const {
 }
 
 QString TRegrasFolha::ValidarDataNascimento(const TVinculoFolha& v) const {
-    if (SemData(v.DataNascimento)) return QStringLiteral("0329");
-    const int s = SituacaoData(v.DataNascimento);
-    if (s == 1) return QStringLiteral("0055");
-    if (s == 2) return QStringLiteral("0053");
-    return {};
+    return TTrabalhador::RegraDataNascimento(v.DataNascimento);
 }
 
 // ---- link -------------------------------------------------------------------
@@ -270,14 +244,11 @@ QString TRegrasFolha::ValidarCategoria(const TVinculoFolha& v) const {
 }
 
 QString TRegrasFolha::ValidarTipoTomador(const TVinculoFolha& v) const {
-    if (v.TipoInscricaoTomador > 2 || (v.TipoInscricaoTomador == 0 && v.InscricaoTomador != 0)) return QStringLiteral("0148");
-    return {};
+    return TVinculo::RegraTipoTomador(v.TipoInscricaoTomador, v.InscricaoTomador);
 }
 
 QString TRegrasFolha::ValidarInscricaoTomador(const TVinculoFolha& v) const {
-    if (v.TipoInscricaoTomador == 1 && !Utilitarios.ValidarCNPJ(v.InscricaoTomador)) return QStringLiteral("0069");
-    if (v.TipoInscricaoTomador == 2 && !Utilitarios.ValidarCEI(v.InscricaoTomador)) return QStringLiteral("0054");
-    return {};
+    return TVinculo::RegraInscricaoTomador(v.TipoInscricaoTomador, v.InscricaoTomador);
 }
 
 QString TRegrasFolha::ValidarCbo(const TVinculoFolha& v) const {
@@ -308,8 +279,8 @@ QString TRegrasFolha::ValidarMovimentacaoI5I6(const TVinculoFolha& v) const {
 
 QString TRegrasFolha::ValidarDataAdmissao(const TVinculoFolha& v, const QHash<qint64, double>& menorAdmissaoArquivo) const {
     const double adm = v.DataAdmissao;
-    if (!SemData(adm) && SituacaoData(adm) == 2) return QStringLiteral("0043");
-    if (SemData(adm)) return Entre(v.Categoria, {1, 3, 4, 5, 6, 7}) ? QStringLiteral("0039") : QString();
+    if (!SemDataFolha(adm) && SituacaoData(adm) == 2) return QStringLiteral("0043");
+    if (SemDataFolha(adm)) return Entre(v.Categoria, {1, 3, 4, 5, 6, 7}) ? QStringLiteral("0039") : QString();
     if (SituacaoData(adm) == 1) return QStringLiteral("0046");
     if (v.Categoria == 4 && adm < DiaFolha(1998, 1, 22)) return QStringLiteral("0041");
     if (v.Categoria == 7 && adm < DiaFolha(2000, 12, 20)) return QStringLiteral("0040");
@@ -325,10 +296,10 @@ QString TRegrasFolha::ValidarDataAdmissao(const TVinculoFolha& v, const QHash<qi
 QString TRegrasFolha::ValidarDataOpcao(const TVinculoFolha& v) const {
     const double op = v.DataOpcao;
     const double adm = v.DataAdmissao;
-    const int s = SemData(op) ? 0 : SituacaoData(op);
+    const int s = SemDataFolha(op) ? 0 : SituacaoData(op);
     if (s == 1) return QStringLiteral("0060");
     if (s == 2) return QStringLiteral("0382");
-    if (SemData(op)) return Entre(v.Categoria, {1, 3, 4, 5, 6, 7}) ? QStringLiteral("0057") : QString();
+    if (SemDataFolha(op)) return Entre(v.Categoria, {1, 3, 4, 5, 6, 7}) ? QStringLiteral("0057") : QString();
     const bool comAdmissao = DataValida(adm);
     const double constituicao = DiaFolha(1988, 10, 5);
     if (comAdmissao && op < adm) return QStringLiteral("0059");
@@ -346,10 +317,10 @@ QString TRegrasFolha::ValidarDataMovimentacao(const TVinculoFolha& v) const {
     // The link's stored complements are not compared here: the import replaces
     // them with those of the file, which ValidarCompetencia checks (0411).
     const double mov = v.DataMovimentacao;
-    const int s = SemData(mov) ? 0 : SituacaoData(mov);
+    const int s = SemDataFolha(mov) ? 0 : SituacaoData(mov);
     if (s == 1) return QStringLiteral("0051");
     if (s == 2) return QStringLiteral("0383");
-    if (SemData(mov)) return QStringLiteral("0050");
+    if (SemDataFolha(mov)) return QStringLiteral("0050");
     if (DataValida(v.DataOpcao) && mov < v.DataOpcao) return QStringLiteral("0426");
     if (DataValida(v.DataAdmissao) && mov < v.DataAdmissao) return QStringLiteral("0175");
     if (mov < DiaFolha(1998, 2, 16)) return QStringLiteral("0393");
@@ -357,31 +328,24 @@ QString TRegrasFolha::ValidarDataMovimentacao(const TVinculoFolha& v) const {
 }
 
 QString TRegrasFolha::ValidarAvisoPrevio(const TVinculoFolha& v) const {
-    if (v.CodigoMovimentacao.trimmed().toUpper() == u"I3" && v.AvisoPrevio == 2) return QStringLiteral("0423");
-    if (v.AvisoPrevio < 1 || v.AvisoPrevio > 3) return QStringLiteral("0080");
-    return {};
+    return TVinculo::RegraAvisoPrevio(v.CodigoMovimentacao, v.AvisoPrevio);
 }
 
 QString TRegrasFolha::ValidarDataAviso(const TVinculoFolha& v) const {
     const double ini = v.DataInicioAviso;
-    const int s = SemData(ini) ? 0 : SituacaoData(ini);
+    const int s = SemDataFolha(ini) ? 0 : SituacaoData(ini);
     if (s == 1) return QStringLiteral("0331");
-    if (!SemData(ini) && v.AvisoPrevio == 2) return QStringLiteral("0145");
+    if (!SemDataFolha(ini) && v.AvisoPrevio == 2) return QStringLiteral("0145");
     if (s == 2) return QStringLiteral("0384");
-    if (SemData(ini)) return {};
+    if (SemDataFolha(ini)) return {};
     if ((DataValida(v.DataAdmissao) && ini < v.DataAdmissao) || (DataValida(v.DataMovimentacao) && ini > v.DataMovimentacao))
         return QStringLiteral("0399");
     return {};
 }
 
-QString TRegrasFolha::ValidarHoras(const TVinculoFolha& v) const { return v.HorasSemanais <= 0 ? QStringLiteral("0111") : QString(); }
+QString TRegrasFolha::ValidarHoras(const TVinculoFolha& v) const { return TVinculo::RegraHoras(v.HorasSemanais); }
 
-QString TRegrasFolha::ValidarReposicao(const TVinculoFolha& v) const {
-    const QString r = v.ReposicaoVaga.trimmed().toUpper();
-    if (r.isEmpty()) return QStringLiteral("0114");
-    if (r != u"S" && r != u"N") return QStringLiteral("0115");
-    return {};
-}
+QString TRegrasFolha::ValidarReposicao(const TVinculoFolha& v) const { return TVinculo::RegraReposicao(v.ReposicaoVaga); }
 
 QString TRegrasFolha::ValidarSaque(const TVinculoFolha& v) const {
     const QString saque = v.CodigoSaque.trimmed();
@@ -435,7 +399,7 @@ QString TRegrasFolha::ConferirMinimo(const TVinculoFolha& v, qint64 valor, doubl
 
 QString TRegrasFolha::ValidarDataDissidio(const TVinculoFolha& v) const {
     const double d = v.DataDissidio;
-    if (SemData(d)) return {};
+    if (SemDataFolha(d)) return {};
     if (SituacaoData(d) == 2) return QStringLiteral("0472");
     if (SituacaoData(d) == 1) return QStringLiteral("0048");
     if (DataValida(v.DataAdmissao) && d < v.DataAdmissao) return QStringLiteral("0047");
@@ -445,21 +409,16 @@ QString TRegrasFolha::ValidarDataDissidio(const TVinculoFolha& v) const {
 
 QString TRegrasFolha::ValidarValorDissidio(const TVinculoFolha& v) const {
     if (v.ValorDissidio != 0) {
-        if (SemData(v.DataDissidio)) return QStringLiteral("0191");
+        if (SemDataFolha(v.DataDissidio)) return QStringLiteral("0191");
         if (v.ValorDissidio > 0 && v.CodigoMovimentacao.trimmed().toUpper() == u"I3") return QStringLiteral("0444");
         if (v.ValorDissidio > 0 && v.OrigemSaldo != u"N") return QStringLiteral("0482");
-    } else if (!SemData(v.DataDissidio)) {
+    } else if (!SemDataFolha(v.DataDissidio)) {
         return QStringLiteral("0136");
     }
     return {};
 }
 
-QString TRegrasFolha::ValidarTipoPensao(const TVinculoFolha& v) const {
-    const QString t = v.TipoPensao.trimmed().toUpper();
-    if (t.isEmpty()) return QStringLiteral("0081");
-    if (t != u"N" && t != u"P" && t != u"V") return QStringLiteral("0082");
-    return {};
-}
+QString TRegrasFolha::ValidarTipoPensao(const TVinculoFolha& v) const { return TRescisao::RegraTipoPensao(v.TipoPensao); }
 
 QString TRegrasFolha::ValidarPensaoPercentual(const TVinculoFolha& v) const {
     const QString t = v.TipoPensao.trimmed().toUpper();
@@ -469,8 +428,7 @@ QString TRegrasFolha::ValidarPensaoPercentual(const TVinculoFolha& v) const {
 }
 
 QString TRegrasFolha::ValidarPensaoValor(const TVinculoFolha& v) const {
-    if (v.TipoPensao.trimmed().toUpper() == u"V" && v.ValorPensao <= 0) return QStringLiteral("0210");
-    return {};
+    return TRescisao::RegraPensaoValor(v.TipoPensao, v.ValorPensao);
 }
 
 QString TRegrasFolha::ValidarAvisoIndenizado(const TVinculoFolha& v) const {
@@ -482,31 +440,29 @@ QString TRegrasFolha::ValidarAvisoIndenizado(const TVinculoFolha& v) const {
 }
 
 QString TRegrasFolha::ValidarRemuneracaoAnterior(const TVinculoFolha& v) const {
-    if (v.RemuneracaoAnterior > 0 && !SemData(v.DataDissidio)) return QStringLiteral("0186");
+    if (v.RemuneracaoAnterior > 0 && !SemDataFolha(v.DataDissidio)) return QStringLiteral("0186");
     if (v.RemuneracaoAnterior > 0 && AnoMesFolha(v.DataAdmissao) != 0 &&
         AnoMesFolha(v.DataAdmissao) == AnoMesFolha(v.DataMovimentacao))
         return QStringLiteral("0425");
     const QDate mov = QDateDeData(v.DataMovimentacao);
-    const double mesAnterior = mov.isValid() && !SemData(v.DataMovimentacao) ? DataDeQDate(QDate(mov.year(), mov.month(), 1).addMonths(-1)) : DataNula;
+    const double mesAnterior = mov.isValid() && !SemDataFolha(v.DataMovimentacao) ? DataDeQDate(QDate(mov.year(), mov.month(), 1).addMonths(-1)) : DataNula;
     return ConferirMinimo(v, v.RemuneracaoAnterior, mesAnterior);
 }
 
 QString TRegrasFolha::ValidarRemuneracaoRescisao(const TVinculoFolha& v) const {
-    if (v.RemuneracaoRescisao > 0 && !SemData(v.DataDissidio)) return QStringLiteral("0187");
+    if (v.RemuneracaoRescisao > 0 && !SemDataFolha(v.DataDissidio)) return QStringLiteral("0187");
     return ConferirMinimo(v, v.RemuneracaoRescisao, v.DataMovimentacao);
 }
 
 QString TRegrasFolha::ValidarRemuneracaoI3(const TVinculoFolha& v) const {
-    if (v.CodigoMovimentacao.trimmed().toUpper() == u"I3" &&
-        v.RemuneracaoAnterior + v.RemuneracaoRescisao + v.AvisoPrevioIndenizado == 0)
-        return QStringLiteral("0225");
-    return {};
+    return TRescisao::RegraRemuneracaoI3(v.CodigoMovimentacao,
+                                         v.RemuneracaoAnterior + v.RemuneracaoRescisao + v.AvisoPrevioIndenizado, false);
 }
 
 // ---- balance complements -------------------------------------------------------
 
 QString TRegrasFolha::PodeIncluirComplemento(const TVinculoFolha& v) const {
-    if (!SemData(v.DataDissidio) || v.CodigoMovimentacao.trimmed().toUpper() == u"I3") return QStringLiteral("0489");
+    if (!SemDataFolha(v.DataDissidio) || v.CodigoMovimentacao.trimmed().toUpper() == u"I3") return QStringLiteral("0489");
     return {};
 }
 
@@ -549,7 +505,7 @@ double CalcularDepositoComplemento(TReferenciasFolha& referencias, int categoria
     // JAM only for months already due under the current index table.
     const double g = DataDeQDate(inicio.addMonths(1).addDays(9));
     const QDate edital = QDateDeData(DataEdital);
-    if (edital.isValid() && !SemData(DataEdital)) {
+    if (edital.isValid() && !SemDataFolha(DataEdital)) {
         const double limite = DataDeQDate(QDate(edital.year(), edital.month(), 1).addMonths(1));
         if (g <= limite) {
             const double f = referencias.FatorJam(categoria, m, dataOpcao, DataEdital, semJam);

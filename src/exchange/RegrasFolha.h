@@ -157,7 +157,6 @@ public:
     static QString ValidarInscricao(int tipo, qint64 inscricao);
 
     // Worker.
-    static bool PisValido(const QString& pis);
     QString ValidarPis(const TVinculoFolha& v) const;
     QString ValidarCpf(const TVinculoFolha& v) const;
     QString ValidarNome(const TVinculoFolha& v) const;

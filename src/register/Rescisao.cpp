@@ -216,13 +216,15 @@ bool TRescisao::ValidarValorDissidio() {
     });
 }
 
+QString TRescisao::RegraTipoPensao(const QString& tipoPensao) {
+    const QString tipo = Letra(tipoPensao);
+    if (tipo.isEmpty()) return QStringLiteral("0081");
+    if (tipo != QStringLiteral("N") && tipo != QStringLiteral("P") && tipo != QStringLiteral("V")) return QStringLiteral("0082");
+    return {};
+}
+
 bool TRescisao::ValidarTipoPensao() {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        const QString tipo = Letra(TipoPensao);
-        if (tipo.isEmpty()) return QStringLiteral("0081");
-        if (tipo != QStringLiteral("N") && tipo != QStringLiteral("P") && tipo != QStringLiteral("V")) return QStringLiteral("0082");
-        return {};
-    });
+    return AplicarRegra(CodigoMensagem, [&]() { return RegraTipoPensao(TipoPensao); });
 }
 
 bool TRescisao::ValidarPensaoPercentual(bool importacao) {
@@ -238,12 +240,16 @@ bool TRescisao::ValidarPensaoPercentual(bool importacao) {
     });
 }
 
+QString TRescisao::RegraPensaoValor(const QString& tipo, qint64 valor) {
+    if (Letra(tipo) == QStringLiteral("V") && valor <= 0) return QStringLiteral("0210");
+    return {};
+}
+
 bool TRescisao::ValidarPensaoValor(bool importacao) {
     return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        const QString tipo = Letra(TipoPensao);
-        if (tipo == QStringLiteral("V") && Centavos(ValorPensao) <= 0) return QStringLiteral("0210");
-        if (!importacao && tipo == QStringLiteral("N")) ValorPensao = 0;
-        return {};
+        const QString codigo = RegraPensaoValor(TipoPensao, Centavos(ValorPensao));
+        if (codigo.isEmpty() && !importacao && Letra(TipoPensao) == QStringLiteral("N")) ValorPensao = 0;
+        return codigo;
     });
 }
 
@@ -282,12 +288,17 @@ bool TRescisao::ValidarRemuneracaoRescisao() {
     });
 }
 
+QString TRescisao::RegraRemuneracaoI3(const QString& movimentacao, qint64 remuneracoes, bool participacao) {
+    if (Letra(movimentacao) != QStringLiteral("I3")) return {};
+    if (remuneracoes == 0) return participacao ? QStringLiteral("0455") : QStringLiteral("0225");
+    return {};
+}
+
 bool TRescisao::ValidarRemuneracaoI3(bool participacao) {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        if (Letra(Vinculo().CodigoMovimentacao) != QStringLiteral("I3")) return {};
-        if (Centavos(RemuneracaoAnterior) + Centavos(RemuneracaoRescisao) + Centavos(AvisoPrevioIndenizado) == 0)
-            return participacao ? QStringLiteral("0455") : QStringLiteral("0225");
-        return {};
+    return AplicarRegra(CodigoMensagem, [&]() {
+        return RegraRemuneracaoI3(Vinculo().CodigoMovimentacao,
+                                  Centavos(RemuneracaoAnterior) + Centavos(RemuneracaoRescisao) + Centavos(AvisoPrevioIndenizado),
+                                  participacao);
     });
 }
 

@@ -90,6 +90,13 @@ public:
     bool ValidarRemuneracaoI3(bool participacao);
     bool ValidarValoresParticipacao();
 
+    // The rules above that need neither the link nor a reference table, on plain
+    // values (money in cents): the payroll import applies them to every record
+    // without building the termination data. Each returns "" or the code.
+    static QString RegraTipoPensao(const QString& tipo);
+    static QString RegraPensaoValor(const QString& tipo, qint64 valor);
+    static QString RegraRemuneracaoI3(const QString& movimentacao, qint64 remuneracoes, bool participacao);
+
 protected:
     void DefinirConsulta() override;
     void LiberarPartes() override;

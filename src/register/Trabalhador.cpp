@@ -420,24 +420,28 @@ bool TTrabalhador::ValidarCpf() {
     });
 }
 
+QString TTrabalhador::RegraNome(const QString& nome) {
+    const QString erro = QStringLiteral("0093");
+    if (nome.isEmpty() || nome.startsWith(u' ')) return erro;
+    const QString t = Utilitarios.Maiusculas(nome.trimmed());
+    for (QChar c : t)
+        if (c != u' ' && !(c >= u'A' && c <= u'Z')) return erro;
+    if (!Utilitarios.SemRepeticao(t, 3) || !Utilitarios.SemEspacosDuplos(t)) return erro;
+    return {};
+}
+
 bool TTrabalhador::ValidarNome() {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        const QString erro = QStringLiteral("0093");
-        if (Nome.isEmpty() || Nome.startsWith(u' ')) return erro;
-        const QString t = Utilitarios.Maiusculas(Nome.trimmed());
-        for (QChar c : t)
-            if (c != u' ' && !(c >= u'A' && c <= u'Z')) return erro;
-        if (!Utilitarios.SemRepeticao(t, 3) || !Utilitarios.SemEspacosDuplos(t)) return erro;
-        return {};
-    });
+    return AplicarRegra(CodigoMensagem, [&]() { return RegraNome(Nome); });
+}
+
+QString TTrabalhador::RegraSexo(int sexo) {
+    if (sexo == 0) return QStringLiteral("0121");
+    if (sexo != 1 && sexo != 2) return QStringLiteral("0122");
+    return {};
 }
 
 bool TTrabalhador::ValidarSexo() {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        if (Sexo == 0) return QStringLiteral("0121");
-        if (Sexo != 1 && Sexo != 2) return QStringLiteral("0122");
-        return {};
-    });
+    return AplicarRegra(CodigoMensagem, [&]() { return RegraSexo(Sexo); });
 }
 
 bool TTrabalhador::ValidarGrauInstrucao() {
@@ -475,14 +479,16 @@ bool TTrabalhador::ValidarSerieCtps(bool obrigatorio) {
     });
 }
 
+QString TTrabalhador::RegraDataNascimento(double data) {
+    if (SemData(data)) return QStringLiteral("0329");
+    const int situacao = SituacaoData(data);
+    if (situacao == 1) return QStringLiteral("0055");
+    if (situacao == 2) return QStringLiteral("0053");
+    return {};
+}
+
 bool TTrabalhador::ValidarDataNascimento() {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        if (SemData(DataNascimento)) return QStringLiteral("0329");
-        const int situacao = SituacaoData(DataNascimento);
-        if (situacao == 1) return QStringLiteral("0055");
-        if (situacao == 2) return QStringLiteral("0053");
-        return {};
-    });
+    return AplicarRegra(CodigoMensagem, [&]() { return RegraDataNascimento(DataNascimento); });
 }
 
 bool TTrabalhador::ValidarCelular() {

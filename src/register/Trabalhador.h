@@ -95,6 +95,13 @@ public:
     bool ValidarDataNascimento();
     bool ValidarCelular();
 
+    // The rules above that need no reference table, on plain values: the payroll
+    // import applies them to every record without building a worker. Each
+    // returns "" or the code.
+    static QString RegraNome(const QString& nome);
+    static QString RegraSexo(int sexo);
+    static QString RegraDataNascimento(double data);
+
 protected:
     void DefinirConsulta() override;
     void LiberarPartes() override;

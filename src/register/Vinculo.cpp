@@ -402,20 +402,23 @@ bool TVinculo::ValidarCategoria(bool parcial) {
     });
 }
 
+QString TVinculo::RegraTipoTomador(int tipo, qint64 inscricao) {
+    if (tipo < 0 || tipo > 2 || (tipo == 0 && inscricao != 0)) return QStringLiteral("0148");
+    return {};
+}
+
 bool TVinculo::ValidarTipoTomador() {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        if (TipoInscricaoTomador < 0 || TipoInscricaoTomador > 2 || (TipoInscricaoTomador == 0 && InscricaoTomador != 0))
-            return QStringLiteral("0148");
-        return {};
-    });
+    return AplicarRegra(CodigoMensagem, [&]() { return RegraTipoTomador(TipoInscricaoTomador, InscricaoTomador); });
+}
+
+QString TVinculo::RegraInscricaoTomador(int tipo, qint64 inscricao) {
+    if (tipo == 1 && !Utilitarios.ValidarCNPJ(inscricao)) return QStringLiteral("0069");
+    if (tipo == 2 && !Utilitarios.ValidarCEI(inscricao)) return QStringLiteral("0054");
+    return {};
 }
 
 bool TVinculo::ValidarInscricaoTomador() {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        if (TipoInscricaoTomador == 1 && !Utilitarios.ValidarCNPJ(InscricaoTomador)) return QStringLiteral("0069");
-        if (TipoInscricaoTomador == 2 && !Utilitarios.ValidarCEI(InscricaoTomador)) return QStringLiteral("0054");
-        return {};
-    });
+    return AplicarRegra(CodigoMensagem, [&]() { return RegraInscricaoTomador(TipoInscricaoTomador, InscricaoTomador); });
 }
 
 bool TVinculo::ValidarTomador() { return ValidarTipoTomador() && ValidarInscricaoTomador(); }
@@ -532,12 +535,14 @@ bool TVinculo::ValidarDataMovimentacao() {
     });
 }
 
+QString TVinculo::RegraAvisoPrevio(const QString& movimentacao, int aviso) {
+    if (movimentacao.trimmed().toUpper() == QStringLiteral("I3") && aviso == 2) return QStringLiteral("0423");
+    if (aviso < 1 || aviso > 3) return QStringLiteral("0080");
+    return {};
+}
+
 bool TVinculo::ValidarAvisoPrevio() {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        if (CodigoMovimentacao.trimmed().toUpper() == QStringLiteral("I3") && AvisoPrevio == 2) return QStringLiteral("0423");
-        if (AvisoPrevio < 1 || AvisoPrevio > 3) return QStringLiteral("0080");
-        return {};
-    });
+    return AplicarRegra(CodigoMensagem, [&]() { return RegraAvisoPrevio(CodigoMovimentacao, AvisoPrevio); });
 }
 
 bool TVinculo::ValidarDataAviso() {
@@ -556,17 +561,21 @@ bool TVinculo::ValidarDataAviso() {
     });
 }
 
+QString TVinculo::RegraHoras(int horas) { return horas <= 0 ? QStringLiteral("0111") : QString(); }
+
 bool TVinculo::ValidarHoras() {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString { return HorasSemanais <= 0 ? QStringLiteral("0111") : QString(); });
+    return AplicarRegra(CodigoMensagem, [&]() { return RegraHoras(HorasSemanais); });
+}
+
+QString TVinculo::RegraReposicao(const QString& reposicao) {
+    const QString r = reposicao.trimmed().toUpper();
+    if (r.isEmpty()) return QStringLiteral("0114");
+    if (r != QStringLiteral("S") && r != QStringLiteral("N")) return QStringLiteral("0115");
+    return {};
 }
 
 bool TVinculo::ValidarReposicao() {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        const QString r = ReposicaoVaga.trimmed().toUpper();
-        if (r.isEmpty()) return QStringLiteral("0114");
-        if (r != QStringLiteral("S") && r != QStringLiteral("N")) return QStringLiteral("0115");
-        return {};
-    });
+    return AplicarRegra(CodigoMensagem, [&]() { return RegraReposicao(ReposicaoVaga); });
 }
 
 bool TVinculo::ValidarSaque() {

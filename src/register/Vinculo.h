@@ -134,6 +134,15 @@ public:
     bool ValidarContrato();
     bool ValidarEmailRecrutador();
 
+    // The rules above that need no reference table, on plain values: the payroll
+    // import applies them to every record without building a link. Each returns
+    // "" or the code.
+    static QString RegraTipoTomador(int tipo, qint64 inscricao);
+    static QString RegraInscricaoTomador(int tipo, qint64 inscricao);
+    static QString RegraAvisoPrevio(const QString& movimentacao, int aviso);
+    static QString RegraHoras(int horas);
+    static QString RegraReposicao(const QString& reposicao);
+
 protected:
     void DefinirConsulta() override;
     void LiberarPartes() override;

@@ -8,6 +8,8 @@
 #include "DialogoMensagem.h"
 #include "Empresas.h"
 #include "Inconsistencia.h"
+#include "ProgImporta.h"
+#include "exchange/ArqFolha.h"
 #include "LogErro.h"
 #include "Responsavel.h"
 #include "Sistema.h"
@@ -18,6 +20,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -42,6 +46,22 @@ void Indisponivel(QAction* a) {
 }
 
 bool EhIndisponivel(const QAction* a) { return a->property("indisponivel").toBool(); }
+
+// The payroll file: only an existing file named KDVL.re is taken; any other
+// choice opens the dialog again. Empty when the user gives up.
+QString EscolherArquivoImportacao(QWidget* pai) {
+    QFileDialog dialogo(pai, QStringLiteral("Selecione o arquivo de KDVL para importação"));
+    dialogo.setFileMode(QFileDialog::ExistingFile);
+    dialogo.setNameFilter(QStringLiteral("Arquivo de importação KDVL (KDVL.re)"));
+    dialogo.selectFile(QStringLiteral("KDVL.re"));
+    while (dialogo.exec() == QDialog::Accepted) {
+        const QStringList escolhidos = dialogo.selectedFiles();
+        if (escolhidos.isEmpty()) continue;
+        const QFileInfo arquivo(escolhidos.first());
+        if (arquivo.fileName() == u"KDVL.re" && arquivo.isFile()) return arquivo.absoluteFilePath();
+    }
+    return QString();
+}
 
 // Applies a rule's answer to an action, keeping unavailable actions off.
 void Aplicar(QAction* a, const TEstadoComando& c) {
@@ -129,6 +149,10 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
         RegistrarErroTecnico(e);
     }
 
+    // A payroll import (from this window or the start-up wizard) rebuilds this tree.
+    InstalarArvoreImportacao(Arvore);
+    EscolherArquivoFolha = [this] { return EscolherArquivoImportacao(this); };
+
     // The register tree: the window stays responsive while a large register is read.
     QElapsedTimer relogio;
     relogio.start();
@@ -146,7 +170,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
     AtualizarComandos();
 }
 
-TfrmPrincipal::~TfrmPrincipal() = default;
+TfrmPrincipal::~TfrmPrincipal() { RemoverArvoreImportacao(); }
 
 QWidget* TfrmPrincipal::CriarPainelReservado(const QString& nome, const QString& titulo) {
     auto* f = new QFrame;
@@ -196,9 +220,9 @@ void TfrmPrincipal::CriarMenus() {
     connect(actNovoEmpresa, &QAction::triggered, this, [this] { NovaEmpresa(); });
     connect(actAlterar, &QAction::triggered, this, [this] { Alterar(); });
     connect(actExcluir, &QAction::triggered, this, [this] { Excluir(); });
-    // The worker screen and the payroll import come with their own issues.
+    connect(actImportarFolha, &QAction::triggered, this, [this] { ImportarFolha(); });
+    // The worker screen comes with its own issue.
     Indisponivel(actNovoTrabalhador);
-    Indisponivel(actImportarFolha);
 
     mnuEditar = menuBar()->addMenu(QStringLiteral("&Editar"));
     mnuEditar->setObjectName(QStringLiteral("mnuEditar"));
@@ -341,7 +365,7 @@ void TfrmPrincipal::CriarBarra() {
     QAction* importar = tbPrincipal->addAction(s->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Importar Folha"));
     importar->setObjectName(QStringLiteral("tbImportarFolha"));
     importar->setToolTip(QStringLiteral("Importar o arquivo da folha de pagamento"));
-    Indisponivel(importar);
+    connect(importar, &QAction::triggered, actImportarFolha, &QAction::trigger);
 
     btnRelatorios = new QToolButton;
     btnRelatorios->setObjectName(QStringLiteral("btnRelatorios"));
@@ -702,6 +726,33 @@ void TfrmPrincipal::HabilitarNavegacao(bool habilitar) {
     for (int i = 0; i < menus.size() && i < 6; ++i) menus[i]->setEnabled(habilitar);
     tbPrincipal->setEnabled(habilitar);
     if (habilitar) tvCadastro->setFocus();
+}
+
+void TfrmPrincipal::ImportarFolha() {
+    const QString arquivo = EscolherArquivoFolha ? EscolherArquivoFolha() : QString();
+    if (arquivo.isEmpty()) return;
+    HabilitarJanela(false);
+    try {
+        TfrmProgImporta progresso(this);
+        progresso.NomeArquivo = arquivo;
+        progresso.IniciarOperacao(toFolha, QStringLiteral("Importação de Folha de Pagamento"), TfrmProgImporta::EtapasPadrao());
+        progresso.exec();
+        if (progresso.Sucesso) {
+            // The import rebuilt the tree on its thread; the view follows.
+            arvoreMontada_ = Arvore.Quantidade() > 0;
+            if (arvoreMontada_) {
+                arvoreTela_->ExpandirRaiz();
+                arvoreTela_->SelecionarPrimeiro();
+            }
+        }
+    } catch (const std::exception& e) {
+        HabilitarJanela(true);
+        TratarExcecao(e);
+        AtualizarComandos();
+        return;
+    }
+    HabilitarJanela(true);
+    AtualizarComandos();
 }
 
 void TfrmPrincipal::HabilitarJanela(bool habilitar) {

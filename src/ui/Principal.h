@@ -72,12 +72,17 @@ public:
     void MarcarTodos();            // every link
     void DesmarcarParticipacao();  // the selected establishment or link
     void DesmarcarTodos();
+    // "&Importar Folha": the file dialog, the import in the progress window,
+    // then the tree view shows the rebuilt tree.
+    void ImportarFolha();
 
     // Replaceable for tests: messages by code, the plain refusal box, and the
     // closing inconsistency listing (none yet: the notice 0400 is shown instead).
     TPerguntaMensagem MostrarMensagem;
     std::function<void(const QString& texto)> MostrarAviso;
     std::function<void()> AbrirRelatorioFechamento;
+    // The payroll file chosen by the user (empty: cancelled).
+    std::function<QString()> EscolherArquivoFolha;
 
     QTabBar* tcCadastro;
     QTreeView* tvCadastro;

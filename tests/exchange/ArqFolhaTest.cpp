@@ -8,6 +8,7 @@
 #include "exchange/GeradorFolha.h"
 #include "exchange/Inconsistencia.h"
 #include "exchange/LeiauteFolha.h"
+#include "register/Arvore.h"
 
 #include <QDir>
 #include <QFile>
@@ -210,6 +211,60 @@ TEST_F(Folha_, OneEstablishmentWithTwoWorkersWritesItsRowsAndGrowsTheProgressByI
     EXPECT_FALSE(t.NomeEmpregado.endsWith(u' '));
     EXPECT_EQ(folha.Registros[4].TipoRegistro, QStringLiteral("90"));
     EXPECT_TRUE(folha.Registros[4].Inscricao.isEmpty());
+}
+
+// The nodes as kdvl-cli tree prints them: level, icon and text, depth-first.
+QStringList NosArvore(const TArvore& arvore) {
+    QStringList r;
+    std::function<void(const TNoArvore*)> andar = [&](const TNoArvore* no) {
+        r << QStringLiteral("%1\t%2\t%3").arg(no->Nivel()).arg(no->Icone).arg(no->Texto);
+        for (int i = 0; i < no->QuantidadeFilhos(); ++i) andar(no->Filho(i));
+    };
+    for (int i = 0; i < arvore.QuantidadeRaizes(); ++i) andar(arvore.Raiz(i));
+    return r;
+}
+
+TEST_F(Folha_, TheInstalledHookRebuildsTheTreeAfterASuccessfulImportOnly) {
+    struct TRemover {
+        ~TRemover() {
+            RemoverArvoreImportacao();
+            Arvore.Limpar();
+        }
+    } remover;
+    InstalarArvoreImportacao(Arvore);
+    Arvore.Limpar();
+
+    // A refused file leaves the tree alone.
+    {
+        TArqFolha folha;
+        folha.NomeArquivo = Gravar(QByteArray("00 linha qualquer\r\n"));
+        ASSERT_FALSE(folha.Importar());
+        EXPECT_EQ(Arvore.Quantidade(), 0);
+    }
+
+    TArqFolha folha;
+    folha.NomeArquivo = Gravar(Opcoes(2, 2, 0));
+    TProgressoTeste p;
+    folha.Progresso = &p;
+    ASSERT_TRUE(folha.Importar());
+    // Past the five steps a line, the rebuild advances once per row it reads.
+    EXPECT_GT(p.Posicao, 7 * 5);
+    EXPECT_LE(p.Posicao, p.Maximo);
+    EXPECT_EQ(p.Etapas, (QList<int>{1, 5, 2, 6, 3, 7, 4, 8}));
+
+    // What the import left in the global tree is what a fresh build of the
+    // register gives: root, two establishments, two links under each.
+    const QStringList nos = NosArvore(Arvore);
+    TArvore nova;
+    ASSERT_TRUE(nova.Montar());
+    EXPECT_EQ(nos, NosArvore(nova));
+    ASSERT_EQ(nos.size(), 7);
+    QStringList niveis;
+    for (const QString& n : nos) niveis << n.section(u'\t', 0, 0);
+    EXPECT_EQ(niveis, (QStringList{"0", "1", "2", "2", "1", "2", "2"}));
+    EXPECT_TRUE(nos[0].endsWith(QStringLiteral("ESCRITORIO CONTABIL FICTICIO"))) << nos[0].toStdString();
+    // The rebuild selected the first node.
+    EXPECT_EQ(Arvore.Indice, 0);
 }
 
 TEST_F(Folha_, ReimportUpdatesWithoutDuplicatingAndStartsTheLinksExtrasAgain) {
