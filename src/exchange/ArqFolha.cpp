@@ -48,12 +48,6 @@ bool TipoConhecido(const QString& t) {
     return t == u"00" || t == u"10" || TipoTrabalhador(t) || t == u"90";
 }
 
-QString SemBrancosFinais(const QString& t) {
-    qsizetype n = t.size();
-    while (n > 0 && t.at(n - 1) == u' ') --n;
-    return t.left(n);
-}
-
 // The date of a ddmmyyyy text (DataNula for blanks or zeros, DataNaoConvertida otherwise).
 double DataDeTexto(const QString& t) {
     if (SoCaractere(t, u' ') || SoCaractere(t, u'0')) return DataNula;
