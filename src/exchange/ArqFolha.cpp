@@ -266,23 +266,10 @@ void TArqFolha::IncluirInconsistencia(const QString& conteudo, const QString& co
         CodigoMensagem = QStringLiteral("0396");
         throw EAbortarProcesso();
     }
+    PreencherInconsistencia(conteudo, codigoRegistro, nomeEmpregado, dataAdmissao, categoria, pis, razaoSocial,
+                            inscricaoEmpresa, tipoInscricaoEmpresa, nomeResponsavel, inscricaoResponsavel,
+                            tipoInscricaoResponsavel, numeroMensagem, linha);
     TInconsistencia& i = Inconsistencia;
-    i.Limpar();
-    i.ConteudoCampo = conteudo;
-    i.CodigoRegistro = codigoRegistro;
-    i.NomeEmpregado = nomeEmpregado;
-    i.DataAdmissao = dataAdmissao;
-    i.Categoria = categoria;
-    i.Pis = pis;
-    i.RazaoSocial = razaoSocial;
-    i.InscricaoEmpresa = inscricaoEmpresa;
-    i.TipoInscricaoEmpresa = tipoInscricaoEmpresa;
-    i.NomeResponsavel = nomeResponsavel;
-    i.InscricaoResponsavel = inscricaoResponsavel;
-    i.TipoInscricaoResponsavel = tipoInscricaoResponsavel;
-    i.NumeroMensagem = numeroMensagem;
-    i.LinhaErro = linha;
-    i.TipoArquivo = TipoArquivo;
     try {
         Conexao->Executar(i.ComandoInclusao(), ComandoSQL);
     } catch (const std::exception& e) {

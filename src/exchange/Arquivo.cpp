@@ -101,12 +101,12 @@ bool TArquivo::ExcluirInconsistencias() {
     return Inconsistencia.ExcluirPorArquivo();
 }
 
-void TArquivo::IncluirInconsistencia(const QString& conteudo, const QString& codigoRegistro,
-                                     const QString& nomeEmpregado, const QString& dataAdmissao,
-                                     const QString& categoria, const QString& pis, const QString& razaoSocial,
-                                     const QString& inscricaoEmpresa, const QString& tipoInscricaoEmpresa,
-                                     const QString& nomeResponsavel, const QString& inscricaoResponsavel,
-                                     const QString& tipoInscricaoResponsavel, int numeroMensagem, int linha) {
+void TArquivo::PreencherInconsistencia(const QString& conteudo, const QString& codigoRegistro,
+                                       const QString& nomeEmpregado, const QString& dataAdmissao,
+                                       const QString& categoria, const QString& pis, const QString& razaoSocial,
+                                       const QString& inscricaoEmpresa, const QString& tipoInscricaoEmpresa,
+                                       const QString& nomeResponsavel, const QString& inscricaoResponsavel,
+                                       const QString& tipoInscricaoResponsavel, int numeroMensagem, int linha) {
     TInconsistencia& i = Inconsistencia;
     i.Limpar();
     i.ConteudoCampo = conteudo;
@@ -124,6 +124,18 @@ void TArquivo::IncluirInconsistencia(const QString& conteudo, const QString& cod
     i.NumeroMensagem = numeroMensagem;
     i.LinhaErro = linha;
     i.TipoArquivo = TipoArquivo;
+}
+
+void TArquivo::IncluirInconsistencia(const QString& conteudo, const QString& codigoRegistro,
+                                     const QString& nomeEmpregado, const QString& dataAdmissao,
+                                     const QString& categoria, const QString& pis, const QString& razaoSocial,
+                                     const QString& inscricaoEmpresa, const QString& tipoInscricaoEmpresa,
+                                     const QString& nomeResponsavel, const QString& inscricaoResponsavel,
+                                     const QString& tipoInscricaoResponsavel, int numeroMensagem, int linha) {
+    PreencherInconsistencia(conteudo, codigoRegistro, nomeEmpregado, dataAdmissao, categoria, pis, razaoSocial,
+                            inscricaoEmpresa, tipoInscricaoEmpresa, nomeResponsavel, inscricaoResponsavel,
+                            tipoInscricaoResponsavel, numeroMensagem, linha);
+    TInconsistencia& i = Inconsistencia;
     const int resultado = i.Incluir(ComandoSQL);
     CodigoMensagem = QString::number(numeroMensagem).rightJustified(4, u'0');
     if (resultado == 396) {

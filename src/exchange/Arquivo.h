@@ -70,6 +70,14 @@ public:
     virtual bool Processar();
 
 protected:
+    // Fills the owned TInconsistencia with one error of this file (kind included).
+    void PreencherInconsistencia(const QString& conteudo, const QString& codigoRegistro, const QString& nomeEmpregado,
+                                 const QString& dataAdmissao, const QString& categoria, const QString& pis,
+                                 const QString& razaoSocial, const QString& inscricaoEmpresa,
+                                 const QString& tipoInscricaoEmpresa, const QString& nomeResponsavel,
+                                 const QString& inscricaoResponsavel, const QString& tipoInscricaoResponsavel,
+                                 int numeroMensagem, int linha);
+
     void DefinirConsulta() override {}
     void LiberarPartes() override {}
 
