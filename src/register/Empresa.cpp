@@ -1,5 +1,6 @@
 #include "Empresa.h"
 
+#include "ChaveVinculo.h"
 #include "ExclusaoVinculos.h"
 #include "LiteraisSQL.h"
 #include "LogErro.h"
@@ -189,7 +190,7 @@ bool TEmpresa::ValidarCNAE() {
     for (QChar ch : c) digitos = digitos && ch.isDigit() && ch.unicode() < 128;
     if (c.isEmpty())
         CodigoMensagem = QStringLiteral("0019");
-    else if (!digitos || !ExisteReferencia(QStringLiteral("NU_IBGE"), QStringLiteral("SFGTBT03_ATIVIDADE_CNAE_NIVEL_5"),
+    else if (!digitos || !ExisteNaReferencia(Conexao, QStringLiteral("NU_IBGE"), QStringLiteral("SFGTBT03_ATIVIDADE_CNAE_NIVEL_5"),
                                            QString::number(c.toLongLong())))
         CodigoMensagem = QStringLiteral("0140");
     return CodigoMensagem.isEmpty();
@@ -202,7 +203,7 @@ bool TEmpresa::ValidarFPAS() {
     for (QChar ch : f) digitos = digitos && ch.isDigit() && ch.unicode() < 128;
     if (f.isEmpty()) {
         CodigoMensagem = QStringLiteral("0070");
-    } else if (!digitos || !ExisteReferencia(QStringLiteral("NU_INSS"), QStringLiteral("SFGTBT01_FPAS"), TextoSQL(f))) {
+    } else if (!digitos || !ExisteNaReferencia(Conexao, QStringLiteral("NU_INSS"), QStringLiteral("SFGTBT01_FPAS"), TextoSQL(f))) {
         CodigoMensagem = QStringLiteral("0244");
     } else if (f == QStringLiteral("868") && TipoInscricao != 2) {
         CodigoMensagem = QStringLiteral("0226");
@@ -221,7 +222,7 @@ bool TEmpresa::ValidarSimples() {
     if (f == QStringLiteral("868") && Simples != 1) CodigoMensagem = QStringLiteral("0123");
     if ((f == QStringLiteral("582") || f == QStringLiteral("639")) && Simples != 1 && Simples != 5)
         CodigoMensagem = QStringLiteral("0124");
-    if (!ExisteReferencia(QStringLiteral("NU_SIMPLES"), QStringLiteral("SFGTBT02_TIPO_OPCAO_SIMPLES"), QString::number(Simples)))
+    if (!ExisteNaReferencia(Conexao, QStringLiteral("NU_SIMPLES"), QStringLiteral("SFGTBT02_TIPO_OPCAO_SIMPLES"), QString::number(Simples)))
         CodigoMensagem = QStringLiteral("0213");
     if (Simples == 4 && (f != QStringLiteral("604") || TipoInscricao != 2)) CodigoMensagem = QStringLiteral("0126");
     return CodigoMensagem.isEmpty();

@@ -1,5 +1,6 @@
 #include "Estabelecimento.h"
 
+#include "ChaveVinculo.h"
 #include "LiteraisSQL.h"
 #include "LogErro.h"
 #include "Utilitarios.h"
@@ -36,11 +37,6 @@ bool TemRepeticaoTripla(const QString& s) {
 }
 
 }  // namespace
-
-bool ExisteReferencia(const QString& coluna, const QString& tabela, const QString& valor) {
-    auto ds = BancoDados->Consultar(QStringLiteral("SELECT %1 FROM %2  WHERE %3 ").arg(coluna, tabela, coluna + QStringLiteral(" = ") + valor));
-    return ds->Quantidade() > 0;
-}
 
 QString NumeroOuNull(const QString& texto) {
     const QString t = texto.trimmed();
@@ -190,7 +186,7 @@ bool TEstabelecimento::ValidarUF() {
     const QString uf = Endereco().UF.trimmed();
     if (uf.isEmpty())
         CodigoMensagem = QStringLiteral("0132");
-    else if (!ExisteReferencia(QStringLiteral("SG_UF"), QStringLiteral("SFGTBT08_UNIDADE_FEDERACAO"), TextoSQL(uf)))
+    else if (!ExisteNaReferencia(Conexao, QStringLiteral("SG_UF"), QStringLiteral("SFGTBT08_UNIDADE_FEDERACAO"), TextoSQL(uf)))
         CodigoMensagem = QStringLiteral("0133");
     return CodigoMensagem.isEmpty();
 }

@@ -8,8 +8,6 @@
 
 namespace kdvl {
 
-// Existence test against a reference table: "SELECT col FROM table WHERE col = value".
-bool ExisteReferencia(const QString& coluna, const QString& tabela, const QString& valor);
 // A number column written from its text: Null when blank.
 QString NumeroOuNull(const QString& texto);
 // Escapes a text for a LIKE '%...%' pattern written with ESCAPE '\'.

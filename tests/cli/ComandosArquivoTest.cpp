@@ -11,24 +11,8 @@ namespace {
 
 class CliInconsistencias_ : public TBancoTeste {
 protected:
-    struct TSaida {
-        int codigo = -1;
-        QStringList linhas;
-        QString erro;
-    };
-    // The command opens the database itself: this process lets it go first.
-    TSaida Executar(const QStringList& args) {
-        delete BancoDados;
-        BancoDados = nullptr;
-        QProcess p;
-        p.start(QStringLiteral(KDVL_CLI_PATH), QStringList{QStringLiteral("--home"), Pasta()} + args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        TSaida s;
-        s.codigo = p.exitCode();
-        s.linhas = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        s.erro = QString::fromUtf8(p.readAllStandardError());
-        return s;
-    }
+    using TSaida = teste::TSaidaCli;
+    TSaida Executar(const QStringList& args) { return ExecutarCli(args); }
 };
 
 }  // namespace

@@ -142,7 +142,9 @@ TEST_F(CliValidarVinculos_, ReportsEveryFailingLinkWithItsCode) {
         ASSERT_EQ(obtida.size(), 3) << s.linhas[i].toStdString();
         EXPECT_EQ(obtida[0], esperada[0]) << i;
         EXPECT_EQ(obtida[1], esperada[1]) << obtida[0].toStdString();
-        if (!esperada[2].isEmpty()) EXPECT_EQ(obtida[2], esperada[2]) << obtida[0].toStdString();
+        if (!esperada[2].isEmpty()) {
+            EXPECT_EQ(obtida[2], esperada[2]) << obtida[0].toStdString();
+        }
         EXPECT_FALSE(obtida[2].isEmpty()) << obtida[0].toStdString();
     }
 

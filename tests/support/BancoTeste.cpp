@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -79,6 +80,22 @@ void TBancoTeste::SetUp() {
     BancoDados = new TIbxUtils();
     BancoDados->CaminhoBanco = CaminhoBancoDados();
     BancoDados->Conectar();
+}
+
+TSaidaCli TBancoTeste::ExecutarCli(const QStringList& args) {
+    delete BancoDados;
+    BancoDados = nullptr;
+    QProcess p;
+    p.start(QStringLiteral(KDVL_CLI_PATH), QStringList{QStringLiteral("--home"), Pasta()} + args);
+    EXPECT_TRUE(p.waitForFinished(120000));
+    TSaidaCli s;
+    s.codigo = p.exitCode();
+    s.linhas = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    s.erro = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    BancoDados = new TIbxUtils();
+    BancoDados->CaminhoBanco = CaminhoBancoDados();
+    BancoDados->Conectar();
+    return s;
 }
 
 void TBancoTeste::TearDown() {

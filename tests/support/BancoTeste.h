@@ -4,6 +4,7 @@
 #include "DBUtils.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -26,8 +27,19 @@ private:
 };
 
 // Fixture: a program folder of its own and BancoDados connected to its copy.
+// What a run of kdvl-cli printed.
+struct TSaidaCli {
+    int codigo = -1;
+    QStringList linhas;  // standard output, empty lines left out
+    QString erro;        // standard error, trimmed
+};
+
 class TBancoTeste : public ::testing::Test {
 protected:
+    // Runs kdvl-cli on this test's program folder. The command opens the
+    // database itself: the test lets it go first and takes it back afterwards.
+    TSaidaCli ExecutarCli(const QStringList& args);
+
     void SetUp() override;
     void TearDown() override;
     TIbxUtils& Db() { return *BancoDados; }
