@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 GEN=()
 command -v ninja >/dev/null && GEN=(-G Ninja)
+# ccache speeds rebuilds in several work trees; optional.
+command -v ccache >/dev/null && GEN+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 if [ ! -f build/CMakeCache.txt ]; then
   cmake -S . -B build "${GEN[@]}" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
 fi
