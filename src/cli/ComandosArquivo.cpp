@@ -1,7 +1,7 @@
 // inconsistencies: the inconsistency log of the exchange files.
 #include "Comandos.h"
 
-#include "exchange/Inconsistencia.h"
+#include "core/Inconsistencia.h"
 
 namespace kdvl::cli {
 namespace {

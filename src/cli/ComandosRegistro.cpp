@@ -4,7 +4,7 @@
 
 #include "DBUtils.h"
 #include "Mensagens.h"
-#include "exchange/Inconsistencia.h"
+#include "core/Inconsistencia.h"
 #include "register/Vinculo.h"
 
 #include <QHash>

@@ -6,7 +6,7 @@
 #include "Sistema.h"
 #include "exchange/ArqFolha.h"
 #include "exchange/GeradorFolha.h"
-#include "exchange/Inconsistencia.h"
+#include "core/Inconsistencia.h"
 #include "exchange/LeiauteFolha.h"
 #include "register/Arvore.h"
 

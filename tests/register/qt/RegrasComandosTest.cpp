@@ -2,7 +2,7 @@
 #include "Arvore.h"
 #include "RegrasComandos.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace kdvl;
 
@@ -150,5 +150,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RegrasComandosTest)
+QTEST_GUILESS_MAIN(RegrasComandosTest)
 #include "RegrasComandosTest.moc"

@@ -1,6 +1,6 @@
 // The inconsistency log: the form of every column and the listings.
 #include "BancoTeste.h"
-#include "exchange/Inconsistencia.h"
+#include "core/Inconsistencia.h"
 
 #include <functional>
 
