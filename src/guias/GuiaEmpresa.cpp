@@ -201,6 +201,11 @@ bool TGuiaEmpresa::GravarProcessamento() {
         CodigoMensagem = kSemCodigoBarras;
         return false;
     }
+    // A processed guia always names its bank and agency.
+    if (Banco.trimmed().isEmpty() || Agencia.trimmed().isEmpty()) {
+        CodigoMensagem = QStringLiteral("0442");
+        return false;
+    }
     bool existe = false;
     if (!Existe(&existe)) return false;
     QString sql;

@@ -49,7 +49,8 @@ public:
     // Insert, or full update of a stored line. An empty line fails (0533).
     bool Gravar();
     // Bank, agency and the three dates of a processed guia; the payer data and
-    // the total of a stored guia are kept. An empty line fails (0533).
+    // the total of a stored guia are kept. An empty line fails (0533), an
+    // empty bank or agency too (0442).
     bool GravarProcessamento();
     bool AtualizarCodigoBarras(const QString& linhaAtual, const QString& linhaNova, double total);
 

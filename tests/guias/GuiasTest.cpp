@@ -138,7 +138,13 @@ TEST_F(Guias_, SaveUpdateAndProcessing) {
     EXPECT_EQ(Contar(QStringLiteral("SFGTBG08_GUIA_TOTALIZADORA"),
                      QStringLiteral("CO_BARRAS = '") + Linha(2) + QStringLiteral("' AND VR_TOTAL_RECOLHIDO IS NULL")),
               1);
-    // An empty bank is written unquoted in the processing: it fails rather than storing nothing.
+    // A processing without bank or agency is refused.
+    TGuiaEmpresa semBanco;
+    Preencher(semBanco, Linha(3));
+    semBanco.Agencia = QStringLiteral("2");
+    EXPECT_FALSE(semBanco.GravarProcessamento());
+    EXPECT_EQ(semBanco.CodigoMensagem, QStringLiteral("0442"));
+    EXPECT_EQ(Contar(QStringLiteral("SFGTBG08_GUIA_TOTALIZADORA")), 2);
 }
 
 // An empty line used to fall into the UPDATE branch and report success.
