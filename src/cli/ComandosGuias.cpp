@@ -23,10 +23,12 @@ QString TextoMensagem(const QString& codigo) {
     return codigo;
 }
 
-// A total written with a point (or a comma) and up to two decimals, as cents,
+// A total written with a point or a comma (or as 1.234,56), as cents,
 // exactly. A third decimal or more is taken to the nearest cent. Nullopt when
 // it is not a number; a negative total gives a negative count.
-std::optional<qint64> LerCentavos(const QString& texto) {
+std::optional<qint64> LerCentavos(QString texto) {
+    // With both separators, the Brazilian form 1.234,56.
+    if (texto.contains(u',') && texto.contains(u'.')) texto.remove(u'.');
     static const QRegularExpression forma(QStringLiteral(R"(^\s*(-?)(\d+)(?:[.,](\d*))?\s*$)"));
     const auto m = forma.match(texto);
     if (!m.hasMatch()) return std::nullopt;
