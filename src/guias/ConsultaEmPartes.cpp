@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace kdvl {
 
@@ -32,8 +31,11 @@ std::unique_ptr<TConjuntoDados> ConsultarEmPartes(TDBUtils& db, const QStringLis
                                                   const QString& colunaOrdem, int porConsulta) {
     std::unique_ptr<TConjuntoDados> juntos;
     std::vector<std::vector<TValor>> linhas;
-    for (qsizetype inicio = 0; inicio < condicoes.size() || (inicio == 0 && condicoes.isEmpty()); inicio += porConsulta) {
-        auto parte = db.Consultar(montar(condicoes.mid(inicio, porConsulta)));
+    if (porConsulta < 1) porConsulta = 1;
+    // No conditions: one statement without a list.
+    const qsizetype partes = condicoes.isEmpty() ? 1 : (condicoes.size() + porConsulta - 1) / porConsulta;
+    for (qsizetype p = 0; p < partes; ++p) {
+        auto parte = db.Consultar(montar(condicoes.mid(p * porConsulta, porConsulta)));
         if (!juntos) juntos = std::make_unique<TConjuntoDados>(parte->Colunas());
         const int colunas = static_cast<int>(parte->Colunas().size());
         for (int i = 0; i < parte->Quantidade(); ++i) {
@@ -42,7 +44,6 @@ std::unique_ptr<TConjuntoDados> ConsultarEmPartes(TDBUtils& db, const QStringLis
             for (int c = 0; c < colunas; ++c) linha.push_back(parte->Valor(i, c));
             linhas.push_back(std::move(linha));
         }
-        if (condicoes.isEmpty()) break;
     }
     if (!colunaOrdem.isEmpty()) {
         const int c = juntos->IndiceCampo(colunaOrdem);

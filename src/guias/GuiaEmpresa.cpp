@@ -9,7 +9,6 @@
 namespace kdvl {
 namespace {
 
-const QString kTabela = QStringLiteral("SFGTBG08_GUIA_TOTALIZADORA");
 const QString kSemCodigoBarras = QStringLiteral("0533");
 const QString kErroBanco = QStringLiteral("0144");
 

@@ -3,7 +3,6 @@
 #include "core/LiteraisSQL.h"
 #include "core/LogErro.h"
 #include "guias/ConsultaEmPartes.h"
-#include "register/Estabelecimento.h"
 
 #include <QSet>
 
