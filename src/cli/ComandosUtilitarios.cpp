@@ -2,7 +2,7 @@
 // the database.
 #include "Comandos.h"
 
-#include "Utilitarios.h"
+#include "core/Utilitarios.h"
 #include "register/Trabalhador.h"
 
 #include <cmath>
@@ -14,11 +14,13 @@ namespace kdvl::cli {
 namespace {
 
 const QStringList kTiposCheck{QStringLiteral("cnpj"), QStringLiteral("cei"), QStringLiteral("cpf"), QStringLiteral("pis"),
-                              QStringLiteral("cep")};
+                              QStringLiteral("cep"), QStringLiteral("linha")};
 
 // A value as a file field holds it: digits only, no wider than the field.
 bool Valido(const QString& tipo, const QString& valor) {
     const TUtilitarios& u = Utilitarios;
+    // A digitable line as typed or printed: blanks and dots between the blocks are dropped.
+    if (tipo == QStringLiteral("linha")) return u.ConferirLinhaDigitavel(valor);
     if (valor.isEmpty() || !u.EhNumerico(valor)) return false;
     if (tipo == QStringLiteral("cnpj") || tipo == QStringLiteral("cei")) {
         // Registrations are numbers in a 14-digit field: leading zeros do not matter.
@@ -76,8 +78,9 @@ int Truncar(const QStringList& args) {
     return 0;
 }
 
-const TRegistroComando kCheck{{QStringLiteral("check"), QStringLiteral("cnpj|cei|cpf|pis|cep VALOR|-"),
-                               QStringLiteral("Confere os dígitos verificadores (CEP e PIS/PASEP: todas as regras do cadastro). Imprime "
+const TRegistroComando kCheck{{QStringLiteral("check"), QStringLiteral("cnpj|cei|cpf|pis|cep|linha VALOR|-"),
+                               QStringLiteral("Confere os dígitos verificadores (CEP e PIS/PASEP: todas as regras do cadastro; "
+                                              "linha: os quatro dígitos dos blocos da linha digitável da guia). Imprime "
                                               "\"válido\" (saída 0) ou \"inválido\" (saída 1); com \"-\" lê um valor por "
                                               "linha da entrada e imprime um veredito por linha (saída 0)."),
                                false, Check}};

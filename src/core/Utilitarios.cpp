@@ -430,22 +430,11 @@ bool TUtilitarios::ValidarCEP(const QString& texto) const {
     return texto.left(5).toInt() >= 1000;
 }
 
-QString TUtilitarios::DigitoModulo11(const QString& digitos) const {
-    int soma = 0, peso = 2;
-    for (qsizetype i = digitos.size() - 1; i >= 0; --i) {
-        if (!EhDigito(digitos[i])) continue;
-        soma += (digitos[i].unicode() - u'0') * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    return QString::number(DigitoResto11(soma));
-}
-
-bool TUtilitarios::ConferirLinhaDigitavel(const QString& linha) const {
-    const QString d = SoDigitos(linha);
-    if (d.size() != 48) return false;
-    for (int bloco = 0; bloco < 4; ++bloco)
-        if (DigitoModulo11(d.mid(bloco * 12, 11)) != d[bloco * 12 + 11]) return false;
-    return true;
+QString TUtilitarios::GerarCodigoBarras(double dataRecolhimento, double total, qint64 inscricao,
+                                       QString* codigoMensagem) const {
+    qint64 centavos = 0;
+    if (!CentavosCodigoBarras(total, &centavos)) centavos = -1;  // refused below, with its code
+    return EmissorIdentificadorGuia().GerarCodigoBarras(dataRecolhimento, centavos, inscricao, codigoMensagem);
 }
 
 // ---- Dates that need the database ----

@@ -4,6 +4,7 @@
 // in the inconsistency log (kind 1), and nothing written unless the whole file
 // is clean; the write is one transaction.
 #include "Arquivo.h"
+#include "exchange/RegRegistro.h"
 #include "Empresa.h"
 #include "Progresso.h"
 #include "RegrasFolha.h"
@@ -19,22 +20,6 @@ namespace kdvl {
 
 class TComandoPreparado;
 class TLeitorRegistro;
-
-// Summary of one line of a read payroll file (the index is the line number - 1).
-// Records 90 and lines of any other type keep only TipoRegistro.
-struct TRegRegistro {
-    QString TipoRegistro;
-    QString TipoInscricao;
-    QString Inscricao;
-    QString Nome;  // 00: the responsible; 10: the establishment; 40..45: the last establishment
-    QString Pis;
-    QString Categoria;
-    QString DataAdmissao;  // ddmmyyyy
-    QString NomeEmpregado;
-    QString DataNascimento;  // ddmmyyyy
-    QString CodigoMovimentacao;
-};
-using TArrRegRegistro = std::vector<TRegRegistro>;
 
 // The register tree, for the import that rebuilds it at its end. Whoever keeps
 // a tree (the main window) installs both; without them the import leaves the

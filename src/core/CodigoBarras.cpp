@@ -1,0 +1,168 @@
+#include "core/CodigoBarras.h"
+
+#include "core/Datas.h"
+
+#include <QThread>
+#include <cmath>
+
+namespace kdvl {
+namespace {
+
+bool SoDigitos(const QString& texto) {
+    for (const QChar c : texto)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+void Definir(QString* destino, const QString& valor) {
+    if (destino) *destino = valor;
+}
+
+// Message codes of the refusals.
+const QString kTotalForaDoCodigo = QStringLiteral("0530");
+const QString kDataForaDoCodigo = QStringLiteral("0531");
+const QString kInscricaoForaDoIdentificador = QStringLiteral("0532");
+
+}  // namespace
+
+QString DigitoModulo11(const QString& digitos) {
+    int soma = 0;
+    int peso = 2;
+    for (qsizetype i = digitos.size() - 1; i >= 0; --i) {
+        const QChar c = digitos[i];
+        if (c < u'0' || c > u'9') continue;
+        soma += (c.unicode() - u'0') * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int resto = soma % 11;
+    return QString::number(resto < 2 ? 0 : 11 - resto);
+}
+
+QString MontarIdentificadorGuia(const QDateTime& momento, qint64 inscricao, QString* codigoMensagem) {
+    Definir(codigoMensagem, {});
+    if (inscricao < 0 || inscricao > 99999999999999) {
+        Definir(codigoMensagem, kInscricaoForaDoIdentificador);
+        return {};
+    }
+    if (!momento.isValid() || momento.date().year() < 1) {
+        Definir(codigoMensagem, kDataForaDoCodigo);
+        return {};
+    }
+    const QDate dia = momento.date();
+    const QTime hora = momento.time();
+    const int segundos = hora.hour() * 3600 + hora.minute() * 60 + hora.second();
+    const QString inscricao14 = QStringLiteral("%1").arg(inscricao, 14, 10, QLatin1Char('0'));
+    return QStringLiteral("%1").arg(dia.dayOfYear(), 3, 10, QLatin1Char('0')) + QString::number(dia.year() % 10) +
+           QStringLiteral("%1").arg(segundos, 5, 10, QLatin1Char('0')) + inscricao14.mid(1, 7) + u'2';
+}
+
+bool CentavosCodigoBarras(double total, qint64* centavos) {
+    if (!std::isfinite(total) || total < 0) return false;
+    const double arredondado = std::round(total * 100.0);
+    if (arredondado > static_cast<double>(kMaiorTotalCodigoBarras)) return false;
+    if (centavos) *centavos = static_cast<qint64>(arredondado);
+    return true;
+}
+
+QString MontarCodigoBarras(double dataRecolhimento, qint64 totalCentavos, const QString& identificador,
+                           QString* codigoMensagem) {
+    Definir(codigoMensagem, {});
+    if (totalCentavos < 0 || totalCentavos > kMaiorTotalCodigoBarras) {
+        Definir(codigoMensagem, kTotalForaDoCodigo);
+        return {};
+    }
+    const QDate data = QDateDeData(dataRecolhimento);
+    if (!data.isValid() || data.year() < 1000 || data.year() > 9999) {
+        Definir(codigoMensagem, kDataForaDoCodigo);
+        return {};
+    }
+    if (identificador.size() != 17 || !SoDigitos(identificador)) {
+        Definir(codigoMensagem, kInscricaoForaDoIdentificador);
+        return {};
+    }
+    const QString valor = QStringLiteral("%1").arg(totalCentavos, 11, 10, QLatin1Char('0'));
+    const QString data8 = data.toString(QStringLiteral("yyyyMMdd"));
+    const QString corpo = QStringLiteral("858") + valor + QStringLiteral("0239") + data8 + identificador;
+    return QStringLiteral("858") + DigitoModulo11(corpo) + valor + QStringLiteral("0239") + data8 + identificador;
+}
+
+QString GerarLinhaDigitavel(const QString& codigoBarras) {
+    if (codigoBarras.size() != kTamanhoCodigoBarras || !SoDigitos(codigoBarras)) return {};
+    QString linha;
+    linha.reserve(kTamanhoLinhaDigitavel);
+    for (int bloco = 0; bloco < 4; ++bloco) {
+        const QString parte = codigoBarras.mid(bloco * 11, 11);
+        linha += parte + DigitoModulo11(parte);
+    }
+    return linha;
+}
+
+QString DigitosDaLinha(const QString& codigoBarras) {
+    QString digitos;
+    for (int bloco = 0; bloco < 4; ++bloco) digitos += DigitoModulo11(codigoBarras.mid(bloco * 11, 11));
+    return digitos;
+}
+
+QString CodigoBarrasDaLinha(const QString& linha) {
+    QString codigo;
+    codigo.reserve(kTamanhoCodigoBarras);
+    for (qsizetype i = 0; i < linha.size(); ++i)
+        if ((i + 1) % 12 != 0) codigo += linha[i];
+    return codigo;
+}
+
+bool ConferirLinhaDigitavel(const QString& linha) {
+    QString d;
+    for (const QChar c : linha)
+        if (c >= u'0' && c <= u'9') d += c;
+    if (d.size() != kTamanhoLinhaDigitavel) return false;
+    for (int bloco = 0; bloco < 4; ++bloco)
+        if (DigitoModulo11(d.mid(bloco * 12, 11)) != d[bloco * 12 + 11]) return false;
+    return true;
+}
+
+TEmissorIdentificadorGuia::TEmissorIdentificadorGuia()
+    : TEmissorIdentificadorGuia([] { return QDateTime::currentDateTime(); },
+                                [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }) {}
+
+TEmissorIdentificadorGuia::TEmissorIdentificadorGuia(TRelogio relogio, TEspera espera)
+    : relogio_(std::move(relogio)), espera_(std::move(espera)) {}
+
+QString TEmissorIdentificadorGuia::Gerar(qint64 inscricao, QString* codigoMensagem) {
+    std::lock_guard trava(mutex_);
+    for (;;) {
+        const QDateTime agora = relogio_();
+        const QString identificador = MontarIdentificadorGuia(agora, inscricao, codigoMensagem);
+        if (identificador.isEmpty()) return {};
+        if (!emitidos_.contains(identificador)) {
+            emitidos_.insert(identificador);
+            return identificador;
+        }
+        // The same second for the same establishment: wait for the next second.
+        espera_(std::max(1, 1000 - agora.time().msec()));
+    }
+}
+
+QString TEmissorIdentificadorGuia::GerarCodigoBarras(double dataRecolhimento, qint64 totalCentavos, qint64 inscricao,
+                                                     QString* codigoMensagem) {
+    // Refuse before issuing, so that a refused total spends no identifier.
+    if (totalCentavos < 0 || totalCentavos > kMaiorTotalCodigoBarras) {
+        Definir(codigoMensagem, kTotalForaDoCodigo);
+        return {};
+    }
+    const QDate data = QDateDeData(dataRecolhimento);
+    if (!data.isValid() || data.year() < 1000 || data.year() > 9999) {
+        Definir(codigoMensagem, kDataForaDoCodigo);
+        return {};
+    }
+    const QString identificador = Gerar(inscricao, codigoMensagem);
+    if (identificador.isEmpty()) return {};
+    return MontarCodigoBarras(dataRecolhimento, totalCentavos, identificador, codigoMensagem);
+}
+
+TEmissorIdentificadorGuia& EmissorIdentificadorGuia() {
+    static TEmissorIdentificadorGuia emissor;
+    return emissor;
+}
+
+}  // namespace kdvl
