@@ -210,23 +210,19 @@ bool GerarEnvelope(const QString& pasta, const QString& nomeEnvelope, const TCam
     return ok;
 }
 
-bool IncluirArquivoEnvelope(const QString& pasta, const QString& nomeEnvelope, const QString& identificador,
-                            const QString& nomeArquivo) {
-    UltimoErroCodigo.clear();
-    TEnvelopadorQTX env;
-    env.Caminho = Juntar(pasta, nomeEnvelope);
-    env.ModoInicio = 1;
-    env.PastaTrabalho = pasta;
-    env.Opcao1 = 0;
-    env.Opcao2 = 1;
-    env.Opcao3 = 1;
+namespace {
+
+// Opens and checks the envelope of `env` (Caminho = its full path) and writes
+// its content file into `pastaDestino`. UltimoErroCodigo as IncluirArquivoEnvelope.
+bool AbrirExtrair(TEnvelopadorQTX& env, const QString& identificador, const QString& nomeArquivo,
+                  const QString& pastaDestino) {
     auto falhar = [](const char* codigo) {
         UltimoErroCodigo = QString::fromLatin1(codigo);
         return false;
     };
     if (!env.IniciarEnvelopador() || !env.CriarHandle() || !env.ValidarEnvelope()) return falhar("0488");
     TArquivosQTX* lista = env.CriarArquivos();
-    lista->Pasta = pasta;
+    lista->Pasta = pastaDestino;
     if (!lista->CarregarLista()) return falhar("0488");
     TSeloQTX* selo = env.CriarSelo();
     selo->Arquivo = env.Caminho;
@@ -243,9 +239,40 @@ bool IncluirArquivoEnvelope(const QString& pasta, const QString& nomeEnvelope, c
         }
         if (!confere) return falhar("0488");
     }
-    if (!lista->ExtrairArquivo(nomeArquivo, pasta)) return falhar("0489");
-    if (!env.AtualizarEnvelope()) return falhar("0490");
+    if (!lista->ExtrairArquivo(nomeArquivo, pastaDestino)) return falhar("0489");
     return true;
+}
+
+void PrepararAbertura(TEnvelopadorQTX& env, const QString& envelope, const QString& pasta) {
+    env.Caminho = envelope;
+    env.ModoInicio = 1;
+    env.PastaTrabalho = pasta;
+    env.Opcao1 = 0;
+    env.Opcao2 = 1;
+    env.Opcao3 = 1;
+}
+
+}  // namespace
+
+bool IncluirArquivoEnvelope(const QString& pasta, const QString& nomeEnvelope, const QString& identificador,
+                            const QString& nomeArquivo) {
+    UltimoErroCodigo.clear();
+    TEnvelopadorQTX env;
+    PrepararAbertura(env, Juntar(pasta, nomeEnvelope), pasta);
+    if (!AbrirExtrair(env, identificador, nomeArquivo, pasta)) return false;
+    if (!env.AtualizarEnvelope()) {
+        UltimoErroCodigo = QStringLiteral("0490");
+        return false;
+    }
+    return true;
+}
+
+bool ExtrairArquivoEnvelope(const QString& envelope, const QString& identificador, const QString& nomeArquivo,
+                            const QString& pastaDestino) {
+    UltimoErroCodigo.clear();
+    TEnvelopadorQTX env;
+    PrepararAbertura(env, envelope, QFileInfo(envelope).absolutePath());
+    return AbrirExtrair(env, identificador, nomeArquivo, pastaDestino);
 }
 
 }  // namespace kdvl

@@ -110,6 +110,11 @@ bool GerarEnvelope(const QString& pasta, const QString& nomeEnvelope, const TCam
 bool IncluirArquivoEnvelope(const QString& pasta, const QString& nomeEnvelope, const QString& identificador,
                             const QString& nomeArquivo);
 
+// IncluirArquivoEnvelope without saving the envelope: its content file
+// nomeArquivo is written into pastaDestino (an existing folder), and nowhere else.
+bool ExtrairArquivoEnvelope(const QString& envelope, const QString& identificador, const QString& nomeArquivo,
+                            const QString& pastaDestino);
+
 // The library the two operations above use; by default AbrirBibliotecaEnvelope.
 // Tests replace it.
 using TFabricaBibliotecaEnvelope = std::function<std::unique_ptr<IBibliotecaEnvelope>()>;
