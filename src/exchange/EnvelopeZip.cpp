@@ -98,6 +98,15 @@ bool Inteiro(const QJsonValue& v, qint64 minimo, qint64 maximo, qint64* saida) {
     return true;
 }
 
+// The stamp's own digest, over its fields and file list: a stamp edited by hand
+// (a value, a size) no longer matches it.
+QByteArray ResumoSelo(const QJsonArray& campos, const QJsonArray& arquivos) {
+    const QByteArray canonico =
+        QJsonDocument(QJsonObject{{QStringLiteral("campos"), campos}, {QStringLiteral("arquivos"), arquivos}})
+            .toJson(QJsonDocument::Compact);
+    return QCryptographicHash::hash(canonico, QCryptographicHash::Sha256).toHex();
+}
+
 int InterpretarSelo(const QByteArray& bytes, TConteudoEnvelope* conteudo) {
     QJsonParseError erro;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &erro);
@@ -110,6 +119,8 @@ int InterpretarSelo(const QByteArray& bytes, TConteudoEnvelope* conteudo) {
     const QJsonArray listaCampos = campos.toArray();
     const QJsonArray listaArquivos = arquivos.toArray();
     if (listaCampos.size() > kMaxCamposSelo || listaArquivos.size() > kMaxEntradasEnvelope) return feGrandeDemais;
+    if (raiz.value(QStringLiteral("resumo")).toString().toLatin1() != ResumoSelo(listaCampos, listaArquivos))
+        return feResumoDivergente;
 
     TConteudoEnvelope c;
     QSet<QPair<QString, int>> chaves;
@@ -160,7 +171,8 @@ QByteArray MontarSelo(const QList<TCampoSelo>& campos, const QList<TArquivoEnvel
                                          {QStringLiteral("sha256"), QString::fromLatin1(a.Sha256)}});
     return QJsonDocument(QJsonObject{{QStringLiteral("formato"), kFormatoSelo},
                                      {QStringLiteral("campos"), listaCampos},
-                                     {QStringLiteral("arquivos"), listaArquivos}})
+                                     {QStringLiteral("arquivos"), listaArquivos},
+                                     {QStringLiteral("resumo"), QString::fromLatin1(ResumoSelo(listaCampos, listaArquivos))}})
         .toJson(QJsonDocument::Indented);
 }
 
