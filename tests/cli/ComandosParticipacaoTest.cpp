@@ -105,3 +105,25 @@ TEST_F(CliParticipacao_, WithoutAnOpenCollectionNothingIsMarked) {
     EXPECT_TRUE(s.erro.startsWith(QStringLiteral("0062 - "))) << s.erro.toStdString();
     EXPECT_EQ(Estados(), QStringLiteral("0020"));
 }
+
+// With no one to answer the account-occurrence question, the links with an
+// occurrence are left out and refused with the question's code; --force marks them.
+TEST_F(CliParticipacao_, AccountOccurrenceNeedsForce) {
+    Db().Executar(QStringLiteral(
+        "INSERT INTO SFGTBG10_CONTA_EMPREGADO_FGTS (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, "
+        "DT_ADMISSAO_VINCULO, NU_EMPREGADO_NORVA, NO_EMPREGADO, NU_SITUACAO_CONTA_EMPREGADO, NU_SITUACAO_PIS, "
+        "VR_SALDO_RESCISORIO, DT_GRAVACAO_ARQUIVO, NU_SITUACAO_CONTA_EMPRESA) "
+        "VALUES (1, %1, 10000000004, 1, '2011-01-01', 77, 'TRABALHADOR', 3, 1, 0, '2024-05-05', 0)").arg(kBeta));
+    const QString beta = QStringLiteral("1:33222111000100:10000000004:1:01/01/2011\t0416 - ");
+    const TSaidaCli s = Cli({QStringLiteral("participate"), QStringLiteral("--all")});
+    EXPECT_EQ(s.codigo, 1);
+    ASSERT_EQ(s.linhas.size(), 3) << s.linhas.join(u'\n').toStdString();
+    EXPECT_TRUE(s.linhas[0].startsWith(kRecusado)) << s.linhas[0].toStdString();
+    EXPECT_TRUE(s.linhas[1].startsWith(beta)) << s.linhas[1].toStdString();
+    EXPECT_EQ(Estados(), QStringLiteral("1020"));
+
+    const TSaidaCli f = Cli({QStringLiteral("participate"), QStringLiteral("--all"), QStringLiteral("--force")});
+    EXPECT_EQ(f.codigo, 1);
+    ASSERT_EQ(f.linhas.size(), 2) << f.linhas.join(u'\n').toStdString();
+    EXPECT_EQ(Estados(), QStringLiteral("1021"));
+}
