@@ -140,6 +140,7 @@ int InterpretarSelo(const QByteArray& bytes, TConteudoEnvelope* conteudo) {
         c.Campos.append(campo);
     }
     QSet<QString> nomes;
+    qint64 total = 0;
     for (const QJsonValue& v : listaArquivos) {
         if (!v.isObject()) return feSeloInvalido;
         const QJsonObject o = v.toObject();
@@ -152,6 +153,9 @@ int InterpretarSelo(const QByteArray& bytes, TConteudoEnvelope* conteudo) {
         if (!NomeConteudoSeguro(nome.toString())) return feNomeInvalido;
         if (nomes.contains(nome.toString().toCaseFolded())) return feNomeRepetido;
         nomes.insert(nome.toString().toCaseFolded());
+        // Validation reads every byte: the whole envelope is bounded, not only each file.
+        total += bytesArquivo;
+        if (total > kMaxBytesConteudo) return feGrandeDemais;
         c.Arquivos.append({nome.toString(), bytesArquivo, resumo.toString().toLatin1()});
     }
     *conteudo = std::move(c);
@@ -377,6 +381,9 @@ int GravarEnvelopeZip(const QString& envelope, const QList<TCampoSelo>& campos, 
         lista.append(a);
     }
     if (lista.size() > kMaxEntradasEnvelope) return feGrandeDemais;
+    qint64 total = 0;
+    for (const TArquivoEnvelope& a : lista) total += a.Bytes;
+    if (total > kMaxBytesConteudo) return feGrandeDemais;  // no envelope that its reader would refuse
     const QByteArray selo = MontarSelo(campos, lista);
     if (selo.size() > kMaxBytesSelo) return feGrandeDemais;
 

@@ -64,7 +64,7 @@ QString DescreverFalhaEnvelope(int falha);
 // Limits on what a reader accepts.
 inline constexpr int kMaxEntradasEnvelope = 1000;
 inline constexpr qint64 kMaxBytesSelo = 1 << 20;
-inline constexpr qint64 kMaxBytesConteudo = qint64(2) << 30;
+inline constexpr qint64 kMaxBytesConteudo = qint64(2) << 30;  // all content files together
 
 // A content file name: not empty, no folder part, not "." or "..", no control
 // characters, not the stamp entry's name.
