@@ -399,8 +399,7 @@ bool TArqFolha::ValidarIdentificacao() {
             if (TipoTrabalhador(tipo)) {
                 leitor_->Inteiro64(QStringLiteral("Pis"));
                 if (!UltimoErroCodigo.isEmpty()) Registrar(i, 11, leitor_->Conteudo(QStringLiteral("Pis")));
-                else Regra(PisValido(leitor_->Texto(QStringLiteral("Pis"))) ? QString() : QStringLiteral("0109"),
-                           QStringLiteral("Pis"), 0);
+                else Regra(TRegrasCadastro::ValidarPis(leitor_->Texto(QStringLiteral("Pis"))), QStringLiteral("Pis"), 0);
                 const double admissao = leitor_->Data(QStringLiteral("DataAdmissao"));
                 if (!UltimoErroCodigo.isEmpty()) Registrar(i, 212, leitor_->Conteudo(QStringLiteral("DataAdmissao")));
                 else if (!SemDataFolha(admissao) && SituacaoData(admissao) == 2)
