@@ -5,6 +5,7 @@
 #include "LogErro.h"
 #include "Sistema.h"
 #include "Utilitarios.h"
+#include "register/RegrasCadastro.h"
 
 #include <QDate>
 #include <cmath>
@@ -28,11 +29,6 @@ bool SoDigitos(const QString& s) {
     return true;
 }
 int NumeroTexto(const QString& s) { return SoDigitos(s) ? s.toInt() : -1; }
-
-int AnoMes(double data) {
-    const QDate d = QDateDeData(data);
-    return d.isValid() ? d.year() * 100 + d.month() : 0;
-}
 
 double Tr(double valor) { return Utilitarios.Truncar(2, valor); }
 // A sum of cent values is a cent value: drop the binary residue.
@@ -375,7 +371,7 @@ bool TComplementoSaldo::PodeIncluirComplemento() {
     CodigoMensagem.clear();
     try {
         const TVinculoComplemento& v = Vinculo();
-        if (v.DataDissidio > 0 || v.CodigoMovimentacao == QStringLiteral("I3")) CodigoMensagem = QStringLiteral("0489");
+        CodigoMensagem = TRegrasCadastro::PodeIncluirComplemento(v.DataDissidio, v.CodigoMovimentacao);
     } catch (const std::exception& e) {
         RegistrarErroTecnico(e);
         CodigoMensagem = kErroBanco;
@@ -385,38 +381,25 @@ bool TComplementoSaldo::PodeIncluirComplemento() {
 
 bool TComplementoSaldo::ValidarCompetencia(bool permitirVazio) {
     CodigoMensagem.clear();
-    const QString anoTexto = AnoCompetencia.trimmed();
-    const int mes = NumeroTexto(MesCompetencia.trimmed());
-    const int ano = NumeroTexto(anoTexto);
-    if (permitirVazio && mes == 0 && ano == 0) return true;
-    if (mes < 1 || mes > 12 || ano < 0 || anoTexto.size() < 4) {
-        CodigoMensagem = QStringLiteral("0034");
-    } else if (ano <= 1966) {
-        CodigoMensagem = QStringLiteral("0102");
-    } else {
-        try {
-            const TVinculoComplemento& v = Vinculo();
-            const int anoMes = ano * 100 + mes;
-            // A link without the date is not held to it.
-            if (v.DataOpcao > 0 && anoMes < AnoMes(v.DataOpcao))
-                CodigoMensagem = QStringLiteral("0395");
-            else if (v.DataMovimentacao > 0 && anoMes > AnoMes(v.DataMovimentacao))
-                CodigoMensagem = QStringLiteral("0411");
-        } catch (const std::exception& e) {
-            RegistrarErroTecnico(e);
-            CodigoMensagem = kErroBanco;
-        }
+    try {
+        // The link is read only for a month that forms one.
+        const int mes = NumeroTexto(MesCompetencia.trimmed());
+        const int ano = NumeroTexto(AnoCompetencia.trimmed());
+        const bool precisaVinculo = mes >= 1 && mes <= 12 && ano > 1966;
+        const double opcao = precisaVinculo ? Vinculo().DataOpcao : DataNula;
+        const double movimento = precisaVinculo ? Vinculo().DataMovimentacao : DataNula;
+        CodigoMensagem = TRegrasCadastro::ValidarCompetencia(MesCompetencia, AnoCompetencia, opcao, movimento, permitirVazio);
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        CodigoMensagem = kErroBanco;
     }
     return CodigoMensagem.isEmpty();
 }
 
 bool TComplementoSaldo::ValidarRemuneracaoCompetencia() {
-    CodigoMensagem.clear();
-    const bool semCompetencia = NumeroTexto(MesCompetencia.trimmed()) == 0 && NumeroTexto(AnoCompetencia.trimmed()) == 0;
-    if (semCompetencia && Remuneracao > 0)
-        CodigoMensagem = QStringLiteral("0355");
-    else if (!semCompetencia && Remuneracao == 0)
-        CodigoMensagem = QStringLiteral("0356");
+    CodigoMensagem = TRegrasCadastro::ValidarRemuneracaoCompetencia(NumeroTexto(MesCompetencia.trimmed()),
+                                                                    NumeroTexto(AnoCompetencia.trimmed()),
+                                                                    std::llround(Remuneracao * 100.0));
     return CodigoMensagem.isEmpty();
 }
 

@@ -129,18 +129,12 @@ struct TArqFolha::TComandosGravacao {
 namespace {
 
 // The five key parameters from `primeiro` on.
-void Chave(TComandoPreparado& c, int primeiro, const TVinculoFolha& v) {
+void Chave(TComandoPreparado& c, int primeiro, const TValoresVinculo& v) {
     c.Inteiro(primeiro, v.TipoInscricao);
     c.Inteiro(primeiro + 1, v.Inscricao);
     c.Inteiro(primeiro + 2, v.PisNumero);
     c.Inteiro(primeiro + 3, v.Categoria);
     c.Data(primeiro + 4, v.DataAdmissao);
-}
-
-QString TextoSeDado(const QString& t) {
-    for (QChar c : t)
-        if (c != u'0' && c != u' ') return t.trimmed();
-    return {};
 }
 
 }  // namespace
@@ -398,15 +392,14 @@ bool TArqFolha::ValidarIdentificacao() {
             tipoAtual_ = tipo;
             const int tipoInscricao = leitor_->Inteiro(QStringLiteral("TipoInscricao"));
             if (!UltimoErroCodigo.isEmpty()) Registrar(i, 11, leitor_->Conteudo(QStringLiteral("TipoInscricao")));
-            else Regra(TRegrasFolha::ValidarTipoInscricao(tipoInscricao), QStringLiteral("TipoInscricao"), 0);
+            else Regra(TRegrasCadastro::ValidarTipoInscricao(tipoInscricao), QStringLiteral("TipoInscricao"), 0);
             const qint64 inscricao = leitor_->Inteiro64(QStringLiteral("Inscricao"));
             if (!UltimoErroCodigo.isEmpty()) Registrar(i, 11, leitor_->Conteudo(QStringLiteral("Inscricao")));
-            else Regra(TRegrasFolha::ValidarInscricao(tipoInscricao, inscricao), QStringLiteral("Inscricao"), 0);
+            else Regra(TRegrasCadastro::ValidarInscricao(tipoInscricao, inscricao), QStringLiteral("Inscricao"), 0);
             if (TipoTrabalhador(tipo)) {
                 leitor_->Inteiro64(QStringLiteral("Pis"));
                 if (!UltimoErroCodigo.isEmpty()) Registrar(i, 11, leitor_->Conteudo(QStringLiteral("Pis")));
-                else Regra(PisValido(leitor_->Texto(QStringLiteral("Pis"))) ? QString() : QStringLiteral("0109"),
-                           QStringLiteral("Pis"), 0);
+                else Regra(TRegrasCadastro::ValidarPis(leitor_->Texto(QStringLiteral("Pis"))), QStringLiteral("Pis"), 0);
                 const double admissao = leitor_->Data(QStringLiteral("DataAdmissao"));
                 if (!UltimoErroCodigo.isEmpty()) Registrar(i, 212, leitor_->Conteudo(QStringLiteral("DataAdmissao")));
                 else if (!SemDataFolha(admissao) && SituacaoData(admissao) == 2)
@@ -515,9 +508,9 @@ bool TArqFolha::LerRegistro(int indice, bool validando) {
         e.EstadoEmpresa = QStringLiteral("E");
         vinculo_.FpasEmpresa = e.FPAS;
     } else if (tipo == u"40") {
-        TVinculoFolha& v = vinculo_;
+        TValoresVinculo& v = vinculo_;
         const QString fpas = v.FpasEmpresa;
-        v = TVinculoFolha{};
+        v = TValoresVinculo{};
         v.FpasEmpresa = fpas;
         v.TipoInscricao = l.Inteiro(QStringLiteral("TipoInscricao"));
         v.Inscricao = l.Inteiro64(QStringLiteral("Inscricao"));
@@ -528,10 +521,11 @@ bool TArqFolha::LerRegistro(int indice, bool validando) {
         v.DataAdmissao = l.Data(QStringLiteral("DataAdmissao"));
         v.Categoria = l.Inteiro(QStringLiteral("Categoria"));
         v.Nome = aparado("Nome");
-        v.Ctps = texto("Ctps");
-        v.SerieCtps = texto("SerieCtps");
+        // Zero-filled fields are fields not given.
+        v.Ctps = CampoInformado(texto("Ctps"));
+        v.SerieCtps = CampoInformado(texto("SerieCtps"));
         v.Sexo = l.Inteiro(QStringLiteral("Sexo"));
-        v.GrauInstrucao = l.Inteiro(QStringLiteral("GrauInstrucao"));
+        v.GrauInstrucao = CampoInformado(texto("GrauInstrucao"));
         v.DataNascimento = l.Data(QStringLiteral("DataNascimento"));
         v.HorasSemanais = l.Inteiro(QStringLiteral("HorasSemanais"));
         v.Cbo = aparado("Cbo");
@@ -548,10 +542,10 @@ bool TArqFolha::LerRegistro(int indice, bool validando) {
         v.RemuneracaoRescisao = l.Centavos(QStringLiteral("RemuneracaoRescisao"));
         v.AvisoPrevioIndenizado = l.Centavos(QStringLiteral("AvisoPrevioIndenizado"));
         v.TipoPensao = aparado("TipoPensao").toUpper();
-        v.Cpf = texto("Cpf");
-        v.Banco = texto("Banco");
-        v.Agencia = texto("Agencia");
-        v.ContaBancaria = texto("ContaCorrente");
+        v.Cpf = CampoInformado(texto("Cpf"));
+        v.Banco = CampoInformado(texto("Banco"));
+        v.Agencia = CampoInformado(texto("Agencia"));
+        v.ContaBancaria = CampoInformado(texto("ContaCorrente"));
         v.SaldoRescisorio = l.Centavos(QStringLiteral("SaldoInformado"));
         v.OrigemSaldo = v.SaldoRescisorio > 0 ? QStringLiteral("E") : QStringLiteral("N");
         // The stored alimony: the value for 'V', the percentage for 'P'.
@@ -580,7 +574,7 @@ bool TArqFolha::ValidarRegistros() {
     if (!referencias_) {
         referencias_ = std::make_unique<TReferenciasFolha>();
         referencias_->Carregar(*Conexao);
-        regras_ = std::make_unique<TRegrasFolha>(*referencias_);
+        regras_ = std::make_unique<TRegrasCadastro>(*referencias_);
     }
     // The earliest admission of each PIS among the file's worker records.
     menorAdmissaoArquivo_.clear();
@@ -713,36 +707,36 @@ void TArqFolha::ValidarEmpresa() {
 }
 
 void TArqFolha::ValidarTrabalhador() {
-    const TRegrasFolha& g = *regras_;
-    TVinculoFolha& v = vinculo_;
+    const TRegrasCadastro& g = *regras_;
+    TValoresVinculo& v = vinculo_;
     TLeitorRegistro& l = *leitor_;
     auto t = [&](const char* campo) { return l.Texto(QLatin1String(campo)); };
     CompetenciasVistas.clear();
 
     // Type, registration and PIS passed the identification and the sequence.
-    if (TesteNumerico(QStringLiteral("TipoInscricaoTomador"))) Regra(g.ValidarTipoTomador(v), t("TipoInscricaoTomador"));
-    if (TesteNumerico(QStringLiteral("InscricaoTomador"))) Regra(g.ValidarInscricaoTomador(v), t("InscricaoTomador"));
+    if (TesteNumerico(QStringLiteral("TipoInscricaoTomador"))) Regra(g.ValidarTipoTomador(v.TipoInscricaoTomador, v.InscricaoTomador), t("TipoInscricaoTomador"));
+    if (TesteNumerico(QStringLiteral("InscricaoTomador"))) Regra(g.ValidarInscricaoTomador(v.TipoInscricaoTomador, v.InscricaoTomador), t("InscricaoTomador"));
     {
-        const QString codigo = g.ValidarDataAdmissao(v, menorAdmissaoArquivo_);
+        const QString codigo = g.ValidarDataAdmissao(v, true, menorAdmissaoArquivo_.value(v.PisNumero, DataNula));
         Regra(codigo, codigo == u"0443" ? t("DataNascimento") : t("DataAdmissao"));
     }
     Regra(g.ValidarCategoria(v), t("Categoria"));
-    Regra(g.ValidarNome(v), v.Nome);
-    if (TesteNumerico(QStringLiteral("Ctps"))) Regra(g.ValidarCtps(v), t("Ctps"));
-    if (TesteNumerico(QStringLiteral("SerieCtps"))) Regra(g.ValidarSerieCtps(v), t("SerieCtps"));
-    if (TesteNumerico(QStringLiteral("Sexo"))) Regra(g.ValidarSexo(v), t("Sexo"));
-    if (TesteNumerico(QStringLiteral("GrauInstrucao"))) Regra(g.ValidarGrauInstrucao(v), t("GrauInstrucao"));
-    if (TesteData(QStringLiteral("DataNascimento"))) Regra(g.ValidarDataNascimento(v), t("DataNascimento"));
-    if (TesteNumerico(QStringLiteral("HorasSemanais"))) Regra(g.ValidarHoras(v), t("HorasSemanais"));
+    Regra(g.ValidarNome(v.Nome), v.Nome);
+    if (TesteNumerico(QStringLiteral("Ctps"))) Regra(g.ValidarCtps(v.Ctps, v.Categoria), t("Ctps"));
+    if (TesteNumerico(QStringLiteral("SerieCtps"))) Regra(g.ValidarSerieCtps(v.SerieCtps, v.Categoria), t("SerieCtps"));
+    if (TesteNumerico(QStringLiteral("Sexo"))) Regra(g.ValidarSexo(v.Sexo), t("Sexo"));
+    if (TesteNumerico(QStringLiteral("GrauInstrucao"))) Regra(g.ValidarGrauInstrucao(v.GrauInstrucao), t("GrauInstrucao"));
+    if (TesteData(QStringLiteral("DataNascimento"))) Regra(g.ValidarDataNascimento(v.DataNascimento), t("DataNascimento"));
+    if (TesteNumerico(QStringLiteral("HorasSemanais"))) Regra(g.ValidarHoras(v.HorasSemanais), t("HorasSemanais"));
     Regra(g.ValidarCbo(v), t("Cbo"));
     if (TesteData(QStringLiteral("DataOpcao"))) Regra(g.ValidarDataOpcao(v), t("DataOpcao"));
     Regra(g.ValidarCodigoMovimentacao(v), t("CodigoMovimentacao"));
     if (TesteData(QStringLiteral("DataMovimentacao"))) Regra(g.ValidarDataMovimentacao(v), t("DataMovimentacao"));
     Regra(g.ValidarSaque(v), t("CodigoSaque"));
     bool avisoOk = false;
-    if (TesteNumerico(QStringLiteral("AvisoPrevio"))) avisoOk = Regra(g.ValidarAvisoPrevio(v), t("AvisoPrevio"));
+    if (TesteNumerico(QStringLiteral("AvisoPrevio"))) avisoOk = Regra(g.ValidarAvisoPrevio(v.CodigoMovimentacao, v.AvisoPrevio), t("AvisoPrevio"));
     if (TesteData(QStringLiteral("DataInicioAviso")) && avisoOk) Regra(g.ValidarDataAviso(v), t("DataInicioAviso"));
-    Regra(g.ValidarReposicao(v), t("ReposicaoVaga"));
+    Regra(g.ValidarReposicao(v.ReposicaoVaga), t("ReposicaoVaga"));
     bool dissidioOk = false;
     if (TesteData(QStringLiteral("DataDissidio"))) dissidioOk = Regra(g.ValidarDataDissidio(v), t("DataDissidio"));
     if (TesteNumerico(QStringLiteral("ValorDissidio")) && dissidioOk) Regra(g.ValidarValorDissidio(v), t("ValorDissidio"));
@@ -754,31 +748,29 @@ void TArqFolha::ValidarTrabalhador() {
     if (TesteNumerico(QStringLiteral("RemuneracaoRescisao"))) Regra(g.ValidarRemuneracaoRescisao(v), t("RemuneracaoRescisao"));
     if (TesteNumerico(QStringLiteral("AvisoPrevioIndenizado"))) {
         Regra(g.ValidarAvisoIndenizado(v), t("AvisoPrevioIndenizado"));
-        Regra(g.ValidarRemuneracaoI3(v), t("AvisoPrevioIndenizado"));
+        Regra(g.ValidarRemuneracaoI3(v.CodigoMovimentacao, v.RemuneracaoAnterior + v.RemuneracaoRescisao + v.AvisoPrevioIndenizado, false),
+              t("AvisoPrevioIndenizado"));
     }
-    Regra(g.ValidarTipoPensao(v), t("TipoPensao"));
+    Regra(g.ValidarTipoPensao(v.TipoPensao), t("TipoPensao"));
     const QString tipoPensao = v.TipoPensao;
     const qint64 percentual = l.Centavos(QStringLiteral("PercentualPensao"));
     const qint64 valor = l.Centavos(QStringLiteral("ValorPensao"));
     UltimoErroCodigo.clear();
-    TVinculoFolha pensao = v;
     if (TesteNumerico(QStringLiteral("PercentualPensao"))) {
         if ((tipoPensao == u"P" || tipoPensao == u"N") && valor > 0) {
             Regra(QStringLiteral("0334"), t("ValorPensao"));
         } else {
-            pensao.ValorPensao = percentual;
-            Regra(g.ValidarPensaoPercentual(pensao), t("PercentualPensao"));
+            Regra(g.ValidarPensaoPercentual(tipoPensao, percentual, true), t("PercentualPensao"));
         }
     }
     if (TesteNumerico(QStringLiteral("ValorPensao"))) {
         if ((tipoPensao == u"V" || tipoPensao == u"N") && percentual > 0) {
             Regra(QStringLiteral("0335"), t("PercentualPensao"));
         } else {
-            pensao.ValorPensao = valor;
-            Regra(g.ValidarPensaoValor(pensao), t("ValorPensao"));
+            Regra(g.ValidarPensaoValor(tipoPensao, valor), t("ValorPensao"));
         }
     }
-    if (TesteNumerico(QStringLiteral("Cpf"))) Regra(g.ValidarCpf(v), t("Cpf"));
+    if (TesteNumerico(QStringLiteral("Cpf"))) Regra(g.ValidarCpf(v.Cpf), t("Cpf"));
     bool bancoOk = false, agenciaOk = false;
     if (TesteNumerico(QStringLiteral("Banco"))) bancoOk = Regra(g.ValidarBanco(v), t("Banco"));
     if (TesteNumerico(QStringLiteral("Agencia")) && bancoOk) agenciaOk = Regra(g.ValidarAgencia(v), t("Agencia"));
@@ -795,13 +787,10 @@ void TArqFolha::ValidarTrabalhador() {
 }
 
 void TArqFolha::ValidarComplemento() {
-    const TRegrasFolha& g = *regras_;
+    const TRegrasCadastro& g = *regras_;
     TLeitorRegistro& l = *leitor_;
-    // The worker of the preceding record 40, with the dates carried from it.
-    TVinculoFolha v;
-    v.DataDissidio = dissidioAnterior_;
-    v.CodigoMovimentacao = codigoMovimentacaoAnterior_;
-    if (!Regra(g.PodeIncluirComplemento(v), QString())) return;
+    // Against the preceding record 40: its dates are carried to its complements.
+    if (!Regra(g.PodeIncluirComplemento(dissidioAnterior_, codigoMovimentacaoAnterior_), QString())) return;
 
     ConferirZeros(QStringLiteral("ZeroTomador"));
     ConferirZeros(QStringLiteral("ZerosTomador"));
@@ -836,7 +825,7 @@ void TArqFolha::ValidarComplemento() {
         }
         if (!competenciaNumerica) continue;
         const QString conteudo = mes + ano;
-        Regra(g.ValidarCompetencia(mes, ano, opcaoAnterior_, movimentacaoAnterior_), conteudo);
+        Regra(g.ValidarCompetencia(mes, ano, opcaoAnterior_, movimentacaoAnterior_, true), conteudo);
         if (valorNumerico) Regra(g.ValidarRemuneracaoCompetencia(mes.toInt(), ano.toInt(), pares[k].valor), conteudo);
     }
     ConferirBrancos(QStringLiteral("Brancos"));
@@ -929,7 +918,7 @@ bool TArqFolha::GravarLinha(int indice, TComandosGravacao& c, QString& codigoFal
         return true;
     }
     if (TipoComplemento(tipo)) {
-        const TVinculoFolha& v = vinculo_;
+        const TValoresVinculo& v = vinculo_;
         const int numero = tipo.right(1).toInt() - 2;  // 43 -> 1, 44 -> 2, 45 -> 3
         while (proximoComplemento_ < complementosPendentes_.size() && complementosPendentes_[proximoComplemento_].numero == numero) {
             const TComplementoPendente& p = complementosPendentes_[proximoComplemento_];
@@ -954,7 +943,7 @@ bool TArqFolha::GravarLinha(int indice, TComandosGravacao& c, QString& codigoFal
 }
 
 void TArqFolha::GravarTrabalhador(int indice, TComandosGravacao& c) {
-    const TVinculoFolha& v = vinculo_;
+    const TValoresVinculo& v = vinculo_;
 
     // The complement months of this worker come in the lines that follow; their
     // deposits are computed now so that the link's total is written with it.
@@ -988,23 +977,23 @@ void TArqFolha::GravarTrabalhador(int indice, TComandosGravacao& c) {
 
     // Worker: inserted when the PIS is new, otherwise its columns are updated
     // (the mobile phone is not in the file and stays as it is).
-    const QString cpf = TextoSeDado(v.Cpf);
+    const QString cpf = CampoInformado(v.Cpf);
     const bool novoTrabalhador = !referencias_->TrabalhadorCadastrado(v.PisNumero) && !pisGravados_.contains(v.PisNumero);
     const bool semCarteira = v.Categoria == 5;
     if (novoTrabalhador) {
         TComandoPreparado& s = c.inserirTrabalhador;
         s.Inteiro(0, v.PisNumero);
-        s.Inteiro(1, v.GrauInstrucao);
+        s.Inteiro(1, v.GrauInstrucao.toInt());
         s.TextoOuNulo(2, v.Nome);
-        s.TextoOuNulo(3, semCarteira ? QString() : TextoSeDado(v.Ctps).isEmpty() ? QString() : v.Ctps);
-        s.TextoOuNulo(4, semCarteira ? QString() : TextoSeDado(v.SerieCtps).isEmpty() ? QString() : v.SerieCtps);
+        s.TextoOuNulo(3, semCarteira ? QString() : CampoInformado(v.Ctps).isEmpty() ? QString() : v.Ctps);
+        s.TextoOuNulo(4, semCarteira ? QString() : CampoInformado(v.SerieCtps).isEmpty() ? QString() : v.SerieCtps);
         s.Inteiro(5, v.Sexo);
         s.Data(6, v.DataNascimento);
         s.TextoOuNulo(7, cpf);
         s.Executar();
     } else {
         TComandoPreparado& s = semCarteira ? c.alterarTrabalhadorSemCtps : c.alterarTrabalhador;
-        s.Inteiro(0, v.GrauInstrucao);
+        s.Inteiro(0, v.GrauInstrucao.toInt());
         s.TextoOuNulo(1, v.Nome);
         s.Inteiro(2, v.Sexo);
         s.Data(3, v.DataNascimento);
@@ -1012,8 +1001,8 @@ void TArqFolha::GravarTrabalhador(int indice, TComandosGravacao& c) {
         if (semCarteira) {
             s.Inteiro(5, v.PisNumero);
         } else {
-            s.TextoOuNulo(5, TextoSeDado(v.Ctps).isEmpty() ? QString() : v.Ctps);
-            s.TextoOuNulo(6, TextoSeDado(v.SerieCtps).isEmpty() ? QString() : v.SerieCtps);
+            s.TextoOuNulo(5, CampoInformado(v.Ctps).isEmpty() ? QString() : v.Ctps);
+            s.TextoOuNulo(6, CampoInformado(v.SerieCtps).isEmpty() ? QString() : v.SerieCtps);
             s.Inteiro(7, v.PisNumero);
         }
         s.Executar();
@@ -1022,9 +1011,9 @@ void TArqFolha::GravarTrabalhador(int indice, TComandosGravacao& c) {
 
     const TChaveVinculoFolha chave{v.TipoInscricao, v.Inscricao, v.PisNumero, v.Categoria, static_cast<qint64>(v.DataAdmissao)};
     const bool existe = referencias_->EstadoVinculo(chave) >= 0;
-    const QString banco = TextoSeDado(v.Banco).isEmpty() ? QString() : v.Banco.trimmed();
-    const QString agencia = TextoSeDado(v.Agencia).isEmpty() ? QString() : v.Agencia.trimmed();
-    const QString conta = TextoSeDado(v.ContaBancaria).isEmpty() ? QString() : v.ContaBancaria.trimmed();
+    const QString banco = CampoInformado(v.Banco).isEmpty() ? QString() : v.Banco.trimmed();
+    const QString agencia = CampoInformado(v.Agencia).isEmpty() ? QString() : v.Agencia.trimmed();
+    const QString conta = CampoInformado(v.ContaBancaria).isEmpty() ? QString() : v.ContaBancaria.trimmed();
     auto camposVinculo = [&](TComandoPreparado& s, int p) {
         s.TextoOuNulo(p, v.CodigoMovimentacao);
         s.TextoOuNulo(p + 1, v.Cbo);

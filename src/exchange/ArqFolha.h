@@ -113,7 +113,7 @@ private:
     void GravarTrabalhador(int indice, TComandosGravacao& c);
 
     std::unique_ptr<TReferenciasFolha> referencias_;
-    std::unique_ptr<TRegrasFolha> regras_;
+    std::unique_ptr<TRegrasCadastro> regras_;
     std::unique_ptr<TLeitorRegistro> leitor_;
     int linhaAtual_ = -1;
     QString tipoAtual_;
@@ -121,7 +121,7 @@ private:
     // Work objects of the record being read.
     TResponsavel responsavel_;
     TEmpresa empresa_;
-    TVinculoFolha vinculo_;
+    TValoresVinculo vinculo_;
     int tipoRemessa_ = 0;
     double dataRecolhimento_ = DataNula;
 

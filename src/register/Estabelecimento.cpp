@@ -4,6 +4,7 @@
 #include "LiteraisSQL.h"
 #include "LogErro.h"
 #include "Utilitarios.h"
+#include "register/RegrasCadastro.h"
 
 namespace kdvl {
 namespace {
@@ -129,7 +130,7 @@ bool TEstabelecimento::LocalizarPorChave(int tipo, const QString& inscricao) {
 
 bool TEstabelecimento::ValidarTipoInscricao() {
     CodigoMensagem.clear();
-    if (TipoInscricao != 1 && TipoInscricao != 2) CodigoMensagem = QStringLiteral("0129");
+    CodigoMensagem = TRegrasCadastro::ValidarTipoInscricao(TipoInscricao);
     return CodigoMensagem.isEmpty();
 }
 
@@ -137,8 +138,7 @@ bool TEstabelecimento::ValidarInscricao() {
     CodigoMensagem.clear();
     const QString t = Inscricao.trimmed();
     const qint64 n = SoDigitos(t) && !t.isEmpty() ? t.toLongLong() : 0;
-    if (TipoInscricao == 1 && !Utilitarios.ValidarCNPJ(n)) CodigoMensagem = QStringLiteral("0021");
-    if (TipoInscricao == 2 && !Utilitarios.ValidarCEI(n)) CodigoMensagem = QStringLiteral("0018");
+    CodigoMensagem = TRegrasCadastro::ValidarInscricao(TipoInscricao, n);
     return CodigoMensagem.isEmpty();
 }
 

@@ -35,13 +35,6 @@ const TColunasParcela kParcelas[4] = {
 // Money compared in whole cents.
 qint64 Centavos(double valor) { return std::llround(valor * 100.0); }
 
-double Normal(double data) { return SemData(data) ? DataNula : data; }
-
-int AnoMes(double data) {
-    const QDate d = QDateDeData(data);
-    return d.year() * 100 + d.month();
-}
-
 QString Letra(const QString& texto) { return texto.trimmed().toUpper(); }
 
 }  // namespace
@@ -130,25 +123,25 @@ bool TRescisao::Carregar(int tipo, int categoria, double admissao, qint64 pis, q
 }
 
 TAliquotaVigente TRescisao::AliquotaVigente(bool remuneracaoMinima, double data) {
-    TAliquotaVigente resultado;
-    if (SemData(data) || SituacaoData(data) != 0) return resultado;
-    const int categoria = dono_ || Categoria <= 0 ? Vinculo().Categoria : Categoria;
-    auto ds = ConsultarReferencia(Conexao, QStringLiteral("SELECT AA_COMPETENCIA_ALIQUOTA, MM_COMPETENCIA_ALIQUOTA, PC_ALIQUOTA, "
-                                                "VR_REMUNERACAO_MINIMA, VR_SALDO_RESCISORIO_MINIMO FROM SFGTBT14_ALIQUOTA_CALCULO_DPSTO "
-                                                "WHERE NU_CATEGORIA = %1 ORDER BY AA_COMPETENCIA_ALIQUOTA desc , MM_COMPETENCIA_ALIQUOTA desc ")
-                                     .arg(categoria));
-    const int mes = AnoMes(data);
-    for (ds->Primeiro(); !ds->Fim(); ds->Proximo()) {
-        const int inicio = ds->Campo(QStringLiteral("AA_COMPETENCIA_ALIQUOTA")).Inteiro() * 100 +
-                           ds->Campo(QStringLiteral("MM_COMPETENCIA_ALIQUOTA")).Inteiro();
-        if (inicio > mes) continue;
-        resultado.Minimo = ds->Campo(remuneracaoMinima ? QStringLiteral("VR_REMUNERACAO_MINIMA")
-                                                       : QStringLiteral("VR_SALDO_RESCISORIO_MINIMO"))
-                               .Real();
-        resultado.Aliquota = ds->Campo(QStringLiteral("PC_ALIQUOTA")).Real();
-        break;
-    }
-    return resultado;
+    const TAliquotaCadastro a = TReferenciasBanco(Conexao).AliquotaVigente(CategoriaRegras(), data, remuneracaoMinima);
+    return {a.Minimo, a.Aliquota};
+}
+
+int TRescisao::CategoriaRegras() { return dono_ || Categoria <= 0 ? Vinculo().Categoria : Categoria; }
+
+TValoresVinculo TRescisao::DadosRegras() {
+    TValoresVinculo d = Vinculo().DadosRegras();
+    d.Categoria = CategoriaRegras();
+    d.DataDissidio = DataDissidio;
+    d.ValorDissidio = Centavos(ValorDissidio);
+    d.RemuneracaoAnterior = Centavos(RemuneracaoAnterior);
+    d.RemuneracaoRescisao = Centavos(RemuneracaoRescisao);
+    d.AvisoPrevioIndenizado = Centavos(AvisoPrevioIndenizado);
+    d.TipoPensao = TipoPensao;
+    d.ValorPensao = Centavos(ValorPensao);
+    d.SaldoRescisorio = Centavos(SaldoRescisorio);
+    d.OrigemSaldo = OrigemSaldo;
+    return d;
 }
 
 bool TRescisao::LimparCalculo(int tipo, int categoria, double admissao, qint64 pis, qint64 inscricao) {
@@ -172,133 +165,68 @@ bool TRescisao::LimparCalculo(int tipo, int categoria, double admissao, qint64 p
     return ExecutarPadrao(sql) >= 0;
 }
 
-QString TRescisao::ConferirMinimo(double valor, double data) {
-    if (Centavos(valor) <= 0) return {};
-    const TAliquotaVigente a = AliquotaVigente(true, data);
-    if (Centavos(valor) >= Centavos(a.Minimo)) return {};
-    const qint64 aliquota = std::llround(a.Aliquota * 100.0);
-    if (aliquota == 200) return QStringLiteral("0447");
-    if (aliquota == 800) return QStringLiteral("0448");
-    return {};
-}
-
 bool TRescisao::ValidarDataDissidio() {
     return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        const double dissidio = Normal(DataDissidio);
-        const int situacao = SituacaoData(dissidio);
-        if (situacao == 2) return QStringLiteral("0472");
-        if (dissidio == DataNula) return {};
-        if (situacao == 1) return QStringLiteral("0048");
-        TVinculo& v = Vinculo();
-        const double admissao = Normal(v.DataAdmissao);
-        const double movimento = Normal(v.DataMovimentacao);
-        if (admissao != DataNula && dissidio < admissao) return QStringLiteral("0047");
-        // The award must come after the termination.
-        if (movimento != DataNula && movimento >= dissidio) return QStringLiteral("0409");
-        return {};
+        if (SemData(DataDissidio)) return {};
+        return TRegrasCadastro::ValidarDataDissidio(DadosRegras());
     });
 }
 
 bool TRescisao::ValidarValorDissidio() {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        const qint64 valor = Centavos(ValorDissidio);
-        const bool comData = !SemData(DataDissidio);
-        if (valor != 0) {
-            if (!comData) return QStringLiteral("0191");
-            if (valor > 0 && Letra(Vinculo().CodigoMovimentacao) == QStringLiteral("I3")) return QStringLiteral("0444");
-            const QString origem = Letra(OrigemSaldo).isEmpty() ? QStringLiteral("N") : Letra(OrigemSaldo);
-            if (valor > 0 && origem != QStringLiteral("N")) return QStringLiteral("0482");
-        } else if (comData) {
-            ValorDissidio = 0;
-            return QStringLiteral("0136");
-        }
-        return {};
+    return AplicarRegra(CodigoMensagem, [&]() {
+        const QString codigo = TRegrasCadastro::ValidarValorDissidio(DadosRegras());
+        if (codigo == QStringLiteral("0136")) ValorDissidio = 0;
+        return codigo;
     });
-}
-
-QString TRescisao::RegraTipoPensao(const QString& tipoPensao) {
-    const QString tipo = Letra(tipoPensao);
-    if (tipo.isEmpty()) return QStringLiteral("0081");
-    if (tipo != QStringLiteral("N") && tipo != QStringLiteral("P") && tipo != QStringLiteral("V")) return QStringLiteral("0082");
-    return {};
 }
 
 bool TRescisao::ValidarTipoPensao() {
-    return AplicarRegra(CodigoMensagem, [&]() { return RegraTipoPensao(TipoPensao); });
+    return AplicarRegra(CodigoMensagem, [&]() { return TRegrasCadastro::ValidarTipoPensao(TipoPensao); });
 }
 
 bool TRescisao::ValidarPensaoPercentual(bool importacao) {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        const QString tipo = Letra(TipoPensao);
-        if (tipo == QStringLiteral("P")) {
-            if (Centavos(ValorPensao) <= 0) return QStringLiteral("0183");
-            if (importacao && Centavos(ValorPensao) > 10000) return QStringLiteral("0378");
-        } else if (tipo == QStringLiteral("N")) {
-            ValorPensao = 0;
-        }
-        return {};
+    return AplicarRegra(CodigoMensagem, [&]() {
+        if (Letra(TipoPensao) == QStringLiteral("N")) ValorPensao = 0;
+        return TRegrasCadastro::ValidarPensaoPercentual(TipoPensao, Centavos(ValorPensao), importacao);
     });
 }
 
-QString TRescisao::RegraPensaoValor(const QString& tipo, qint64 valor) {
-    if (Letra(tipo) == QStringLiteral("V") && valor <= 0) return QStringLiteral("0210");
-    return {};
-}
-
 bool TRescisao::ValidarPensaoValor(bool importacao) {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        const QString codigo = RegraPensaoValor(TipoPensao, Centavos(ValorPensao));
+    return AplicarRegra(CodigoMensagem, [&]() {
+        const QString codigo = TRegrasCadastro::ValidarPensaoValor(TipoPensao, Centavos(ValorPensao));
         if (codigo.isEmpty() && !importacao && Letra(TipoPensao) == QStringLiteral("N")) ValorPensao = 0;
         return codigo;
     });
 }
 
 bool TRescisao::ValidarAvisoIndenizado() {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        TVinculo& v = Vinculo();
-        const qint64 valor = Centavos(AvisoPrevioIndenizado);
-        const bool i3 = Letra(v.CodigoMovimentacao) == QStringLiteral("I3");
-        if (v.AvisoPrevio == 2 && valor <= 0) return QStringLiteral("0391");
-        if ((v.AvisoPrevio == 1 || v.AvisoPrevio == 3) && valor > 0 && !i3) return QStringLiteral("0392");
-        if (valor > 0 && i3) return QStringLiteral("0428");
-        return ConferirMinimo(AvisoPrevioIndenizado, v.DataMovimentacao);
+    return AplicarRegra(CodigoMensagem, [&]() {
+        const TReferenciasBanco ref(Conexao);
+        return TRegrasCadastro(ref).ValidarAvisoIndenizado(DadosRegras());
     });
 }
 
 bool TRescisao::ValidarRemuneracaoAnterior() {
     return AplicarRegra(CodigoMensagem, [&]() -> QString {
         if (Centavos(RemuneracaoAnterior) <= 0) return {};
-        if (!SemData(DataDissidio)) return QStringLiteral("0186");
-        TVinculo& v = Vinculo();
-        const double admissao = Normal(v.DataAdmissao);
-        const double movimento = Normal(v.DataMovimentacao);
-        if (movimento == DataNula || SituacaoData(movimento) != 0) return {};
-        // Admitted in the termination month: there is no previous month.
-        if (admissao != DataNula && SituacaoData(admissao) == 0 && AnoMes(admissao) == AnoMes(movimento))
-            return QStringLiteral("0425");
-        return ConferirMinimo(RemuneracaoAnterior, DataDeQDate(QDateDeData(movimento).addMonths(-1)));
+        const TReferenciasBanco ref(Conexao);
+        return TRegrasCadastro(ref).ValidarRemuneracaoAnterior(DadosRegras());
     });
 }
 
 bool TRescisao::ValidarRemuneracaoRescisao() {
     return AplicarRegra(CodigoMensagem, [&]() -> QString {
         if (Centavos(RemuneracaoRescisao) <= 0) return {};
-        if (!SemData(DataDissidio)) return QStringLiteral("0187");
-        return ConferirMinimo(RemuneracaoRescisao, Vinculo().DataMovimentacao);
+        const TReferenciasBanco ref(Conexao);
+        return TRegrasCadastro(ref).ValidarRemuneracaoRescisao(DadosRegras());
     });
-}
-
-QString TRescisao::RegraRemuneracaoI3(const QString& movimentacao, qint64 remuneracoes, bool participacao) {
-    if (Letra(movimentacao) != QStringLiteral("I3")) return {};
-    if (remuneracoes == 0) return participacao ? QStringLiteral("0455") : QStringLiteral("0225");
-    return {};
 }
 
 bool TRescisao::ValidarRemuneracaoI3(bool participacao) {
     return AplicarRegra(CodigoMensagem, [&]() {
-        return RegraRemuneracaoI3(Vinculo().CodigoMovimentacao,
-                                  Centavos(RemuneracaoAnterior) + Centavos(RemuneracaoRescisao) + Centavos(AvisoPrevioIndenizado),
-                                  participacao);
+        return TRegrasCadastro::ValidarRemuneracaoI3(
+            Vinculo().CodigoMovimentacao,
+            Centavos(RemuneracaoAnterior) + Centavos(RemuneracaoRescisao) + Centavos(AvisoPrevioIndenizado), participacao);
     });
 }
 

@@ -4,6 +4,7 @@
 // computed values when a closing is withdrawn.
 #include "ChaveVinculo.h"
 #include "Negocio.h"
+#include "register/RegrasCadastro.h"
 
 #include <memory>
 
@@ -90,13 +91,6 @@ public:
     bool ValidarRemuneracaoI3(bool participacao);
     bool ValidarValoresParticipacao();
 
-    // The rules above that need neither the link nor a reference table, on plain
-    // values (money in cents): the payroll import applies them to every record
-    // without building the termination data. Each returns "" or the code.
-    static QString RegraTipoPensao(const QString& tipo);
-    static QString RegraPensaoValor(const QString& tipo, qint64 valor);
-    static QString RegraRemuneracaoI3(const QString& movimentacao, qint64 remuneracoes, bool participacao);
-
 protected:
     void DefinirConsulta() override;
     void LiberarPartes() override;
@@ -104,9 +98,10 @@ protected:
 
 private:
     void LimparPropriedades();
-    // The minimum-pay rule of a positive value for the month of `data`: "0447"
-    // when the rate is 2, "0448" when it is 8, empty otherwise.
-    QString ConferirMinimo(double valor, double data);
+    // The category of the rate rules: the link's, or the row's own when it has no link.
+    int CategoriaRegras();
+    // The link's values with these termination values (money in cents).
+    TValoresVinculo DadosRegras();
 
     TVinculo* dono_ = nullptr;
     bool carregado_ = false;

@@ -13,11 +13,6 @@ namespace {
 
 bool SoDigitos(const QString& texto) { return !texto.isEmpty() && Utilitarios.EhNumerico(texto); }
 
-// A text of digits made of one repeated digit (a single digit counts as one).
-bool DigitoRepetido(const QString& texto) {
-    return !Utilitarios.SemRepeticao(texto, static_cast<int>(texto.trimmed().size()));
-}
-
 QString DigitosOuNull(const QString& texto) {
     const QString t = texto.trimmed();
     return SoDigitos(t) ? QString::number(t.toLongLong()) : QStringLiteral("Null");
@@ -26,15 +21,6 @@ QString DigitosOuNull(const QString& texto) {
 QString Maiusculo(const QString& texto) { return TextoSQL(texto.trimmed().toUpper()); }
 
 }  // namespace
-
-bool PisValido(const QString& pis) {
-    if (pis.size() != 11 || !SoDigitos(pis) || Utilitarios.CaracteresIguais(pis)) return false;
-    // Numbers that pass the check digit but were never issued.
-    if (pis == QStringLiteral("19999999991") || pis == QStringLiteral("12345678900")) return false;
-    const qint64 base = pis.left(10).toLongLong();
-    if (base < 1000000001LL || base > 2999999999LL) return false;
-    return Utilitarios.ValidarDigitoPIS(pis);
-}
 
 TTrabalhador::TTrabalhador(TVinculo* dono) : dono_(dono) { DefinirConsulta(); }
 
@@ -407,88 +393,42 @@ bool TTrabalhador::RecalcularSaldos() {
 // ---- worker rules -----------------------------------------------------------
 
 bool TTrabalhador::ValidarPis() {
-    return AplicarRegra(CodigoMensagem, [&]() { return PisValido(Pis) ? QString() : QStringLiteral("0109"); });
+    return AplicarRegra(CodigoMensagem, [&]() { return TRegrasCadastro::ValidarPis(Pis); });
 }
 
 bool TTrabalhador::ValidarCpf() {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        const QString cpf = Cpf.trimmed();
-        if (cpf.isEmpty()) return {};
-        if (!SoDigitos(cpf) || cpf.size() != 11 || cpf.toLongLong() == 0 || !Utilitarios.ValidarDigitosCPF(cpf))
-            return QStringLiteral("0038");
-        return {};
-    });
-}
-
-QString TTrabalhador::RegraNome(const QString& nome) {
-    const QString erro = QStringLiteral("0093");
-    if (nome.isEmpty() || nome.startsWith(u' ')) return erro;
-    const QString t = Utilitarios.Maiusculas(nome.trimmed());
-    for (QChar c : t)
-        if (c != u' ' && !(c >= u'A' && c <= u'Z')) return erro;
-    if (!Utilitarios.SemRepeticao(t, 3) || !Utilitarios.SemEspacosDuplos(t)) return erro;
-    return {};
+    return AplicarRegra(CodigoMensagem, [&]() { return TRegrasCadastro::ValidarCpf(Cpf); });
 }
 
 bool TTrabalhador::ValidarNome() {
-    return AplicarRegra(CodigoMensagem, [&]() { return RegraNome(Nome); });
-}
-
-QString TTrabalhador::RegraSexo(int sexo) {
-    if (sexo == 0) return QStringLiteral("0121");
-    if (sexo != 1 && sexo != 2) return QStringLiteral("0122");
-    return {};
+    return AplicarRegra(CodigoMensagem, [&]() { return TRegrasCadastro::ValidarNome(Nome); });
 }
 
 bool TTrabalhador::ValidarSexo() {
-    return AplicarRegra(CodigoMensagem, [&]() { return RegraSexo(Sexo); });
+    return AplicarRegra(CodigoMensagem, [&]() { return TRegrasCadastro::ValidarSexo(Sexo); });
 }
 
 bool TTrabalhador::ValidarGrauInstrucao() {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        const QString grau = GrauInstrucao.trimmed();
-        if (grau.isEmpty()) return QStringLiteral("0071");
-        if (!SoDigitos(grau) || grau.size() > 9 ||
-            !ExisteNaReferencia(Conexao, QStringLiteral("NU_GRAU_INSTRUCAO"), QStringLiteral("SFGTBT09_TIPO_GRAU_INSTRUCAO"), QString::number(grau.toInt())))
-            return QStringLiteral("0072");
-        return {};
+    return AplicarRegra(CodigoMensagem, [&]() {
+        const TReferenciasBanco ref(Conexao);
+        return TRegrasCadastro(ref).ValidarGrauInstrucao(GrauInstrucao);
     });
 }
 
 bool TTrabalhador::ValidarCtps(bool obrigatorio) {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        const QString ctps = Ctps.trimmed();
-        const int categoria = Vinculo().Categoria;
-        if (ctps.isEmpty()) return categoria == 5 ? QString() : QStringLiteral("0098");
-        // Zero-filled by the revalidation: no card at all.
-        if (obrigatorio && SoDigitos(ctps) && ctps.toLongLong() == 0) return QStringLiteral("0098");
-        if (!SoDigitos(ctps) || DigitoRepetido(ctps)) return QStringLiteral("0099");
-        if (categoria == 5) return QStringLiteral("0100");
-        return {};
+    return AplicarRegra(CodigoMensagem, [&]() {
+        return TRegrasCadastro::ValidarCtps(obrigatorio ? CampoInformado(Ctps) : Ctps, Vinculo().Categoria);
     });
 }
 
 bool TTrabalhador::ValidarSerieCtps(bool obrigatorio) {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        const QString serie = SerieCtps.trimmed();
-        if (Vinculo().Categoria == 5) return serie.isEmpty() ? QString() : QStringLiteral("0120");
-        if (serie.isEmpty()) return QStringLiteral("0118");
-        if (obrigatorio && SoDigitos(serie) && serie.toLongLong() == 0) return QStringLiteral("0118");
-        if (!SoDigitos(serie) || DigitoRepetido(serie)) return QStringLiteral("0119");
-        return {};
+    return AplicarRegra(CodigoMensagem, [&]() {
+        return TRegrasCadastro::ValidarSerieCtps(obrigatorio ? CampoInformado(SerieCtps) : SerieCtps, Vinculo().Categoria);
     });
 }
 
-QString TTrabalhador::RegraDataNascimento(double data) {
-    if (SemData(data)) return QStringLiteral("0329");
-    const int situacao = SituacaoData(data);
-    if (situacao == 1) return QStringLiteral("0055");
-    if (situacao == 2) return QStringLiteral("0053");
-    return {};
-}
-
 bool TTrabalhador::ValidarDataNascimento() {
-    return AplicarRegra(CodigoMensagem, [&]() { return RegraDataNascimento(DataNascimento); });
+    return AplicarRegra(CodigoMensagem, [&]() { return TRegrasCadastro::ValidarDataNascimento(DataNascimento); });
 }
 
 bool TTrabalhador::ValidarCelular() {

@@ -5,17 +5,13 @@
 // worker's field rules.
 #include "ChaveVinculo.h"
 #include "Negocio.h"
+#include "register/RegrasCadastro.h"
 
 #include <memory>
 
 namespace kdvl {
 
 class TVinculo;
-
-// The register's PIS/PASEP rule: 11 digits, not one repeated digit, not one of the
-// numbers known to be fake although their check digit holds, the first ten digits
-// between 1000000001 and 2999999999, and the check digit.
-bool PisValido(const QString& pis);
 
 class TTrabalhador : public TNegocio {
 public:
@@ -89,18 +85,12 @@ public:
     bool ValidarNome();
     bool ValidarSexo();
     bool ValidarGrauInstrucao();
-    // obrigatorio: a value of 0 counts as none (the revalidation pads the field with zeros).
+    // obrigatorio: a value of 0 counts as none (the revalidation pads the field
+    // with zeros, as the files carry it); typed on a screen it is a repeated digit.
     bool ValidarCtps(bool obrigatorio);
     bool ValidarSerieCtps(bool obrigatorio);
     bool ValidarDataNascimento();
     bool ValidarCelular();
-
-    // The rules above that need no reference table, on plain values: the payroll
-    // import applies them to every record without building a worker. Each
-    // returns "" or the code.
-    static QString RegraNome(const QString& nome);
-    static QString RegraSexo(int sexo);
-    static QString RegraDataNascimento(double data);
 
 protected:
     void DefinirConsulta() override;

@@ -10,6 +10,7 @@
 #include "Utilitarios.h"
 
 #include <QDate>
+#include <cmath>
 
 namespace kdvl {
 namespace {
@@ -58,25 +59,7 @@ const TColuna kColunas[] = {
     {"DE_MOVIMENTACAO", "DE_MOVIMENTACAO", Origem::Movimentacao},
 };
 
-double Data(int ano, int mes, int dia) { return DataDeQDate(QDate(ano, mes, dia)); }
-
-// A date as the rules see it: no date is DataNula, whatever the source.
-double Normal(double data) { return SemData(data) ? DataNula : data; }
-
 bool SoDigitos(const QString& texto) { return !texto.isEmpty() && Utilitarios.EhNumerico(texto); }
-
-bool Entre(int categoria, std::initializer_list<int> lista) {
-    for (int c : lista)
-        if (c == categoria) return true;
-    return false;
-}
-
-int AnoMes(double data) {
-    const QDate d = QDateDeData(data);
-    return d.year() * 100 + d.month();
-}
-
-bool ExisteLinha(TIbxUtils* conexao, const QString& sql) { return conexao->Consultar(sql)->Quantidade() > 0; }
 
 }  // namespace
 
@@ -384,253 +367,142 @@ bool TVinculo::ValidarVinculoAtual() {
 
 // ---- link rules -------------------------------------------------------------
 
+TValoresVinculo TVinculo::DadosRegras() const {
+    TValoresVinculo d;
+    d.TipoInscricao = TipoInscricao;
+    d.Inscricao = Inscricao;
+    d.PisNumero = Pis;
+    d.Categoria = Categoria;
+    d.DataAdmissao = DataAdmissao;
+    d.TipoInscricaoTomador = TipoInscricaoTomador;
+    d.InscricaoTomador = InscricaoTomador;
+    d.HorasSemanais = HorasSemanais;
+    d.Cbo = Cbo;
+    d.DataOpcao = DataOpcao;
+    d.CodigoMovimentacao = CodigoMovimentacao;
+    d.DataMovimentacao = DataMovimentacao;
+    d.CodigoSaque = CodigoSaque;
+    d.AvisoPrevio = AvisoPrevio;
+    d.DataInicioAviso = DataInicioAviso;
+    d.ReposicaoVaga = ReposicaoVaga;
+    d.Banco = Banco;
+    d.Agencia = Agencia;
+    d.ContaBancaria = ContaBancaria;
+    return d;
+}
+
 bool TVinculo::ValidarCategoria(bool parcial) {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        if (Categoria == kSemCategoria) return QStringLiteral("0014");
-        if (Categoria == 0) return QStringLiteral("0015");
-        if (!ExisteNaReferencia(Conexao, QStringLiteral("NU_CATEGORIA"), QStringLiteral("SFGTBT04_CATEGORIA_EMPREGADO"), QString::number(Categoria)))
-            return QStringLiteral("0336");
-        if (parcial) return {};
-        const QString movimento = CodigoMovimentacao.trimmed().toUpper();
-        if (TipoInscricao == 1 && Categoria == 6) return QStringLiteral("0412");
-        if (Categoria != 6 && movimento == QStringLiteral("I4")) return QStringLiteral("0406");
-        const QString fpas = Empresa().FPAS.trimmed();
-        if (Categoria == 6 && fpas != QStringLiteral("868")) return QStringLiteral("0424");
-        if (fpas == QStringLiteral("868") && Categoria != 6) return QStringLiteral("0431");
-        if (movimento == QStringLiteral("I1") && Categoria == 6) return QStringLiteral("0433");
-        return {};
+    return AplicarRegra(CodigoMensagem, [&]() {
+        TValoresVinculo d = DadosRegras();
+        // The establishment is read only when the whole rule runs.
+        if (!parcial) d.FpasEmpresa = Empresa().FPAS;
+        const TReferenciasBanco ref(Conexao);
+        return TRegrasCadastro(ref).ValidarCategoria(d, parcial);
     });
 }
 
-QString TVinculo::RegraTipoTomador(int tipo, qint64 inscricao) {
-    if (tipo < 0 || tipo > 2 || (tipo == 0 && inscricao != 0)) return QStringLiteral("0148");
-    return {};
-}
-
 bool TVinculo::ValidarTipoTomador() {
-    return AplicarRegra(CodigoMensagem, [&]() { return RegraTipoTomador(TipoInscricaoTomador, InscricaoTomador); });
-}
-
-QString TVinculo::RegraInscricaoTomador(int tipo, qint64 inscricao) {
-    if (tipo == 1 && !Utilitarios.ValidarCNPJ(inscricao)) return QStringLiteral("0069");
-    if (tipo == 2 && !Utilitarios.ValidarCEI(inscricao)) return QStringLiteral("0054");
-    return {};
+    return AplicarRegra(CodigoMensagem, [&]() { return TRegrasCadastro::ValidarTipoTomador(TipoInscricaoTomador, InscricaoTomador); });
 }
 
 bool TVinculo::ValidarInscricaoTomador() {
-    return AplicarRegra(CodigoMensagem, [&]() { return RegraInscricaoTomador(TipoInscricaoTomador, InscricaoTomador); });
+    return AplicarRegra(CodigoMensagem,
+                        [&]() { return TRegrasCadastro::ValidarInscricaoTomador(TipoInscricaoTomador, InscricaoTomador); });
 }
 
 bool TVinculo::ValidarTomador() { return ValidarTipoTomador() && ValidarInscricaoTomador(); }
 
 bool TVinculo::ValidarCbo() {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        // The one occupation of domestic employees (written so to keep it apart from message codes).
-        static const QString domestico = QString::number(5121).rightJustified(6, u'0');
-        const QString cbo = Cbo.trimmed();
-        if (Categoria == 6 && cbo != domestico) return QStringLiteral("0016");
-        if (Categoria != 6 && cbo == domestico) return QStringLiteral("0390");
-        if (cbo.isEmpty()) return QStringLiteral("0017");
-        if (!ExisteNaReferencia(Conexao, QStringLiteral("CO_CBO"), QStringLiteral("SFGTBT05_OCUPACAO_NIVEL_4"), TextoSQL(cbo)))
-            return QStringLiteral("0337");
-        return {};
+    return AplicarRegra(CodigoMensagem, [&]() {
+        const TReferenciasBanco ref(Conexao);
+        return TRegrasCadastro(ref).ValidarCbo(DadosRegras());
     });
 }
 
 bool TVinculo::ValidarCodigoMovimentacao() {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        const QString movimento = CodigoMovimentacao.trimmed().toUpper();
-        if (movimento.isEmpty()) return QStringLiteral("0027");
-        if (movimento == QStringLiteral("I3") && Rescisao().SaldoRescisorio > 0) return QStringLiteral("0483");
-        if (!ExisteNaReferencia(Conexao, QStringLiteral("CO_MOVIMENTACAO"), QStringLiteral("SFGTBT07_TIPO_MOVIMENTACAO"), TextoSQL(movimento)))
-            return QStringLiteral("0338");
-        return {};
+    return AplicarRegra(CodigoMensagem, [&]() {
+        TValoresVinculo d = DadosRegras();
+        if (CodigoMovimentacao.trimmed().toUpper() == QStringLiteral("I3"))
+            d.SaldoRescisorio = std::llround(Rescisao().SaldoRescisorio * 100.0);
+        const TReferenciasBanco ref(Conexao);
+        return TRegrasCadastro(ref).ValidarCodigoMovimentacao(d);
     });
 }
 
 bool TVinculo::ValidarMovimentacaoI5I6() {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        const QString movimento = CodigoMovimentacao.trimmed().toUpper();
-        const bool i5i6 = movimento == QStringLiteral("I5") || movimento == QStringLiteral("I6");
-        const double data = Normal(DataMovimentacao);
-        if (i5i6 && data != DataNula && data < Data(2017, 11, 11)) return QStringLiteral("0509");
-        if (movimento == QStringLiteral("I6") && Categoria != 4) return QStringLiteral("0510");
-        if (i5i6 && Entre(Categoria, {1, 3, 4, 5, 6, 7}) && CodigoSaque.trimmed() != QStringLiteral("07"))
-            return QStringLiteral("0511");
-        return {};
-    });
+    return AplicarRegra(CodigoMensagem, [&]() { return TRegrasCadastro::ValidarMovimentacaoI5I6(DadosRegras()); });
 }
 
 bool TVinculo::ValidarDataAdmissao(bool completo, const std::vector<TAdmissaoArquivo>* admissoesArquivo) {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        const double admissao = Normal(DataAdmissao);
-        const int situacao = SituacaoData(admissao);
-        if (situacao == 2) return QStringLiteral("0043");
-        if (admissao == DataNula) return Entre(Categoria, {1, 3, 4, 5, 6, 7}) ? QStringLiteral("0039") : QString();
-        if (situacao == 1) return QStringLiteral("0046");
-        if (Categoria == 4 && admissao < Data(1998, 1, 22)) return QStringLiteral("0041");
-        if (Categoria == 7 && admissao < Data(2000, 12, 20)) return QStringLiteral("0040");
-        if (!completo) return {};
-        const double nascimento = Normal(Trabalhador().DataNascimento);
-        if (nascimento == DataNula || SituacaoData(nascimento) != 0) return {};
-        if (nascimento >= admissao) return QStringLiteral("0044");
-        const qint64 pis = Pis > 0 ? Pis : Trabalhador().PisNumero();
-        if (admissoesArquivo) {
-            for (const TAdmissaoArquivo& a : *admissoesArquivo)
-                if (a.Pis == pis && !SemData(a.Admissao) && SituacaoData(a.Admissao) == 0 && a.Admissao < nascimento)
-                    return QStringLiteral("0443");
+    return AplicarRegra(CodigoMensagem, [&]() {
+        TValoresVinculo d = DadosRegras();
+        double menorArquivo = DataNula;
+        if (completo) {
+            d.DataNascimento = Trabalhador().DataNascimento;
+            if (d.PisNumero <= 0) d.PisNumero = Trabalhador().PisNumero();
+            if (admissoesArquivo) {
+                for (const TAdmissaoArquivo& a : *admissoesArquivo)
+                    if (a.Pis == d.PisNumero && !SemData(a.Admissao) && SituacaoData(a.Admissao) == 0 &&
+                        (menorArquivo == DataNula || a.Admissao < menorArquivo))
+                        menorArquivo = a.Admissao;
+            }
         }
-        if (ExisteLinha(Conexao, QStringLiteral("SELECT VINC.NU_PIS, COUNT(VINC.NU_PIS) AS TOTAL_PIS FROM SFGTBG04_VINCULO_EMPREGATICIO VINC "
-                                                "WHERE VINC.NU_PIS = %1 AND VINC.DT_ADMISSAO_VINCULO < %2 GROUP BY VINC.NU_PIS "
-                                                "HAVING COUNT(VINC.NU_PIS) > 0")
-                                     .arg(pis)
-                                     .arg(DataSQL(nascimento))))
-            return QStringLiteral("0443");
-        return {};
+        const TReferenciasBanco ref(Conexao);
+        return TRegrasCadastro(ref).ValidarDataAdmissao(d, completo, menorArquivo);
     });
 }
 
 bool TVinculo::ValidarDataOpcao() {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        const double opcao = Normal(DataOpcao);
-        const double admissao = Normal(DataAdmissao);
-        const int situacao = SituacaoData(opcao);
-        if (situacao == 1) return QStringLiteral("0060");
-        if (situacao == 2) return QStringLiteral("0382");
-        if (opcao == DataNula) return Entre(Categoria, {1, 3, 4, 5, 6, 7}) ? QStringLiteral("0057") : QString();
-        const bool comAdmissao = admissao != DataNula && SituacaoData(admissao) == 0;
-        const double constituicao = Data(1988, 10, 5);
-        if (comAdmissao && opcao < admissao) return QStringLiteral("0059");
-        if (Entre(Categoria, {1, 3}) && opcao < Data(1967, 1, 1)) return QStringLiteral("0061");
-        if (Categoria == 5 && opcao < Data(1981, 6, 2)) return QStringLiteral("0394");
-        if (Entre(Categoria, {1, 3}) && comAdmissao && admissao < constituicao && opcao > constituicao)
-            return QStringLiteral("0058");
-        if (Categoria == 4 && opcao < Data(1998, 1, 22)) return QStringLiteral("0180");
-        if (Categoria == 6 && opcao < Data(2000, 3, 1)) return QStringLiteral("0182");
-        if (Categoria == 7 && opcao < Data(2000, 12, 20)) return QStringLiteral("0181");
-        // Since the 1988 constitution the option is the admission itself.
-        if (comAdmissao && admissao >= constituicao && opcao != admissao && Entre(Categoria, {1, 3, 4, 7}))
-            return QStringLiteral("0056");
-        return {};
-    });
+    return AplicarRegra(CodigoMensagem, [&]() { return TRegrasCadastro::ValidarDataOpcao(DadosRegras()); });
 }
 
 bool TVinculo::ValidarDataMovimentacao() {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        const double movimento = Normal(DataMovimentacao);
-        const int situacao = SituacaoData(movimento);
-        if (situacao == 1) return QStringLiteral("0051");
-        if (situacao == 2) return QStringLiteral("0383");
-        if (movimento == DataNula) return QStringLiteral("0050");
-        const double opcao = Normal(DataOpcao);
-        const double admissao = Normal(DataAdmissao);
-        if (opcao != DataNula && movimento < opcao) return QStringLiteral("0426");
-        if (admissao != DataNula && movimento < admissao) return QStringLiteral("0175");
-        if (movimento < Data(1998, 2, 16)) return QStringLiteral("0393");
-        if (TipoInscricao > 0 && Pis > 0 && admissao != DataNula &&
-            ExisteLinha(Conexao, QStringLiteral("SELECT NU_COMPLEMENTO FROM SFGTBG07_COMPLEMENTO_SALDO WHERE ") + Chave().Condicao() +
-                                     QStringLiteral(" AND AA_COMPETENCIA * 100 + MM_COMPETENCIA > %1").arg(AnoMes(movimento))))
-            return QStringLiteral("0441");
-        return {};
+    return AplicarRegra(CodigoMensagem, [&]() {
+        TValoresVinculo d = DadosRegras();
+        // The latest month of the link's stored complements, once the key is whole.
+        if (TipoInscricao > 0 && Pis > 0 && !SemData(DataAdmissao)) {
+            auto ds = Conexao->Consultar(
+                QStringLiteral("SELECT MAX(AA_COMPETENCIA * 100 + MM_COMPETENCIA) FROM SFGTBG07_COMPLEMENTO_SALDO WHERE ") +
+                Chave().Condicao());
+            if (!ds->Vazio()) d.UltimaCompetenciaComplemento = ds->Campo(0).Inteiro();
+        }
+        return TRegrasCadastro::ValidarDataMovimentacao(d);
     });
-}
-
-QString TVinculo::RegraAvisoPrevio(const QString& movimentacao, int aviso) {
-    if (movimentacao.trimmed().toUpper() == QStringLiteral("I3") && aviso == 2) return QStringLiteral("0423");
-    if (aviso < 1 || aviso > 3) return QStringLiteral("0080");
-    return {};
 }
 
 bool TVinculo::ValidarAvisoPrevio() {
-    return AplicarRegra(CodigoMensagem, [&]() { return RegraAvisoPrevio(CodigoMovimentacao, AvisoPrevio); });
+    return AplicarRegra(CodigoMensagem, [&]() { return TRegrasCadastro::ValidarAvisoPrevio(CodigoMovimentacao, AvisoPrevio); });
 }
 
 bool TVinculo::ValidarDataAviso() {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        const double inicio = Normal(DataInicioAviso);
-        const int situacao = SituacaoData(inicio);
-        if (situacao == 1) return QStringLiteral("0331");
-        if (inicio != DataNula && AvisoPrevio == 2) return QStringLiteral("0145");
-        if (situacao == 2) return QStringLiteral("0384");
-        if (inicio == DataNula) return {};
-        const double admissao = Normal(DataAdmissao);
-        const double movimento = Normal(DataMovimentacao);
-        if ((admissao != DataNula && inicio < admissao) || (movimento != DataNula && inicio > movimento))
-            return QStringLiteral("0399");
-        return {};
-    });
+    return AplicarRegra(CodigoMensagem, [&]() { return TRegrasCadastro::ValidarDataAviso(DadosRegras()); });
 }
-
-QString TVinculo::RegraHoras(int horas) { return horas <= 0 ? QStringLiteral("0111") : QString(); }
 
 bool TVinculo::ValidarHoras() {
-    return AplicarRegra(CodigoMensagem, [&]() { return RegraHoras(HorasSemanais); });
-}
-
-QString TVinculo::RegraReposicao(const QString& reposicao) {
-    const QString r = reposicao.trimmed().toUpper();
-    if (r.isEmpty()) return QStringLiteral("0114");
-    if (r != QStringLiteral("S") && r != QStringLiteral("N")) return QStringLiteral("0115");
-    return {};
+    return AplicarRegra(CodigoMensagem, [&]() { return TRegrasCadastro::ValidarHoras(HorasSemanais); });
 }
 
 bool TVinculo::ValidarReposicao() {
-    return AplicarRegra(CodigoMensagem, [&]() { return RegraReposicao(ReposicaoVaga); });
+    return AplicarRegra(CodigoMensagem, [&]() { return TRegrasCadastro::ValidarReposicao(ReposicaoVaga); });
 }
 
 bool TVinculo::ValidarSaque() {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        const QString saque = CodigoSaque.trimmed();
-        if (saque.isEmpty()) return QStringLiteral("0029");
-        QString codigo;
-        if (!ExisteNaReferencia(Conexao, QStringLiteral("CO_SAQUE"), QStringLiteral("SFGTBT06_MOTIVO_SAQUE"), TextoSQL(saque)))
-            codigo = QStringLiteral("0030");
-        // The combination is checked whenever a code is given, and wins.
-        auto ds = ConsultarReferencia(Conexao, QStringLiteral("SELECT COUNT(*) AS COUNT_SAQUE FROM SFGTBT23_SAQUE_MVMNO_CATEGORIA "
-                                                    "WHERE CO_SAQUE = %1 AND CO_MOVIMENTACAO = %2 AND NU_CATEGORIA = %3")
-                                         .arg(TextoSQL(saque), TextoSQL(CodigoMovimentacao.trimmed().toUpper()),
-                                              QString::number(Categoria)));
-        if (ds->Campo(QStringLiteral("COUNT_SAQUE")).Inteiro() == 0) codigo = QStringLiteral("0480");
-        return codigo;
+    return AplicarRegra(CodigoMensagem, [&]() {
+        const TReferenciasBanco ref(Conexao);
+        return TRegrasCadastro(ref).ValidarSaque(DadosRegras());
     });
 }
 
 bool TVinculo::ValidarBanco() {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        const QString banco = Banco.trimmed();
-        if (!banco.isEmpty()) {
-            if (banco.size() != 3 || !SoDigitos(banco) || banco.toInt() == 0) return QStringLiteral("0032");
-        } else if (!Agencia.trimmed().isEmpty() || !ContaBancaria.trimmed().isEmpty()) {
-            return QStringLiteral("0031");
-        }
-        return {};
-    });
+    return AplicarRegra(CodigoMensagem, [&]() { return TRegrasCadastro::ValidarBanco(DadosRegras()); });
 }
 
 bool TVinculo::ValidarAgencia() {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        const QString agencia = Agencia.trimmed();
-        if (!agencia.isEmpty()) {
-            if (!SoDigitos(agencia) || agencia.toLongLong() == 0) return QStringLiteral("0023");
-        } else if (!Banco.trimmed().isEmpty() || !ContaBancaria.trimmed().isEmpty()) {
-            return QStringLiteral("0022");
-        }
-        return {};
-    });
+    return AplicarRegra(CodigoMensagem, [&]() { return TRegrasCadastro::ValidarAgencia(DadosRegras()); });
 }
 
 bool TVinculo::ValidarConta() {
-    return AplicarRegra(CodigoMensagem, [&]() -> QString {
-        const QString conta = ContaBancaria.trimmed();
-        if (!conta.isEmpty()) {
-            if (!SoDigitos(conta) || conta.toLongLong() == 0) return QStringLiteral("0150");
-            if (Banco.trimmed().isEmpty()) return QStringLiteral("0032");
-            if (Agencia.trimmed().isEmpty()) return QStringLiteral("0023");
-        } else if (!Banco.trimmed().isEmpty() || !Agencia.trimmed().isEmpty()) {
-            return QStringLiteral("0150");
-        }
-        return {};
-    });
+    return AplicarRegra(CodigoMensagem, [&]() { return TRegrasCadastro::ValidarConta(DadosRegras()); });
 }
 
 bool TVinculo::ValidarInstituicao() {

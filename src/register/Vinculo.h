@@ -4,6 +4,7 @@
 // the revalidation of a whole result set of links.
 #include "ChaveVinculo.h"
 #include "Negocio.h"
+#include "register/RegrasCadastro.h"
 
 #include <functional>
 #include <memory>
@@ -134,14 +135,9 @@ public:
     bool ValidarContrato();
     bool ValidarEmailRecrutador();
 
-    // The rules above that need no reference table, on plain values: the payroll
-    // import applies them to every record without building a link. Each returns
-    // "" or the code.
-    static QString RegraTipoTomador(int tipo, qint64 inscricao);
-    static QString RegraInscricaoTomador(int tipo, qint64 inscricao);
-    static QString RegraAvisoPrevio(const QString& movimentacao, int aviso);
-    static QString RegraHoras(int horas);
-    static QString RegraReposicao(const QString& reposicao);
+    // The link's own values as the register rules take them (without its
+    // worker, establishment and termination data, which are read on demand).
+    TValoresVinculo DadosRegras() const;
 
 protected:
     void DefinirConsulta() override;
