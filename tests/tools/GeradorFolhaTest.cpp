@@ -2,7 +2,7 @@
 // layout, real check digits and codes of the shipped reference tables.
 #include "Registro.h"
 #include "Utilitarios.h"
-#include "exchange/GeradorFolha.h"
+#include "tools/GeradorFolha.h"
 #include "exchange/LeiauteFolha.h"
 #include "Negocio.h"
 #include "Win1252.h"
