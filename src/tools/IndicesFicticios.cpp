@@ -107,8 +107,8 @@ QString DescricaoIndicesFicticios() {
         "JAM de 0,5% ao mês desde a competência; fator simplificado de 1 mais esse JAM;\n"
         "multa por atraso de 5% no mês do vencimento e de 10% depois; pró-rata de 8,4%\n"
         "no mês, 8,84% com um mês e 8,8% (vezes o fator simplificado) com dois ou mais;\n"
-        "guias de 8% do depósito (50% na multa rescisória) com a multa de 10% e o JAM\n"
-        "dos meses desde o vencimento");
+        "índices das guias de 8% (50% na multa rescisória) acrescidos da multa de 10% e\n"
+        "do JAM dos meses desde o vencimento");
 }
 
 double DataRecolhimentoVigente(TIbxUtils& db) {
