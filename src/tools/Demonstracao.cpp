@@ -35,6 +35,10 @@ TDemonstracao MontarDemonstracao(const QDate& hoje, const QString& arquivo, TArq
     o.DataRecolhimento = demo.DataRecolhimento;
     o.ResponsavelEstabelecimento = true;
     o.TrabalhadorRepetido = true;
+    // Terminations of the last two months, the latest up to the payment date:
+    // a few parcels are paid on time, most late.
+    o.MovimentacaoDiasAntesMaximo = 60;
+    o.MovimentacaoDiasAntesMinimo = 0;
     const QByteArray dados = GerarFolha(o);
     demo.Linhas = static_cast<int>(dados.count('\n'));
     QDir().mkpath(QFileInfo(arquivo).absolutePath());

@@ -226,8 +226,9 @@ QString NovoCpf(TAleatorio& a) {
 }
 
 // One worker whose every field holds with the register's rules.
-TTrabalhadorGer NovoTrabalhador(TAleatorio& a, const TReferenciasGerador& ref, const TEmpresaGer& e, double recolhimento,
+TTrabalhadorGer NovoTrabalhador(TAleatorio& a, const TReferenciasGerador& ref, const TEmpresaGer& e, const TOpcoesGeradorFolha& o,
                                 int percentualComplementos, QSet<QString>& pisUsados) {
+    const double recolhimento = o.DataRecolhimento;
     TTrabalhadorGer t;
     t.pis = NovoPis(a, pisUsados);
     t.nome = NomePessoa(a);
@@ -261,7 +262,7 @@ TTrabalhadorGer NovoTrabalhador(TAleatorio& a, const TReferenciasGerador& ref, c
 
     // Dates: movement before the payment date, admission some months or years
     // before it (never in the movement's month), birth 18 to 50 years earlier.
-    t.movimentacao = DataEntre(a, recolhimento - 400, recolhimento - 12);
+    t.movimentacao = DataEntre(a, recolhimento - o.MovimentacaoDiasAntesMaximo, recolhimento - o.MovimentacaoDiasAntesMinimo);
     if (t.movimento == u"I5" || t.movimento == u"I6") t.movimentacao = std::max(t.movimentacao, reforma + 5);
     double minimoAdmissao = Data(2001, 1, 2);
     t.admissao = DataEntre(a, minimoAdmissao, t.movimentacao - 70);
@@ -531,6 +532,9 @@ QByteArray GerarFolha(const TOpcoesGeradorFolha& o) {
     if (o.Estabelecimentos < 1 || o.Estabelecimentos > 100000 || o.TrabalhadoresPorEstabelecimento < 1 ||
         o.TrabalhadoresPorEstabelecimento > 1000000)
         throw ENegocio(QStringLiteral("Quantidade de empresas ou de trabalhadores fora do limite."));
+    if (o.MovimentacaoDiasAntesMinimo < 0 || o.MovimentacaoDiasAntesMaximo < o.MovimentacaoDiasAntesMinimo ||
+        o.MovimentacaoDiasAntesMaximo > 3650)
+        throw ENegocio(QStringLiteral("Intervalo das datas de movimentação fora do limite."));
     for (const QString& f : o.Falhas)
         if (DescricaoFalhaGeradorFolha(f).isEmpty()) throw ENegocio(QStringLiteral("Falha desconhecida: %1").arg(f));
     const bool precisaDois = Tem(o, "fora-de-ordem");
@@ -575,7 +579,7 @@ QByteArray GerarFolha(const TOpcoesGeradorFolha& o) {
     QSet<QString> pisUsados;
     for (TEmpresaGer& e : empresas) {
         for (int k = 0; k < o.TrabalhadoresPorEstabelecimento; ++k)
-            e.trabalhadores.push_back(NovoTrabalhador(a, ref, e, recolhimento, o.PercentualComplementos, pisUsados));
+            e.trabalhadores.push_back(NovoTrabalhador(a, ref, e, o, o.PercentualComplementos, pisUsados));
     }
 
     // Faults in the data.
@@ -590,7 +594,7 @@ QByteArray GerarFolha(const TOpcoesGeradorFolha& o) {
     if (o.TrabalhadorRepetido) {
         // The same person in another establishment, with the dates of the first link.
         const TTrabalhadorGer& pessoa = primeira.trabalhadores.front();
-        TTrabalhadorGer copia = NovoTrabalhador(a, ref, empresas[1], recolhimento, 0, pisUsados);
+        TTrabalhadorGer copia = NovoTrabalhador(a, ref, empresas[1], o, 0, pisUsados);
         copia.pis = pessoa.pis;
         copia.nome = pessoa.nome;
         copia.sexo = pessoa.sexo;

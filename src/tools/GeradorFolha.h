@@ -23,6 +23,10 @@ struct TOpcoesGeradorFolha {
     // The first worker of the first establishment works in the second one too
     // (one worker row, two links).
     bool TrabalhadorRepetido = false;
+    // Terminations fall from MovimentacaoDiasAntesMaximo to MovimentacaoDiasAntesMinimo
+    // days before the payment date (by default at least 12: every parcel is then late).
+    int MovimentacaoDiasAntesMaximo = 400;
+    int MovimentacaoDiasAntesMinimo = 12;
     QStringList Falhas;  // kinds of FalhasGeradorFolha()
     bool FimDeLinhaLF = false;  // LF line ends instead of CR LF
 };
