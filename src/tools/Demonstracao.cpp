@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace kdvl {
 
@@ -35,10 +36,10 @@ TDemonstracao MontarDemonstracao(const QDate& hoje, const QString& arquivo, TArq
     o.DataRecolhimento = demo.DataRecolhimento;
     o.ResponsavelEstabelecimento = true;
     o.TrabalhadorRepetido = true;
-    // Terminations of the last two months, the latest up to the payment date:
-    // a few parcels are paid on time, most late.
+    // Terminations of the last two months, the latest on the day the demo is
+    // made (never after it): a few parcels are paid on time, most late.
     o.MovimentacaoDiasAntesMaximo = 60;
-    o.MovimentacaoDiasAntesMinimo = 0;
+    o.MovimentacaoDiasAntesMinimo = std::max(0, static_cast<int>(demo.DataRecolhimento - DataDeQDate(hoje)));
     const QByteArray dados = GerarFolha(o);
     demo.Linhas = static_cast<int>(dados.count('\n'));
     QDir().mkpath(QFileInfo(arquivo).absolutePath());

@@ -106,6 +106,8 @@ TEST_P(DemonstracaoDia_, EveryLinkCalculatesOnTimeAndLateOnEveryPaymentDay) {
     EXPECT_EQ(LerDataPagamento(), demo.DataRecolhimento);
     const std::vector<double> pagamentos = DiasDePagamento();
     EXPECT_NE(std::find(pagamentos.begin(), pagamentos.end(), demo.DataRecolhimento), pagamentos.end());
+    for (const TEntradaCalculo& e : CarregarEntradasCalculo(QString()))
+        EXPECT_LE(e.DataMovimentacao, DataDeQDate(QDate(d.ano, d.mes, d.dia))) << e.Chave.Texto().toStdString();
 
     const TContagem n = CalcularTodos(folha.VinculosGravados);
     // Both ways of paying, both late indices of the monthly parcels and the JAM are exercised.
