@@ -12,7 +12,7 @@
 #include "DBUtils.h"
 #include "Datas.h"
 #include "Sistema.h"
-#include "exchange/GeradorFolha.h"
+#include "tools/IndicesFicticios.h"
 
 #include <QFileInfo>
 #include <cmath>

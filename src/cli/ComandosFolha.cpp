@@ -10,7 +10,9 @@
 #include "Sistema.h"
 #include "Utilitarios.h"
 #include "exchange/ArqFolha.h"
-#include "exchange/GeradorFolha.h"
+#include "tools/Demonstracao.h"
+#include "tools/GeradorFolha.h"
+#include "tools/IndicesFicticios.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -213,59 +215,20 @@ int Demo(const QStringList& args) {
         EscreverErro(mensagem);
         return 1;
     }
-    // A payment date in the window that holds today, on a business day.
-    QDate dia = QDate::currentDate();
-    while (!Utilitarios.EhDiaUtil(DataDeQDate(dia))) dia = dia.addDays(1);
-    const double hoje = DataDeQDate(dia);
-    PreencherIndicesFicticios(*BancoDados, hoje);
-    CarregarDataEdital();
-    double recolhimento = hoje;
-    if (!Utilitarios.DentroVigenciaIndices(recolhimento)) recolhimento = DataRecolhimentoVigente(*BancoDados);
-
-    TOpcoesGeradorFolha o;
-    o.Semente = 2024;
-    o.Estabelecimentos = 4;
-    o.TrabalhadoresPorEstabelecimento = 6;
-    o.PercentualComplementos = 40;
-    o.DataRecolhimento = recolhimento;
-    o.ResponsavelEstabelecimento = true;
-    o.TrabalhadorRepetido = true;
-    const QString arquivo = QDir(pasta).filePath(QStringLiteral("Arquivos/KDVL.re"));
-    QDir().mkpath(QFileInfo(arquivo).absolutePath());
-    if (!GravarArquivo(arquivo, GerarFolha(o))) {
-        EscreverErro(QStringLiteral("Não foi possível gravar %1.").arg(arquivo));
-        return 1;
-    }
     TArqFolha folha;
-    folha.NomeArquivo = arquivo;
-    if (!folha.Importar()) {
+    const TDemonstracao demo =
+        MontarDemonstracao(QDate::currentDate(), QDir(pasta).filePath(QStringLiteral("Arquivos/KDVL.re")), folha);
+    if (!demo.Importada) {
         EscreverErro(QStringLiteral("A folha de demonstração não foi importada (%1 inconsistências, código %2).")
                          .arg(folha.QuantidadeInconsistencias)
                          .arg(folha.CodigoMensagem));
         return 1;
     }
-    CarregarDataPagamento();
-
-    const QString leiaMe = QStringLiteral(
-        "PASTA DE DEMONSTRAÇÃO do KDVL Eletrônica\n"
-        "=========================================\n\n"
-        "Esta pasta foi criada por `kdvl-cli demo` para experimentar o programa. Não é o\n"
-        "cadastro de ninguém: as empresas, os trabalhadores e os valores foram gerados ao\n"
-        "acaso, e as tabelas de índices (SFGTBT16, SFGTBT17 e SFGTBT18) foram preenchidas\n"
-        "com números FICTÍCIOS e redondos (fator de 1,05 nas guias, JAM de 0,5% ao mês,\n"
-        "pró-rata de 2%, 1% e 0,5%). Nenhum valor calculado aqui vale para um\n"
-        "recolhimento de verdade; use sempre uma pasta própria, com a tabela oficial de\n"
-        "índices, para o cadastro real.\n\n"
-        "Conteúdo:\n"
-        "- Arquivos/KDVL.re: a folha de pagamento gerada (%1 linhas), já importada;\n"
-        "- um recolhimento aberto com data de pagamento %2.\n\n"
-        "Para abrir o programa nesta pasta:\n\n"
-        "    KDVL_HOME=%3 ./build/kdvl\n\n"
-        "e, pela linha de comando:\n\n"
-        "    ./build/kdvl-cli --home %3 inconsistencies --kind 1\n");
     QFile f(QDir(pasta).filePath(QStringLiteral("LEIA-ME.txt")));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(leiaMe.arg(folha.Registros.size()).arg(DataParaTexto(recolhimento), pasta).toUtf8());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(LeiaMeDemonstracao(demo, pasta).toUtf8()) < 0) {
+        EscreverErro(QStringLiteral("Não foi possível gravar %1.").arg(f.fileName()));
+        return 1;
+    }
     f.close();
 
     Escrever(QStringLiteral("Pasta de demonstração: %1").arg(pasta));
@@ -273,7 +236,7 @@ int Demo(const QStringList& args) {
     Escrever(QStringLiteral("Trabalhadores: %1").arg(folha.TrabalhadoresGravados));
     Escrever(QStringLiteral("Vínculos: %1").arg(folha.VinculosGravados));
     Escrever(QStringLiteral("Complementos: %1").arg(folha.ComplementosGravados));
-    Escrever(QStringLiteral("Data de pagamento do recolhimento aberto: %1").arg(DataParaTexto(recolhimento)));
+    Escrever(QStringLiteral("Data de pagamento do recolhimento aberto: %1").arg(DataParaTexto(demo.DataRecolhimento)));
     Escrever(QStringLiteral("Índices FICTÍCIOS; veja %1").arg(f.fileName()));
     Escrever(QStringLiteral("Para abrir: KDVL_HOME=%1 ./build/kdvl").arg(pasta));
     return 0;

@@ -6,7 +6,7 @@
 #include "core/Datas.h"
 #include "core/Mensagens.h"
 #include "core/Sistema.h"
-#include "exchange/Inconsistencia.h"
+#include "core/Inconsistencia.h"
 #include "register/Arvore.h"
 #include "register/ChaveVinculo.h"
 

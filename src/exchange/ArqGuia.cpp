@@ -1,7 +1,7 @@
 #include "exchange/ArqGuia.h"
 
 #include "core/CodigoBarras.h"
-#include "exchange/Inconsistencia.h"
+#include "core/Inconsistencia.h"
 #include "exchange/LeiauteGuia.h"
 
 namespace kdvl {

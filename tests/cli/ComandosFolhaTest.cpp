@@ -6,7 +6,8 @@
 #include "BancoTeste.h"
 #include "Configuracao.h"
 #include "Sistema.h"
-#include "exchange/GeradorFolha.h"
+#include "register/ChaveVinculo.h"
+#include "tools/IndicesFicticios.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,16 +153,38 @@ TEST_F(CliFolha_, DemoMakesAFolderToTryAtOnce) {
     EXPECT_TRUE(QFile::exists(QDir(demo).filePath(QStringLiteral("Arquivos/KDVL.re"))));
 
     // The register of the demo, with a collection open on a business day of its index table.
-    TIbxUtils db;
-    db.CaminhoBanco = QDir(demo).filePath(QStringLiteral("BD/KDVL.FDB"));
-    db.Conectar();
-    EXPECT_GT(db.Consultar(QStringLiteral("SELECT COUNT(*) FROM SFGTBG04_VINCULO_EMPREGATICIO"))->Campo(0).Inteiro(), 0);
-    EXPECT_EQ(db.Consultar(QStringLiteral("SELECT COUNT(*) FROM SFGTBG18_INCONSISTENCIA_ARQUIVO"))->Campo(0).Inteiro(), 0);
-    auto abertura = db.Consultar(QStringLiteral("SELECT A.DT_PAGAMENTO FROM SFGTBG01_ABERTURA_RECOLHIMENTO A "
-                                                "JOIN SFGTBT18_INDICE_PRORATA P ON P.DT_RECOLHIMENTO_PRORATA = A.DT_PAGAMENTO "
-                                                "JOIN SFGTBT15_DIA_UTIL D ON D.DT_UTIL = A.DT_PAGAMENTO"));
-    EXPECT_EQ(abertura->Quantidade(), 1);
-    db.Desconectar();
+    QStringList chaves;
+    {
+        TIbxUtils db;
+        db.CaminhoBanco = QDir(demo).filePath(QStringLiteral("BD/KDVL.FDB"));
+        db.Conectar();
+        EXPECT_GT(db.Consultar(QStringLiteral("SELECT COUNT(*) FROM SFGTBG04_VINCULO_EMPREGATICIO"))->Campo(0).Inteiro(), 0);
+        EXPECT_EQ(db.Consultar(QStringLiteral("SELECT COUNT(*) FROM SFGTBG18_INCONSISTENCIA_ARQUIVO"))->Campo(0).Inteiro(), 0);
+        auto abertura = db.Consultar(QStringLiteral("SELECT A.DT_PAGAMENTO FROM SFGTBG01_ABERTURA_RECOLHIMENTO A "
+                                                    "JOIN SFGTBT18_INDICE_PRORATA P ON P.DT_RECOLHIMENTO_PRORATA = A.DT_PAGAMENTO "
+                                                    "JOIN SFGTBT15_DIA_UTIL D ON D.DT_UTIL = A.DT_PAGAMENTO"));
+        EXPECT_EQ(abertura->Quantidade(), 1);
+        auto vinculos = db.Consultar(QStringLiteral("SELECT NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, DT_ADMISSAO_VINCULO "
+                                                    "FROM SFGTBG04_VINCULO_EMPREGATICIO"));
+        for (vinculos->Primeiro(); !vinculos->Fim(); vinculos->Proximo()) {
+            TChaveVinculo c;
+            c.Tipo = vinculos->Campo(0).Inteiro();
+            c.Inscricao = vinculos->Campo(1).Inteiro64();
+            c.Pis = vinculos->Campo(2).Inteiro64();
+            c.Categoria = vinculos->Campo(3).Inteiro();
+            c.Admissao = vinculos->Campo(4).Data();
+            chaves << c.Texto();
+        }
+        db.Desconectar();
+    }
+
+    // Every link calculates with the demo's made-up indices, and nothing comes out negative.
+    ASSERT_FALSE(chaves.isEmpty());
+    for (const QString& chave : chaves) {
+        s = Executar({QStringLiteral("--home"), demo, QStringLiteral("calculate"), chave}, false);
+        EXPECT_EQ(s.codigo, 0) << chave.toStdString() << ": " << s.saida.toStdString() << s.erro.toStdString();
+        EXPECT_FALSE(QString::fromUtf8(s.saida).contains(QStringLiteral("=-"))) << s.saida.toStdString();
+    }
 
     // Never over a folder in use.
     s = Executar({QStringLiteral("demo"), demo}, false);

@@ -8,8 +8,9 @@
 #include "Configuracao.h"
 #include "Sistema.h"
 #include "exchange/ArqFolha.h"
-#include "exchange/GeradorFolha.h"
-#include "exchange/Inconsistencia.h"
+#include "tools/GeradorFolha.h"
+#include "tools/IndicesFicticios.h"
+#include "core/Inconsistencia.h"
 #include "exchange/LeiauteFolha.h"
 #include "exchange/Registro.h"
 

@@ -2,7 +2,8 @@
 #include "BancoTeste.h"
 #include "Configuracao.h"
 #include "Sistema.h"
-#include "exchange/GeradorFolha.h"
+#include "tools/GeradorFolha.h"
+#include "tools/IndicesFicticios.h"
 #include "exchange/RegrasFolha.h"
 
 using namespace kdvl;

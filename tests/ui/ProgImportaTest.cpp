@@ -5,7 +5,8 @@
 #include "DialogoMensagem.h"
 #include "ProgImporta.h"
 #include "Sistema.h"
-#include "exchange/GeradorFolha.h"
+#include "tools/GeradorFolha.h"
+#include "tools/IndicesFicticios.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,15 +4,13 @@
 // the reference tables the program ships with, the same bytes for the same
 // options and seed; and, on demand, one or more faults of a known kind, for
 // the tests of the import and its inconsistency listings.
-#include "Datas.h"
+#include "core/Datas.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace kdvl {
-
-class TIbxUtils;
 
 struct TOpcoesGeradorFolha {
     quint64 Semente = 1;
@@ -25,6 +23,10 @@ struct TOpcoesGeradorFolha {
     // The first worker of the first establishment works in the second one too
     // (one worker row, two links).
     bool TrabalhadorRepetido = false;
+    // Terminations fall from MovimentacaoDiasAntesMaximo to MovimentacaoDiasAntesMinimo
+    // days before the payment date (by default at least 12: every parcel is then late).
+    int MovimentacaoDiasAntesMaximo = 400;
+    int MovimentacaoDiasAntesMinimo = 12;
     QStringList Falhas;  // kinds of FalhasGeradorFolha()
     bool FimDeLinhaLF = false;  // LF line ends instead of CR LF
 };
@@ -47,18 +49,5 @@ QString CompletarCnpj(const QString& doze);   // 12 digits -> 14
 QString CompletarCei(const QString& onze);    // 11 digits -> 12
 QString CompletarPis(const QString& dez);     // 10 digits -> 11
 QString CompletarCpf(const QString& nove);    // 9 digits -> 11
-
-// Index tables with plainly fictitious figures, for a demonstration register
-// and for tests: the edital of the month of the payment window that holds
-// `dataRecolhimento` (from the 10th to the 9th of the next month), a pro-rata
-// row for every business day of that window (the earliest first), the JAM
-// and simplified factors of every month since 1967 and the guia factors of
-// every due date of the last 18 months (unless comGuias is false). Replaces
-// what the tables held.
-void PreencherIndicesFicticios(TIbxUtils& db, double dataRecolhimento, bool comGuias = true);
-
-// The first business day of the payment window of the loaded index table
-// (SFGTBT18); DataNula when the table is empty.
-double DataRecolhimentoVigente(TIbxUtils& db);
 
 }  // namespace kdvl

@@ -2,7 +2,7 @@
 // layout, real check digits and codes of the shipped reference tables.
 #include "Registro.h"
 #include "Utilitarios.h"
-#include "exchange/GeradorFolha.h"
+#include "tools/GeradorFolha.h"
 #include "exchange/LeiauteFolha.h"
 #include "Negocio.h"
 #include "Win1252.h"
@@ -122,6 +122,25 @@ TEST(GeradorFolha, FaultsAndOptions) {
     o = Opcoes(4);
     o.DataRecolhimento = DataNula;
     EXPECT_THROW(GerarFolha(o), ENegocio);
+
+    // Terminations within the days asked for, up to the payment date itself.
+    o = Opcoes(4);
+    o.MovimentacaoDiasAntesMaximo = 5;
+    o.MovimentacaoDiasAntesMinimo = 0;
+    int trabalhadores = 0;
+    for (const QString& l : Linhas(GerarFolha(o))) {
+        if (!l.startsWith(QStringLiteral("40"))) continue;
+        ++trabalhadores;
+        const double mov = TLeitorRegistro(LeiauteFolhaTrabalhador(), l).Data(QStringLiteral("DataMovimentacao"));
+        EXPECT_LE(mov, o.DataRecolhimento);
+        EXPECT_GE(mov, o.DataRecolhimento - 5);
+    }
+    EXPECT_GT(trabalhadores, 0);
+    for (const auto& [maximo, minimo] : {std::pair{5, 6}, std::pair{5, -1}, std::pair{4000, 12}}) {
+        o.MovimentacaoDiasAntesMaximo = maximo;
+        o.MovimentacaoDiasAntesMinimo = minimo;
+        EXPECT_THROW(GerarFolha(o), ENegocio) << maximo << " " << minimo;
+    }
 }
 
 TEST(GeradorFolha, CheckDigits) {

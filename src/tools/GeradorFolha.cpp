@@ -1,13 +1,11 @@
-#include "GeradorFolha.h"
+#include "tools/GeradorFolha.h"
 
-#include "DBUtils.h"
-#include "LeiauteFolha.h"
-#include "LiteraisSQL.h"
-#include "Negocio.h"
-#include "Registro.h"
-#include "RegrasFolha.h"
-#include "Utilitarios.h"
-#include "Win1252.h"
+#include "core/Negocio.h"
+#include "core/Utilitarios.h"
+#include "core/Win1252.h"
+#include "exchange/LeiauteFolha.h"
+#include "exchange/Registro.h"
+#include "exchange/RegrasFolha.h"
 
 #include <QDir>
 #include <QFile>
@@ -228,8 +226,9 @@ QString NovoCpf(TAleatorio& a) {
 }
 
 // One worker whose every field holds with the register's rules.
-TTrabalhadorGer NovoTrabalhador(TAleatorio& a, const TReferenciasGerador& ref, const TEmpresaGer& e, double recolhimento,
+TTrabalhadorGer NovoTrabalhador(TAleatorio& a, const TReferenciasGerador& ref, const TEmpresaGer& e, const TOpcoesGeradorFolha& o,
                                 int percentualComplementos, QSet<QString>& pisUsados) {
+    const double recolhimento = o.DataRecolhimento;
     TTrabalhadorGer t;
     t.pis = NovoPis(a, pisUsados);
     t.nome = NomePessoa(a);
@@ -263,7 +262,7 @@ TTrabalhadorGer NovoTrabalhador(TAleatorio& a, const TReferenciasGerador& ref, c
 
     // Dates: movement before the payment date, admission some months or years
     // before it (never in the movement's month), birth 18 to 50 years earlier.
-    t.movimentacao = DataEntre(a, recolhimento - 400, recolhimento - 12);
+    t.movimentacao = DataEntre(a, recolhimento - o.MovimentacaoDiasAntesMaximo, recolhimento - o.MovimentacaoDiasAntesMinimo);
     if (t.movimento == u"I5" || t.movimento == u"I6") t.movimentacao = std::max(t.movimentacao, reforma + 5);
     double minimoAdmissao = Data(2001, 1, 2);
     t.admissao = DataEntre(a, minimoAdmissao, t.movimentacao - 70);
@@ -533,6 +532,9 @@ QByteArray GerarFolha(const TOpcoesGeradorFolha& o) {
     if (o.Estabelecimentos < 1 || o.Estabelecimentos > 100000 || o.TrabalhadoresPorEstabelecimento < 1 ||
         o.TrabalhadoresPorEstabelecimento > 1000000)
         throw ENegocio(QStringLiteral("Quantidade de empresas ou de trabalhadores fora do limite."));
+    if (o.MovimentacaoDiasAntesMinimo < 0 || o.MovimentacaoDiasAntesMaximo < o.MovimentacaoDiasAntesMinimo ||
+        o.MovimentacaoDiasAntesMaximo > 3650)
+        throw ENegocio(QStringLiteral("Intervalo das datas de movimentação fora do limite."));
     for (const QString& f : o.Falhas)
         if (DescricaoFalhaGeradorFolha(f).isEmpty()) throw ENegocio(QStringLiteral("Falha desconhecida: %1").arg(f));
     const bool precisaDois = Tem(o, "fora-de-ordem");
@@ -577,7 +579,7 @@ QByteArray GerarFolha(const TOpcoesGeradorFolha& o) {
     QSet<QString> pisUsados;
     for (TEmpresaGer& e : empresas) {
         for (int k = 0; k < o.TrabalhadoresPorEstabelecimento; ++k)
-            e.trabalhadores.push_back(NovoTrabalhador(a, ref, e, recolhimento, o.PercentualComplementos, pisUsados));
+            e.trabalhadores.push_back(NovoTrabalhador(a, ref, e, o, o.PercentualComplementos, pisUsados));
     }
 
     // Faults in the data.
@@ -592,7 +594,7 @@ QByteArray GerarFolha(const TOpcoesGeradorFolha& o) {
     if (o.TrabalhadorRepetido) {
         // The same person in another establishment, with the dates of the first link.
         const TTrabalhadorGer& pessoa = primeira.trabalhadores.front();
-        TTrabalhadorGer copia = NovoTrabalhador(a, ref, empresas[1], recolhimento, 0, pisUsados);
+        TTrabalhadorGer copia = NovoTrabalhador(a, ref, empresas[1], o, 0, pisUsados);
         copia.pis = pessoa.pis;
         copia.nome = pessoa.nome;
         copia.sexo = pessoa.sexo;
@@ -756,83 +758,6 @@ QByteArray GerarFolha(const TOpcoesGeradorFolha& o) {
         dados += fim;
     }
     return dados;
-}
-
-namespace {
-
-// The first day of the window (the 10th) of the month that holds the date.
-QDate InicioJanela(const QDate& d) {
-    const QDate dez(d.year(), d.month(), 10);
-    return d.day() >= 10 ? dez : dez.addMonths(-1);
-}
-
-}  // namespace
-
-void PreencherIndicesFicticios(TIbxUtils& db, double dataRecolhimento, bool comGuias) {
-    const QDate inicio = InicioJanela(QDateDeData(dataRecolhimento));
-    const QDate edital(inicio.year(), inicio.month(), 1);
-    const QDate fim = inicio.addMonths(1).addDays(-1);
-    const bool propria = !db.EmTransacao();
-    if (propria) db.IniciarTransacao();
-    try {
-        db.Executar(QStringLiteral("DELETE FROM SFGTBT16_INDICE_GUIA_RESCISORIA"));
-        db.Executar(QStringLiteral("DELETE FROM SFGTBT17_INDICE_SIMPLIFICADO"));
-        db.Executar(QStringLiteral("DELETE FROM SFGTBT18_INDICE_PRORATA"));
-        std::vector<QDate> pagamentos;
-        for (QDate d = inicio; d <= fim; d = d.addDays(1))
-            if (Utilitarios.EhDiaUtil(DataDeQDate(d))) pagamentos.push_back(d);
-        const QString ed = DataSQL(DataDeQDate(edital));
-        TComandoPreparado proRata(db, QStringLiteral("INSERT INTO SFGTBT18_INDICE_PRORATA (DT_EDITAL_PRORATA, DT_RECOLHIMENTO_PRORATA, "
-                                                     "IN_ATRASO_2_MESES, IN_ATRASO_1_MES, IN_ATRASO_MES) VALUES (") +
-                                          ed + QStringLiteral(", ?, 0.02, 0.01, 0.005)"));
-        for (const QDate& p : pagamentos) {
-            proRata.Data(0, DataDeQDate(p));
-            proRata.Executar();
-        }
-        // JAM grows by a round 0.5 % a month back from the edital; the simplified factors are 1.
-        TComandoPreparado simplificado(
-            db, QStringLiteral("INSERT INTO SFGTBT17_INDICE_SIMPLIFICADO (DT_EDITAL_SIMPLIFICADO, DT_COMPETENCIA_SIMPLIFICADO, "
-                               "IN_JAM_OPCAO_67, IN_JAM_OPCAO_68, IN_JAM_OPCAO_69, IN_JAM_OPCAO_70, IN_JAM_OPCAO_ATE_0971, "
-                               "IN_JAM_OPCAO_MAIOR_0971, IN_SIMPLIFICADO_1_OPCAO_67, IN_SIMPLIFICADO_2_OPCAO_67, "
-                               "IN_SIMPLIFICADO_1_OPCAO_68, IN_SIMPLIFICADO_2_OPCAO_68, IN_SIMPLIFICADO_1_OPCAO_69, "
-                               "IN_SIMPLIFICADO_2_OPCAO_69, IN_SIMPLIFICADO_1_OPCAO_70, IN_SIMPLIFICADO_2_OPCAO_70, "
-                               "IN_SMPLO_1_OPCAO_ATE_0971, IN_SMPLO_2_OPCAO_ATE_0971, IN_SMPLO_1_OPCAO_MAIOR_0971, "
-                               "IN_SMPLO_2_OPCAO_MAIOR_0971) VALUES (") +
-                    ed + QStringLiteral(", ?, ?, ?, ?, ?, ?, ?, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1)"));
-        int meses = 0;
-        for (QDate c = edital; c.year() >= 1967; c = c.addMonths(-1), ++meses) {
-            simplificado.Data(0, DataDeQDate(c));
-            // 0.5 % a month, written in millionths (the column keeps nine decimals).
-            const qint64 fator = static_cast<qint64>(meses) * 5000;
-            for (int k = 1; k <= 6; ++k) simplificado.Decimal(k, fator, 6);
-            simplificado.Executar();
-        }
-        TComandoPreparado guia(db, QStringLiteral("INSERT INTO SFGTBT16_INDICE_GUIA_RESCISORIA (DT_EDITAL_GUIA, DT_VENCIMENTO, "
-                                                  "DT_RCLTO_INDICE_RESCISORIA, VR_INDICE, VR_INDICE_MULTA_RESCISORIA) VALUES (") +
-                                       ed + QStringLiteral(", ?, ?, 1.05, 1.05)"));
-        for (QDate v = edital.addMonths(-18); comGuias && v <= fim; v = v.addDays(1)) {
-            if (!Utilitarios.EhDiaUtil(DataDeQDate(v))) continue;
-            for (const QDate& p : pagamentos) {
-                if (v > p) continue;
-                guia.Data(0, DataDeQDate(v));
-                guia.Data(1, DataDeQDate(p));
-                guia.Executar();
-            }
-        }
-        if (propria) db.Confirmar();
-    } catch (...) {
-        if (propria && db.EmTransacao()) db.Desfazer();
-        throw;
-    }
-}
-
-double DataRecolhimentoVigente(TIbxUtils& db) {
-    const auto ds = db.Consultar(QStringLiteral("SELECT DT_RECOLHIMENTO_PRORATA FROM SFGTBT18_INDICE_PRORATA "));
-    if (ds->Quantidade() == 0) return DataNula;
-    const QDate inicio = InicioJanela(QDateDeData(ds->Campo(0).Data()));
-    for (QDate d = inicio; d < inicio.addMonths(1); d = d.addDays(1))
-        if (Utilitarios.EhDiaUtil(DataDeQDate(d))) return DataDeQDate(d);
-    return DataNula;
 }
 
 }  // namespace kdvl
