@@ -253,3 +253,34 @@ TEST_F(CliSinais_, SignalClosesTheDesktopProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// A database that does not open: the details are in LogErro.log, or, when the
+// log cannot be written either, the cause is in the message itself.
+TEST(CliPasta, ConnectionFailureNamesItsCauseWhenTheLogCannotBeWritten) {
+    for (const bool logGravavel : {true, false}) {
+        SCOPED_TRACE(logGravavel);
+        QTemporaryDir raiz;
+        QDir(raiz.path()).mkpath(QStringLiteral("BD"));
+        {
+            QFile f(QDir(raiz.path()).filePath(QStringLiteral("BD/KDVL.FDB")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(8192, 'x'));
+            QFile ini(QDir(raiz.path()).filePath(QStringLiteral("PSMN.ini")));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        }
+        // A folder where the log should be: the log cannot be written.
+        if (!logGravavel) QDir(raiz.path()).mkpath(QStringLiteral("LogErro.log"));
+        QProcess p;
+        p.start(QStringLiteral(KDVL_CLI_PATH), {QStringLiteral("--home"), raiz.path(), QStringLiteral("message"), QStringLiteral("0001")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 1);
+        const QString erro = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(erro.startsWith(QStringLiteral("Ocorreu um erro ao tentar acessar o banco de dados."))) << erro.toStdString();
+        EXPECT_EQ(erro.contains(QStringLiteral("detalhes em")), logGravavel) << erro.toStdString();
+        EXPECT_EQ(erro.contains(QStringLiteral("Causa: ")), !logGravavel) << erro.toStdString();
+    }
+}
+
+}  // namespace
