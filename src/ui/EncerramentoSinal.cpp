@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -38,7 +39,9 @@ void PassoEncerramento() {
     if (!janelaEncerravel) return;  // not shown yet: a later step closes it
     if (janelaEncerravel->isVisible() && !janelaEncerravel->close()) return;  // "Sair" failed: try again
     if (relogioEncerramento) relogioEncerramento->stop();
-    QCoreApplication::exit(CodigoSaidaSinal(sinalEncerramento));
+    // Only a running loop is ended: an exit asked outside one would end every
+    // later loop of the thread at once.
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(CodigoSaidaSinal(sinalEncerramento));
 }
 
 }  // namespace
@@ -72,7 +75,10 @@ void EncerrarPorSinal(int sinal) {
 int SinalEncerramento() { return sinalEncerramento; }
 
 void ReiniciarEncerramento() {
-    if (relogioEncerramento) relogioEncerramento->deleteLater();
+    if (relogioEncerramento) {
+        relogioEncerramento->stop();
+        relogioEncerramento->deleteLater();
+    }
     relogioEncerramento = nullptr;
     sinalEncerramento = 0;
 }

@@ -8,12 +8,15 @@
 #include "EncerramentoSinal.h"
 #include "Inicio.h"
 #include "Principal.h"
+#include "ProgImporta.h"
 #include "Sistema.h"
 #include "TelaResponsavel.h"
+#include "core/Sinais.h"
 #include "register/Arvore.h"
 
 #include <QFile>
 #include <QMenu>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -21,6 +24,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QThread>
 #include <QTreeView>
 #include <QtTest>
 
@@ -208,6 +212,28 @@ private slots:
         QCOMPARE(BancoDados, nullptr);
         Conectar();
         QVERIFY(BancoDados->Consultar(QStringLiteral("SELECT COUNT(*) FROM SFGTBG04_VINCULO_EMPREGATICIO"))->Campo(0).Inteiro() > 0);
+    }
+
+    // What the signal thread does reaches the worker of the progress window as
+    // its "Cancelar" would; the window is no longer registered once it ended.
+    void signalCancelsTheRunningFileOperation() {
+        TfrmProgImporta janela;
+        bool cancelada = false;
+        janela.DefinirOperacao([&cancelada](TProgresso& progresso, QString&) {
+            QElapsedTimer relogio;
+            relogio.start();
+            while (!progresso.Cancelado() && relogio.elapsed() < 10000) QThread::msleep(10);
+            cancelada = progresso.Cancelado();
+            return false;
+        });
+        janela.IniciarOperacao(toFolha, QStringLiteral("Importação de Folha de Pagamento"), TfrmProgImporta::EtapasPadrao());
+        bool registrada = false;
+        QTimer::singleShot(300, &janela, [&registrada] { registrada = CancelarOperacaoAtiva(); });
+        janela.exec();
+        QVERIFY(registrada);
+        QVERIFY(cancelada);
+        QVERIFY(!janela.Sucesso);
+        QVERIFY(!CancelarOperacaoAtiva());
     }
 
 private:
