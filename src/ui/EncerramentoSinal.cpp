@@ -1,4 +1,4 @@
-#include "EncerramentoSinal.h"
+#include "ui/EncerramentoSinal.h"
 
 #include "core/Sinais.h"
 

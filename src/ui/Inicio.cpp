@@ -3,7 +3,7 @@
 #include "Configuracao.h"
 #include "DBUtils.h"
 #include "DialogoMensagem.h"
-#include "EncerramentoSinal.h"
+#include "ui/EncerramentoSinal.h"
 #include "Principal.h"
 #include "Sistema.h"
 #include "core/Sinais.h"

@@ -3,8 +3,8 @@
 // path with ':', a KDVL.FDB that is no database, an index table missing or out
 // of date.
 #include "BancoTeste.h"
-#include "Datas.h"
-#include "Sistema.h"
+#include "core/Datas.h"
+#include "core/Sistema.h"
 #include "exchange/GeradorFolha.h"
 
 #include <QDir>

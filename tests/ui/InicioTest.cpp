@@ -2,17 +2,17 @@
 // party with no error box, a register that cannot be read says so, the window
 // keeps its geometry between sessions and its tree a usable width, and a
 // signal closes it as "Sair" does.
-#include "ArvoreTela.h"
 #include "BancoTeste.h"
-#include "Empresas.h"
-#include "EncerramentoSinal.h"
-#include "Inicio.h"
-#include "Principal.h"
-#include "ProgImporta.h"
-#include "Sistema.h"
-#include "TelaResponsavel.h"
 #include "core/Sinais.h"
+#include "core/Sistema.h"
 #include "register/Arvore.h"
+#include "ui/ArvoreTela.h"
+#include "ui/Empresas.h"
+#include "ui/EncerramentoSinal.h"
+#include "ui/Inicio.h"
+#include "ui/Principal.h"
+#include "ui/ProgImporta.h"
+#include "ui/TelaResponsavel.h"
 
 #include <QFile>
 #include <QMenu>
