@@ -1,7 +1,10 @@
 // kdvl: the desktop program.
 #include "Inicio.h"
+#include "core/Sinais.h"
 
 int main(int argc, char** argv) {
+    // Before any thread exists (the database engine installs handlers of its own).
+    kdvl::BloquearSinaisTermino();
     kdvl::TAplicacao app(argc, argv);
     return kdvl::IniciarSistema();
 }

@@ -26,6 +26,11 @@ void Escrever(const QString& texto);      // stdout, with a line end
 void EscreverErro(const QString& texto);  // stderr, with a line end
 bool SaidaErroEhTerminal();
 
+// Exit statuses. A signal ends a command with 128 + its number (130 Ctrl-C, 143 SIGTERM).
+inline constexpr int kSaidaRecusada = 1;    // refused or failed; nothing written
+inline constexpr int kSaidaUso = 2;         // wrong arguments
+inline constexpr int kSaidaPastaEmUso = 3;  // another copy of the program holds the folder
+
 // Thrown by a command for a usage error (exit 2).
 struct EUso {
     QString mensagem;

@@ -10,6 +10,11 @@ namespace kdvl::cli {
 namespace {
 
 int Init(const QStringList&) {
+    const QString problema = ProblemaCaminhoPasta(PastaPrograma());
+    if (!problema.isEmpty()) {
+        EscreverErro(problema);
+        return kSaidaRecusada;
+    }
     const auto r = InicializarPastaPrograma([](const QString& etapa) {
         if (SaidaErroEhTerminal()) EscreverErro(QStringLiteral("Criando: %1").arg(etapa));
     });

@@ -9,6 +9,7 @@
 #include "Mensagens.h"
 #include "Sistema.h"
 #include "Utilitarios.h"
+#include "core/Sinais.h"
 #include "exchange/ArqFolha.h"
 #include "tools/Demonstracao.h"
 #include "tools/GeradorFolha.h"
@@ -109,13 +110,23 @@ int GeneratePayroll(const QStringList& args) {
     return 0;
 }
 
-// A bar on standard error, drawn only when it is a terminal.
+const char* const kEtapasImportacao[] = {"", "Validando arquivo", "Validando informações", "Incluindo informações na base",
+                                          "Preparando visualização da tela"};
+
+// A bar on standard error, drawn only when it is a terminal; with `linhas`, each
+// stage is also written as a line when it starts (for logs and scripts).
 class TProgressoTerminal : public TProgresso {
 public:
-    explicit TProgressoTerminal(bool ativo) : ativo_(ativo) { relogio_.start(); }
+    TProgressoTerminal(bool ativo, bool linhas) : ativo_(ativo), linhas_(linhas) { relogio_.start(); }
     ~TProgressoTerminal() override { Encerrar(); }
     void MarcarEtapa(int etapa) override {
-        if (etapa >= 1 && etapa <= 4) etapa_ = etapa;
+        if (etapa >= 1 && etapa <= 4) {
+            etapa_ = etapa;
+            if (linhas_) {
+                Encerrar();
+                EscreverErro(QStringLiteral("Etapa: %1").arg(QString::fromUtf8(kEtapasImportacao[etapa])));
+            }
+        }
         Desenhar(true);
     }
     void DefinirMaximo(int maximo) override { maximo_ = std::max(1, maximo); }
@@ -138,17 +149,16 @@ private:
     void Desenhar(bool sempre) {
         if (!ativo_ || (!sempre && relogio_.elapsed() - ultimo_ < 200)) return;
         ultimo_ = relogio_.elapsed();
-        static const char* etapas[] = {"", "Validando arquivo", "Validando informações", "Incluindo informações na base",
-                                       "Preparando visualização da tela"};
         const int pct = static_cast<int>(std::min<qint64>(100, 100LL * posicao_ / maximo_));
         const int cheio = pct * 30 / 100;
         EscreverErroSemFim(QStringLiteral("\r[%1%2] %3% %4   ")
                                .arg(QString(cheio, u'#'), QString(30 - cheio, u'.'))
                                .arg(pct, 3)
-                               .arg(QString::fromUtf8(etapas[etapa_])));
+                               .arg(QString::fromUtf8(kEtapasImportacao[etapa_])));
         desenhou_ = true;
     }
     bool ativo_;
+    bool linhas_;
     bool desenhou_ = false;
     int etapa_ = 1;
     qint64 posicao_ = 0, maximo_ = 1, ultimo_ = -1000;
@@ -156,14 +166,32 @@ private:
 };
 
 int ImportPayroll(const QStringList& args) {
-    if (args.size() != 1) throw EUso{QStringLiteral("Informe o arquivo de folha.")};
+    QString nome;
+    bool etapas = false;
+    for (const QString& a : args) {
+        if (a == u"--stages") etapas = true;
+        else if (a.startsWith(QStringLiteral("--"))) throw EUso{QStringLiteral("Opção desconhecida: %1").arg(a)};
+        else if (nome.isEmpty()) nome = a;
+        else throw EUso{QStringLiteral("Argumento a mais: %1").arg(a)};
+    }
+    if (nome.isEmpty()) throw EUso{QStringLiteral("Informe o arquivo de folha.")};
     auto arquivo = std::make_unique<TArqFolha>();
     TArqFolha& folha = *arquivo;
-    folha.NomeArquivo = QFileInfo(args[0]).absoluteFilePath();
-    TProgressoTerminal progresso(SaidaErroEhTerminal());
+    folha.NomeArquivo = QFileInfo(nome).absoluteFilePath();
+    TProgressoTerminal progresso(SaidaErroEhTerminal(), etapas);
     folha.Progresso = &progresso;
-    const bool ok = folha.Importar();
+    bool ok = false;
+    {
+        // Ctrl-C and SIGTERM cancel as the progress window's "Cancelar" does.
+        TCancelamentoPorSinal cancelamento(progresso);
+        ok = folha.Importar();
+    }
     progresso.Encerrar();
+    if (!ok && progresso.Cancelado()) {
+        const int sinal = SinalRecebido();
+        EscreverErro(QStringLiteral("Importação cancelada por %1: nada foi gravado.").arg(NomeSinal(sinal)));
+        return CodigoSaidaSinal(sinal);
+    }
     if (ok) {
         const int estabelecimentos = folha.EstabelecimentosGravados, trabalhadores = folha.TrabalhadoresGravados,
                   vinculos = folha.VinculosGravados, complementos = folha.ComplementosGravados;
@@ -188,7 +216,8 @@ int ImportPayroll(const QStringList& args) {
         return 1;
     }
     Escrever(QStringLiteral("Inconsistências: %1").arg(folha.QuantidadeInconsistencias));
-    if (!codigo.isEmpty()) Escrever(MontarMensagem(*BancoDados, QStringLiteral("99") + codigo, tmErro).texto);
+    if (!codigo.isEmpty())
+        Escrever(MontarMensagem(*BancoDados, QStringLiteral("99") + codigo, tmErro, folha.ValoresMensagem).texto);
     Escrever(QStringLiteral("Nada foi gravado. A lista completa: kdvl-cli inconsistencies --kind 1"));
     return 1;
 }
@@ -196,6 +225,11 @@ int ImportPayroll(const QStringList& args) {
 int Demo(const QStringList& args) {
     if (args.size() != 1) throw EUso{QStringLiteral("Informe a pasta da demonstração.")};
     const QString pasta = QFileInfo(args[0]).absoluteFilePath();
+    const QString problema = ProblemaCaminhoPasta(pasta);
+    if (!problema.isEmpty()) {
+        EscreverErro(problema);
+        return kSaidaRecusada;
+    }
     // Never over someone's register: the folder must be new or empty.
     if (QDir(pasta).exists() && !QDir(pasta).isEmpty()) {
         EscreverErro(QStringLiteral("A pasta %1 já existe e não está vazia; a demonstração usa sempre uma pasta nova.").arg(pasta));
@@ -250,9 +284,10 @@ const TRegistroComando kGenerate{
                     "as mesmas opções. Sem --date, a data de recolhimento vem da tabela de índices da pasta do programa."),
      false, GeneratePayroll}};
 const TRegistroComando kImport{
-    {QStringLiteral("import-payroll"), QStringLiteral("ARQUIVO"),
+    {QStringLiteral("import-payroll"), QStringLiteral("ARQUIVO [--stages]"),
      QStringLiteral("Importa a folha de pagamento: mostra o que foi gravado (saída 0), ou quantas inconsistências "
-                    "impediram a importação e a última delas (saída 1; nada é gravado)."),
+                    "impediram a importação e a última delas (saída 1; nada é gravado). Ctrl-C ou SIGTERM cancelam "
+                    "sem gravar nada (saída 130 ou 143). Com --stages, cada etapa é escrita na saída de erros ao começar."),
      true, ImportPayroll}};
 const TRegistroComando kDemo{
     {QStringLiteral("demo"), QStringLiteral("PASTA"),

@@ -1,14 +1,16 @@
 // kdvl-cli: the program's operations without a screen.
 #include "Comandos.h"
 
-#include "Configuracao.h"
-#include "LogErro.h"
-#include "Sistema.h"
+#include "core/Configuracao.h"
+#include "core/LogErro.h"
+#include "core/Sinais.h"
+#include "core/Sistema.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <unistd.h>
 
@@ -46,12 +48,28 @@ void EscreverErro(const QString& texto) {
 
 bool SaidaErroEhTerminal() { return ::isatty(STDERR_FILENO) != 0; }
 
+namespace {
+
+// On the signal thread. A running import is cancelled and finishes on its own
+// (rollback, its message, exit 130/143); anything else ends at once. A second
+// signal never waits.
+void AoReceberSinal(int sinal) {
+    if (QuantidadeSinais() == 1 && CancelarOperacaoAtiva()) return;
+    EscreverErro(QStringLiteral("Interrompido por %1.").arg(NomeSinal(sinal)));
+    std::_Exit(CodigoSaidaSinal(SinalRecebido()));
+}
+
+}  // namespace
+
 }  // namespace kdvl::cli
 
 int main(int argc, char** argv) {
     using namespace kdvl;
     using namespace kdvl::cli;
+    // Before anything starts a thread (the database engine installs handlers of its own).
+    BloquearSinaisTermino();
     QCoreApplication app(argc, argv);
+    EsperarSinais(AoReceberSinal);
     QCoreApplication::setApplicationName(kTituloAplicacao);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 
@@ -65,18 +83,18 @@ int main(int argc, char** argv) {
             return 0;
         } else {
             EscreverErro(QStringLiteral("Opção desconhecida: %1").arg(opcao));
-            return 2;
+            return kSaidaUso;
         }
     }
     if (args.isEmpty()) {
         Ajuda();
-        return 2;
+        return kSaidaUso;
     }
     const QString nome = args.takeFirst();
     const auto it = Registro().find(nome);
     if (it == Registro().end()) {
         EscreverErro(QStringLiteral("Comando desconhecido: %1 (veja kdvl-cli --help)").arg(nome));
-        return 2;
+        return kSaidaUso;
     }
     const TComandoCli& comando = it->second;
 
@@ -88,7 +106,7 @@ int main(int argc, char** argv) {
         trava = std::make_unique<TTravaInstancia>(PastaPrograma());
         if (trava->EmUso()) {
             EscreverErro(QStringLiteral("O programa já está em execução com a pasta %1.").arg(PastaPrograma()));
-            return 1;
+            return kSaidaPastaEmUso;
         }
     }
     try {
@@ -97,21 +115,30 @@ int main(int argc, char** argv) {
             switch (ConectarBanco(&mensagem)) {
                 case ResultadoConexao::Ok: break;
                 case ResultadoConexao::SemConfiguracao:
+                case ResultadoConexao::PastaInvalida:
                     EscreverErro(mensagem);
-                    return 1;
+                    return kSaidaRecusada;
                 case ResultadoConexao::ErroBanco:
-                    EscreverErro(mensagem + QStringLiteral(" (detalhes em %1)").arg(CaminhoPrograma(QStringLiteral("LogErro.log"))));
-                    return 1;
+                    // The message carries the cause itself when the log could not be written.
+                    if (mensagem == kMensagemErroBanco)
+                        mensagem += QStringLiteral(" (detalhes em %1)").arg(CaminhoPrograma(QStringLiteral("LogErro.log")));
+                    EscreverErro(mensagem);
+                    return kSaidaRecusada;
             }
         }
         const int r = comando.executar(args);
         DesconectarBanco();
+        // A signal that came too late to cancel anything still ends with its status.
+        if (SinalRecebido() != 0 && r == 0) {
+            EscreverErro(QStringLiteral("Interrompido por %1.").arg(NomeSinal(SinalRecebido())));
+            return CodigoSaidaSinal(SinalRecebido());
+        }
         return r;
     } catch (const EUso& e) {
         EscreverErro(e.mensagem);
         EscreverErro(QStringLiteral("Uso: kdvl-cli %1 %2").arg(comando.nome, comando.uso));
         DesconectarBanco();
-        return 2;
+        return kSaidaUso;
     } catch (const std::exception& e) {
         RegistrarExcecao(e);
         EscreverErro(TextoExcecao(e));
@@ -119,6 +146,6 @@ int main(int argc, char** argv) {
             DesconectarBanco();
         } catch (...) {
         }
-        return 1;
+        return kSaidaRecusada;
     }
 }

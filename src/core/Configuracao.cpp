@@ -6,6 +6,7 @@
 #include "Sistema.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace kdvl {
 
@@ -57,6 +58,12 @@ void LerConfiguracao(const QStringList& linhas) {
 }
 
 ResultadoConexao ConectarBanco(QString* mensagem) {
+    const QString problema = ProblemaCaminhoPasta(PastaPrograma());
+    if (!problema.isEmpty()) {
+        DesconectarBanco();
+        if (mensagem) *mensagem = problema;
+        return ResultadoConexao::PastaInvalida;
+    }
     try {
         PrepararAmbienteFirebird();
         DesconectarBanco();
@@ -72,17 +79,27 @@ ResultadoConexao ConectarBanco(QString* mensagem) {
         const QStringList linhas = LerLinhasTexto(ini, &ok);
         if (!ok) throw std::runtime_error("Não foi possível ler o arquivo PSMN.ini");
         BancoDados->CaminhoBanco = CaminhoBancoDados();
+        const QFileInfo banco(BancoDados->CaminhoBanco);
+        if (banco.exists() && !banco.isWritable())
+            throw std::runtime_error(QStringLiteral("Sem permissão de gravação em %1.").arg(banco.absoluteFilePath()).toStdString());
         BancoDados->Conectar();
         LerConfiguracao(linhas);
         BancoDados->DefinirLogSQL(LogSQL);
         return ResultadoConexao::Ok;
     } catch (const std::exception& e) {
-        const QString m = RegistrarExcecao(e);
+        // A folder the user cannot write keeps its log too: then the cause goes in the message.
+        QString m = kMensagemErroBanco;
+        if (!GravarLogErro(m, TextoExcecao(e), NomeClasseExcecao(e)))
+            m += QStringLiteral(" Causa: %1 (LogErro.log não pôde ser gravado em %2).").arg(TextoExcecao(e), PastaPrograma());
         if (mensagem) *mensagem = m;
         delete BancoDados;
         BancoDados = nullptr;
         return ResultadoConexao::ErroBanco;
     }
+}
+
+bool CadastroVazio() {
+    return BancoDados->Consultar(QStringLiteral("SELECT FIRST 1 NU_INSCRICAO FROM SFGTBG02_EMPRESA"))->Quantidade() == 0;
 }
 
 void DesconectarBanco() {

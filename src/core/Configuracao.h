@@ -23,15 +23,22 @@ void LerConfiguracao(const QStringList& linhas);
 void CarregarDataEdital();
 void CarregarDataPagamento();
 
-enum class ResultadoConexao { Ok, SemConfiguracao, ErroBanco };
+enum class ResultadoConexao { Ok, SemConfiguracao, ErroBanco, PastaInvalida };
 inline const QString kTextoSemIni = QStringLiteral("Arquivo PSMN.ini não existente.");
 inline const QString kLegendaSemIni = QStringLiteral("KDVL Eletrônica - Arquivo não encontrado");
 
 // Creates BancoDados, reads PSMN.ini, opens the database and applies the
 // configuration. On ErroBanco the exception was logged to LogErro.log and
-// `mensagem` holds the text for the user; on SemConfiguracao nothing was opened.
+// `mensagem` holds the text for the user (followed by the cause when the log
+// could not be written, or when the database file cannot be written); on
+// SemConfiguracao and PastaInvalida (a path the engine cannot open) nothing was
+// opened.
 ResultadoConexao ConectarBanco(QString* mensagem = nullptr);
 // Rolls back, disconnects and releases BancoDados.
 void DesconectarBanco();
+
+// Whether nobody is registered yet (SFGTBG02_EMPRESA has no row): a new
+// register, as opposed to one that cannot be read (then this throws).
+bool CadastroVazio();
 
 }  // namespace kdvl

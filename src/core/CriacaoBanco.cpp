@@ -40,6 +40,23 @@ QStringList ComandosDiasUteis() {
     return comandos;
 }
 
+// An existing file counts only when it opens as this program's database.
+void ConferirBancoExistente(const QString& caminho) {
+    PrepararAmbienteFirebird();
+    try {
+        TIbxUtils db;
+        db.CaminhoBanco = caminho;
+        db.Conectar();
+        db.Consultar(QStringLiteral("SELECT COUNT(*) FROM SFGTBT13_MENSAGEM_SISTEMA"));
+        db.Desconectar();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(QStringLiteral("O arquivo %1 existe, mas não abre como banco de dados do programa (%2). "
+                                                "Nada foi alterado; mova ou apague o arquivo e crie a pasta de novo.")
+                                     .arg(caminho, QString::fromUtf8(e.what()).simplified())
+                                     .toStdString());
+    }
+}
+
 }  // namespace
 
 QStringList SepararComandosSQL(const QString& script) {
@@ -125,6 +142,11 @@ void CriarBancoDados(const QString& caminho, const TProgressoCriacao& progresso)
 TResultadoInicializacao InicializarPastaPrograma(const TProgressoCriacao& progresso) {
     TResultadoInicializacao r;
     const QString raiz = PastaPrograma();
+    // Checked before anything is made: such a folder would be left half-made.
+    const QString problema = ProblemaCaminhoPasta(raiz);
+    if (!problema.isEmpty()) throw std::runtime_error(problema.toStdString());
+    const QString banco = CaminhoBancoDados();
+    if (QFileInfo::exists(banco)) ConferirBancoExistente(banco);
     if (!QDir().mkpath(raiz)) throw std::runtime_error(("Não foi possível criar a pasta " + raiz).toStdString());
     const QString ini = CaminhoPrograma(QStringLiteral("PSMN.ini"));
     if (!QFileInfo::exists(ini)) {
@@ -141,7 +163,6 @@ TResultadoInicializacao InicializarPastaPrograma(const TProgressoCriacao& progre
         if (!QDir().mkdir(c)) throw std::runtime_error(("Não foi possível criar a pasta " + c).toStdString());
         r.pastasCriadas << p;
     }
-    const QString banco = CaminhoBancoDados();
     if (!QFileInfo::exists(banco)) {
         CriarBancoDados(banco, progresso);
         r.bancoCriado = true;

@@ -23,10 +23,10 @@ QString NomeClasseExcecao(const std::exception& e) {
 
 QString TextoExcecao(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
-void GravarLogErro(const QString& mensagemUsuario, const QString& mensagemTecnica, const QString& tipoErro) {
+bool GravarLogErro(const QString& mensagemUsuario, const QString& mensagemTecnica, const QString& tipoErro) {
     const QString linha(68, u'-');
     QFile f(CaminhoPrograma(QStringLiteral("LogErro.log")));
-    if (!f.open(QIODevice::Append | QIODevice::Text)) return;
+    if (!f.open(QIODevice::Append | QIODevice::Text)) return false;
     QTextStream out(&f);
     out << "\n" << linha << "\n";
     out << "Data e Hora: " << QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) << "\n";
@@ -38,6 +38,8 @@ void GravarLogErro(const QString& mensagemUsuario, const QString& mensagemTecnic
     const QString controle = NomeControleFocado();
     if (!controle.isEmpty()) out << "Controle: " << controle << "\n";
     out << linha << "\n\n";
+    out.flush();
+    return f.error() == QFileDevice::NoError;
 }
 
 QString RegistrarExcecao(const std::exception& e) {

@@ -12,8 +12,9 @@ inline const QString kMensagemErroBanco = QStringLiteral("Ocorreu um erro ao ten
 QString NomeClasseExcecao(const std::exception& e);
 QString TextoExcecao(const std::exception& e);
 
-// Appends one block; a failure to write is swallowed (the message is still shown).
-void GravarLogErro(const QString& mensagemUsuario, const QString& mensagemTecnica, const QString& tipoErro);
+// Appends one block; false when the log could not be written (the message is
+// still shown, and then should carry the cause itself).
+bool GravarLogErro(const QString& mensagemUsuario, const QString& mensagemTecnica, const QString& tipoErro);
 
 // The logging half of TratarExcecao: writes the block and returns the message for
 // the user. The screen (or the command line) shows it.

@@ -49,6 +49,13 @@ QString CaminhoPrograma(const QString& relativo) { return QDir(PastaPrograma()).
 
 QString CaminhoBancoDados() { return CaminhoPrograma(QStringLiteral("BD/KDVL.FDB")); }
 
+QString ProblemaCaminhoPasta(const QString& pasta) {
+    if (pasta.contains(u':'))
+        return QStringLiteral("O caminho da pasta do programa não pode conter ':' (%1). Use uma pasta cujo caminho não tenha ':'.")
+            .arg(pasta);
+    return {};
+}
+
 QStringList PastasTroca() {
     return {QStringLiteral("Arquivos"),
             QStringLiteral("Arquivos/Solicitacao de Saldo"),

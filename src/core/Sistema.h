@@ -16,6 +16,9 @@ QString PastaPrograma();
 void DefinirPastaPrograma(const QString& pasta);
 QString CaminhoPrograma(const QString& relativo);  // portable path inside the program folder
 QString CaminhoBancoDados();                         // BD/KDVL.FDB
+// Why `pasta` cannot be a program folder, or empty. The engine reads a path
+// with ':' as "server:file", so such a folder can never open its database.
+QString ProblemaCaminhoPasta(const QString& pasta);
 
 // Process-wide values loaded at start-up.
 extern double DataEdital;

@@ -148,6 +148,7 @@ void TArqFolha::Reiniciar() {
     RegistroValido = true;
     NovoNoArvore = false;
     CodigoMensagem.clear();
+    ValoresMensagem.clear();
     QuantidadeInconsistencias = 0;
     EstabelecimentosGravados = TrabalhadoresGravados = VinculosGravados = ComplementosGravados = 0;
     chaveEmpresaAnterior_ = -1;
@@ -249,6 +250,7 @@ void TArqFolha::IncluirInconsistencia(const QString& conteudo, const QString& co
                                       int numeroMensagem, int linha) {
     ArquivoValido = false;
     RegistroValido = false;
+    ValoresMensagem.clear();
     ++QuantidadeInconsistencias;
     if (!mensagensLidas_) {
         auto ds = Conexao->Consultar(QStringLiteral("SELECT NU_MENSAGEM FROM SFGTBT13_MENSAGEM_SISTEMA"));
@@ -296,7 +298,8 @@ bool TArqFolha::Importar() {
     try {
         ExcluirInconsistencias();
         if (!AbrirLeitura()) {
-            IncluirInconsistencia(NomeArquivo, QString(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, 151, 0);
+            IncluirInconsistencia(NomeArquivo, QString(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+                                  ArquivoIrregular ? 542 : 151, 0);
             return false;
         }
         // Trailing lines without the end mark (an empty last line, a cut line) are no records.
@@ -680,7 +683,13 @@ void TArqFolha::ValidarDataRecolhimento() {
     } else if (naoData || SituacaoData(data) != 0) {
         Registrar(linhaAtual_, 63, leitor_->Conteudo(campo));
     } else if (!Utilitarios.DentroVigenciaIndices(data)) {
-        Registrar(linhaAtual_, 201, leitor_->Texto(campo));
+        // A new folder has no index table yet: then no period exists to name.
+        if (Conexao->Consultar(QStringLiteral("SELECT FIRST 1 1 FROM SFGTBT18_INDICE_PRORATA"))->Quantidade() == 0) {
+            Registrar(linhaAtual_, 541, leitor_->Texto(campo));
+        } else {
+            Registrar(linhaAtual_, 201, leitor_->Texto(campo));
+            ValoresMensagem = QStringList{Utilitarios.PeriodoVigenciaIndices(true)};
+        }
     } else if (!Utilitarios.EhDiaUtil(data)) {
         Registrar(linhaAtual_, 397, leitor_->Texto(campo));
     }

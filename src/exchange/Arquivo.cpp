@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace kdvl {
 
 QStringList DividirLinhas(const QByteArray& dados) {
@@ -52,9 +56,28 @@ bool TArquivo::ValidarCaminho(bool verificarAberto) {
 }
 
 bool TArquivo::AbrirLeitura() {
+    ArquivoIrregular = false;
     if (!ValidarCaminho(true)) return false;
+    // Opened without blocking and checked on the open descriptor, so that
+    // nothing can swap the file for a pipe between the check and the read.
+    const QByteArray caminho = QFile::encodeName(NomeArquivo);
+    const int fd = ::open(caminho.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        ArquivoIrregular = QFileInfo::exists(NomeArquivo) && !QFileInfo(NomeArquivo).isFile();
+        Aberto = false;
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ArquivoIrregular = true;
+        ::close(fd);
+        Aberto = false;
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     arquivo_.setFileName(NomeArquivo);
-    if (QFileInfo(NomeArquivo).isDir() || !arquivo_.open(QIODevice::ReadOnly)) {
+    if (!arquivo_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         Aberto = false;
         return false;
     }

@@ -42,10 +42,17 @@ public:
     TComando* ComandoSQL = nullptr;
     QStringList Linhas;
     TInconsistencia Inconsistencia;  // reused for every inconsistency recorded
+    // The values of the "&" in CodigoMensagem's text, when it has any.
+    QStringList ValoresMensagem;
+    // Set by AbrirLeitura when the path is no regular file (a folder, a named
+    // pipe, a device): such a path is refused, never read.
+    bool ArquivoIrregular = false;
 
     // False when NomeArquivo is empty, its folder does not exist, or (with
     // verificarAberto) the file is already open. Shows and raises nothing.
     bool ValidarCaminho(bool verificarAberto);
+    // Opens a regular file and loads it into Linhas. A named pipe without a
+    // writer would block forever: it is opened without waiting and refused.
     bool AbrirLeitura();
     // Loads the whole open file into Linhas. Raises ENegocio when the file is
     // not open for reading; false when reading fails.

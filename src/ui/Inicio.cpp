@@ -3,8 +3,10 @@
 #include "Configuracao.h"
 #include "DBUtils.h"
 #include "DialogoMensagem.h"
+#include "ui/EncerramentoSinal.h"
 #include "Principal.h"
 #include "Sistema.h"
+#include "core/Sinais.h"
 
 #include <QLocale>
 #include <QMessageBox>
@@ -12,6 +14,8 @@
 namespace kdvl {
 
 TAplicacao::TAplicacao(int& argc, char** argv) : QApplication(argc, argv) {
+    // QSettings keeps the window's geometry under these names.
+    setOrganizationName(kOrganizacaoAplicacao);
     setApplicationName(kTituloAplicacao);
     setApplicationDisplayName(kTituloAplicacao);
 }
@@ -30,6 +34,7 @@ bool TAplicacao::notify(QObject* receptor, QEvent* evento) {
 int IniciarSistema() {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     InstalarGanchosInterface();
+    InstalarEncerramentoPorSinal();
 
     TTravaInstancia trava(PastaPrograma());
     if (trava.EmUso()) {
@@ -45,22 +50,23 @@ int IniciarSistema() {
             QMessageBox::critical(nullptr, kLegendaSemIni, kTextoSemIni);
             return 1;
         case ResultadoConexao::ErroBanco:
+        case ResultadoConexao::PastaInvalida:
             QMessageBox::critical(nullptr, kTituloAplicacao, mensagem);
             return 1;
     }
     CriarPastasTroca();
 
     // The first-run wizard takes this place once it exists; until then the main
-    // window opens on any register.
+    // window opens on any register, an empty one on the responsible-party frame.
     TfrmPrincipal principal;
     principal.show();
-    if (!principal.ArvoreMontada())
-        QMessageBox::information(&principal, kTituloAplicacao,
-                                 QStringLiteral("Não foi possível montar a árvore do cadastro: não existe responsável "
-                                                "cadastrado ou a leitura do banco de dados falhou (veja LogErro.log)."));
+    DefinirJanelaEncerravel(&principal);
+    if (!principal.ArvoreMontada() && !principal.RegistroVazio())
+        QMessageBox::critical(&principal, kTituloAplicacao, kTextoFalhaLeituraCadastro);
     const int r = QApplication::exec();
+    DefinirJanelaEncerravel(nullptr);
     DesconectarBanco();
-    return r;
+    return SinalEncerramento() != 0 ? CodigoSaidaSinal(SinalEncerramento()) : r;
 }
 
 }  // namespace kdvl

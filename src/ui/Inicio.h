@@ -4,6 +4,9 @@
 
 namespace kdvl {
 
+// Organization name of the settings (QSettings), beside the application's title.
+inline const QString kOrganizacaoAplicacao = QStringLiteral("KDVL");
+
 // Catches what no screen handled and hands it to TratarExcecao.
 class TAplicacao : public QApplication {
 public:

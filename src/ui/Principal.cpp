@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -90,7 +91,8 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
     // Left: the tab control over the one tree.
     auto* esquerda = new QWidget;
     esquerda->setObjectName(QStringLiteral("pnlArvore"));
-    esquerda->setMinimumWidth(50);
+    // A wide frame beside it (an establishment on the movement tab) must not squeeze the tree.
+    esquerda->setMinimumWidth(kLarguraMinimaArvore);
     auto* le = new QVBoxLayout(esquerda);
     le->setContentsMargins(0, 0, 0, 0);
     le->setSpacing(0);
@@ -165,9 +167,20 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
         arvoreTela_->ExpandirRaiz();
         arvoreTela_->SelecionarPrimeiro();
     } else {
-        statusBar()->showMessage(QStringLiteral("Não existe responsável cadastrado."));
+        try {
+            registroVazio_ = CadastroVazio();
+        } catch (const std::exception& e) {
+            RegistrarErroTecnico(e);
+        }
+        if (registroVazio_) {
+            statusBar()->showMessage(kTextoInicioVazio);
+            IniciarCadastroResponsavel(true);
+        } else {
+            statusBar()->showMessage(kTextoFalhaLeituraCadastro);
+        }
     }
     AtualizarComandos();
+    RestaurarGeometria();
 }
 
 TfrmPrincipal::~TfrmPrincipal() { RemoverArvoreImportacao(); }
@@ -410,7 +423,10 @@ void TfrmPrincipal::AoSelecionar(TNoArvore* no) {
     if (tratandoAlteracao_) return;
     ModoEdicao = kModoVisualizacao;
     if (!no) {
-        MostrarFrame(nullptr);
+        if (registroVazio_ && AbaAtual() == TAba::Cadastro)
+            IniciarCadastroResponsavel(false);
+        else
+            MostrarFrame(nullptr);
         AtualizarComandos();
         return;
     }
@@ -460,6 +476,17 @@ void TfrmPrincipal::CarregarResponsavel() {
     ResponsavelTipo = r.TipoInscricao;
     ResponsavelInscricao = r.InscricaoFormatada();
     ResponsavelNome = r.RazaoSocial;
+}
+
+void TfrmPrincipal::IniciarCadastroResponsavel(bool editar) {
+    frmResponsavel1->PreencherListas();
+    MostrarFrame(frmResponsavel1);
+    // Insert mode even when not typing: "Alterar" then starts a new responsible party.
+    ModoEdicao = kModoInclusao;
+    if (editar)
+        frmResponsavel1->btnAlterarClick();
+    else
+        frmResponsavel1->LimparCampos();
 }
 
 void TfrmPrincipal::ExibirEmpresa(const TNoArvore* no, bool somenteLeitura) {
@@ -570,6 +597,10 @@ void TfrmPrincipal::LigarFrames() {
                 TRecArvore r;
                 r.TipoInscricao = static_cast<qint16>(tipo);
                 r.Inscricao = inscricao;
+                if (registroVazio_) {
+                    registroVazio_ = false;
+                    statusBar()->clearMessage();
+                }
                 TNoArvore* raiz = Arvore.AdicionarNo(r, estado, icoRaiz, nullptr, nome, QString());
                 SelecionarNo(raiz);
             });
@@ -741,6 +772,8 @@ void TfrmPrincipal::ImportarFolha() {
             // The import rebuilt the tree on its thread; the view follows.
             arvoreMontada_ = Arvore.Quantidade() > 0;
             if (arvoreMontada_) {
+                registroVazio_ = false;
+                statusBar()->clearMessage();
                 arvoreTela_->ExpandirRaiz();
                 arvoreTela_->SelecionarPrimeiro();
             }
@@ -859,12 +892,26 @@ void TfrmPrincipal::DesmarcarTodos() {
 
 // ---------------------------------------------------------------- window
 
-void TfrmPrincipal::showEvent(QShowEvent* evento) {
-    if (!dimensionada_) {
+namespace {
+const QString kChaveGeometria = QStringLiteral("JanelaPrincipal/geometria");
+const QString kChaveDivisor = QStringLiteral("JanelaPrincipal/divisor");
+}  // namespace
+
+void TfrmPrincipal::RestaurarGeometria() {
+    // The size and place of the last session; the first time, the whole screen.
+    QSettings configuracao;
+    const QByteArray geometria = configuracao.value(kChaveGeometria).toByteArray();
+    if (geometria.isEmpty() || !restoreGeometry(geometria)) {
         resize(830, 620);
-        dimensionada_ = true;
+        setWindowState(windowState() | Qt::WindowMaximized);
     }
-    QMainWindow::showEvent(evento);
+    divisor_->restoreState(configuracao.value(kChaveDivisor).toByteArray());
+}
+
+void TfrmPrincipal::SalvarGeometria() {
+    QSettings configuracao;
+    configuracao.setValue(kChaveGeometria, saveGeometry());
+    configuracao.setValue(kChaveDivisor, divisor_->saveState());
 }
 
 bool TfrmPrincipal::Sair() {
@@ -882,6 +929,7 @@ void TfrmPrincipal::closeEvent(QCloseEvent* evento) {
         evento->ignore();
         return;
     }
+    if (!saindo_) SalvarGeometria();
     saindo_ = true;
     evento->accept();
 }

@@ -31,6 +31,16 @@ using TPerguntaMensagem = std::function<int(const QString& codigo, int tipo, Bot
 inline constexpr int kRespostaSimJanela = 6;
 inline constexpr int kRespostaNaoJanela = 7;
 
+// The status line of an empty register: how to start.
+inline const QString kTextoInicioVazio = QStringLiteral(
+    "Cadastro vazio. Para começar: cadastre o responsável ao lado e clique em Salvar; ou clique em Cancelar e "
+    "importe uma folha em Arquivo > Importar Folha; ou experimente uma pasta de demonstração: kdvl-cli demo PASTA.");
+// A register that exists but could not be read.
+inline const QString kTextoFalhaLeituraCadastro =
+    QStringLiteral("Não foi possível ler o cadastro do banco de dados (detalhes em LogErro.log).");
+// The least width of the register tree beside a wide frame.
+inline constexpr int kLarguraMinimaArvore = 220;
+
 class TfrmPrincipal : public QMainWindow, public TJanelaCadastro {
     Q_OBJECT
 public:
@@ -44,6 +54,9 @@ public:
     // Whether the tree was built when the window was created (false: the
     // register has no responsible party, or the query failed).
     bool ArvoreMontada() const { return arvoreMontada_; }
+    // Nobody registered yet: the window opened on the responsible-party frame
+    // in insert mode, with kTextoInicioVazio on the status line.
+    bool RegistroVazio() const { return registroVazio_; }
 
     // Read by other screens.
     QString VersaoTexto;
@@ -140,7 +153,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
-    void showEvent(QShowEvent* evento) override;
 
 private:
     void CriarMenus();
@@ -163,6 +175,10 @@ private:
     void AoMudarAba();
     void MostrarFrame(QWidget* frame);
     void CarregarResponsavel();
+    // An empty register: the responsible-party frame, blank; typing starts at once when `editar`.
+    void IniciarCadastroResponsavel(bool editar);
+    void RestaurarGeometria();
+    void SalvarGeometria();
     void AtualizarComandos();
     void AbrirMenuArvore(TNoArvore* no, const QPoint& posicao);
     void EditarMarcar();
@@ -177,8 +193,8 @@ private:
     TArvoreTela* arvoreTela_ = nullptr;
     QSplitter* divisor_ = nullptr;
     bool arvoreMontada_ = false;
+    bool registroVazio_ = false;
     bool saindo_ = false;
-    bool dimensionada_ = false;
     bool tratandoAlteracao_ = false;  // selection changes of the tree are its own meanwhile
 };
 

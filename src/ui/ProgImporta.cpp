@@ -4,6 +4,7 @@
 #include "DialogoMensagem.h"
 #include "Inconsistencia.h"
 #include "LogErro.h"
+#include "core/Sinais.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -146,6 +147,7 @@ TfrmProgImporta::~TfrmProgImporta() {
         progresso_.Cancelar();
         thread_->wait();
     }
+    cancelamentoSinal_.reset();
     if (cursorTrocado_) QApplication::restoreOverrideCursor();
 }
 
@@ -203,6 +205,8 @@ void TfrmProgImporta::showEvent(QShowEvent* evento) {
     cursorTrocado_ = true;
     Sucesso = false;
     EmExecucao = true;
+    // SIGINT and SIGTERM cancel the operation as "Cancelar" does.
+    cancelamentoSinal_ = std::make_unique<TCancelamentoPorSinal>(progresso_);
     thread_ = std::make_unique<TMyThread>(*this);
     connect(thread_.get(), &QThread::finished, this, &TfrmProgImporta::AoTerminar, Qt::QueuedConnection);
     thread_->start(QThread::NormalPriority);
@@ -218,6 +222,7 @@ void TfrmProgImporta::Cancelar() {
 
 void TfrmProgImporta::AoTerminar() {
     if (thread_) thread_->wait();
+    cancelamentoSinal_.reset();
     EmExecucao = false;
     if (cursorTrocado_) {
         QApplication::restoreOverrideCursor();
@@ -257,8 +262,11 @@ void TfrmProgImporta::ConcluirOperacao() {
                     else
                         Mensagem(QStringLiteral("990476"), tmInformacao, kBotoesOK);
                 } else {
-                    // Until the report exists: the last inconsistency, and where the list is.
-                    if (!codigo.isEmpty()) Mensagem(QStringLiteral("99") + codigo, tmErro, kBotoesOK);
+                    // Until the report exists: the last inconsistency (with its value, as the
+                    // validity period of 0201), and where the list is.
+                    if (!codigo.isEmpty())
+                        Mensagem(QStringLiteral("99") + codigo, tmErro, kBotoesOK,
+                                 ObjetoArquivo ? ObjetoArquivo->ValoresMensagem.value(0) : QString());
                     Mensagem(QStringLiteral("990476"), tmInformacao, kBotoesOK);
                 }
             }

@@ -20,6 +20,7 @@ class QPushButton;
 
 namespace kdvl {
 
+class TCancelamentoPorSinal;
 class TfrmProgImporta;
 
 enum TipoOperacaoArquivo : int {
@@ -129,6 +130,7 @@ private:
     TProgressoJanela progresso_;
     TOperacao operacao_;
     std::unique_ptr<TMyThread> thread_;
+    std::unique_ptr<TCancelamentoPorSinal> cancelamentoSinal_;  // while the worker runs
     bool iniciado_ = false;
     bool cursorTrocado_ = false;
 };

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace kdvl;
 using kdvl::teste::TBancoTeste;
 
@@ -91,22 +93,28 @@ TEST(Arquivo, WritingIntoAMissingFolderFailsAndLeavesNothing) {
 TEST(Arquivo, PathChecks) {
     QTemporaryDir dir;
     const QString existente = Gravar(dir, QStringLiteral("KDVL.re"), "00\r\n");
+    const QString pipe = dir.filePath(QStringLiteral("pipe.re"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     struct Caso {
         const char* oQue;
         QString nome;
         bool caminhoValido;
+        bool irregular;  // refused as no regular file (not merely missing)
     };
     const Caso casos[] = {
-        {"empty name", QString(), false},
-        {"missing folder", dir.filePath(QStringLiteral("sem-pasta/KDVL.re")), false},
-        {"missing file in an existing folder", dir.filePath(QStringLiteral("outro.re")), true},
-        {"a folder, not a file", dir.path(), true},
+        {"empty name", QString(), false, false},
+        {"missing folder", dir.filePath(QStringLiteral("sem-pasta/KDVL.re")), false, false},
+        {"missing file in an existing folder", dir.filePath(QStringLiteral("outro.re")), true, false},
+        {"a folder, not a file", dir.path(), true, true},
+        {"a named pipe without a writer (would block forever)", pipe, true, true},
+        {"a device", QStringLiteral("/dev/zero"), true, true},
     };
     for (const Caso& c : casos) {
         TArquivo a;
         a.NomeArquivo = c.nome;
         EXPECT_EQ(a.ValidarCaminho(true), c.caminhoValido) << c.oQue;
         EXPECT_FALSE(a.AbrirLeitura()) << c.oQue;
+        EXPECT_EQ(a.ArquivoIrregular, c.irregular) << c.oQue;
         EXPECT_FALSE(a.Aberto) << c.oQue;
         EXPECT_TRUE(a.Linhas.isEmpty()) << c.oQue;
     }
