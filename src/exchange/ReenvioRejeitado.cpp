@@ -280,7 +280,13 @@ bool TArqReeenvioRejeitado::Importar() {
         }
         CodigoMensagem.clear();
         // A cancel leaves no code: nothing was refused.
-        return GravarRejeicoes();
+        if (!GravarRejeicoes()) {
+            IdentificadorArquivo.clear();
+            return false;
+        }
+        // The reasons are in the log; the notice itself was read.
+        CodigoMensagem.clear();
+        return true;
     } catch (const EAbortarProcesso&) {
         return false;
     } catch (const std::exception& e) {

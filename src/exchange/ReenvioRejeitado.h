@@ -41,8 +41,8 @@ public:
     std::vector<TRejeicao> Rejeicoes;
 
     // Reads Linhas (filled by the caller). True when the notice was sound and
-    // every reason was recorded; otherwise CodigoMensagem holds the code and no
-    // reason stays recorded.
+    // every reason was recorded (listed in Rejeicoes; CodigoMensagem empty);
+    // otherwise CodigoMensagem holds the code and no reason stays recorded.
     bool Importar() override;
 
     // Clears the run's state (no database).
