@@ -60,6 +60,8 @@ TEST_F(ReenvioRejeitado_, NoticesAsATableOfCases) {
          {QStringLiteral("456@2"), QStringLiteral("470@4")}},
         {"every guia refused", tres, true, {}, {QStringLiteral("296@3"), QStringLiteral("458@4")}},
         {"blanks up to 500 are the line's own", brancosNoFim, true, {}, {QStringLiteral("296@3"), QStringLiteral("458@4")}},
+        {"a short name before the request's ICP", Mudar(Aviso({QStringLiteral("10")}), 0, 31, QStringLiteral("EMPRESA XYZ").leftJustified(21)),
+         true, {}, {QStringLiteral("296@2")}},
         {"reason missing from the table: nothing stays", Aviso({QStringLiteral("10"), QStringLiteral("17")}), false,
          QStringLiteral("0396"), {}},
         {"a line of 499 characters", curta, false, QStringLiteral("0385"), {QStringLiteral("385@3")}},

@@ -4,7 +4,9 @@
 #include "BancoTeste.h"
 #include "SolicitacaoTeste.h"
 #include "core/Mensagens.h"
+#include "core/Configuracao.h"
 #include "core/Sistema.h"
+#include "exchange/ArqFolha.h"
 #include "exchange/EnvelopadorQTX.h"
 #include "exchange/EnvelopeZip.h"
 #include "exchange/SolicitacaoReenvio.h"
@@ -13,6 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include "tools/GeradorFolha.h"
+#include "tools/IndicesFicticios.h"
 
 using namespace kdvl;
 using namespace kdvl::teste;
@@ -304,4 +309,46 @@ TEST_F(Solicitacao_, IncluirGuiaRefusesInTheWindowsOrder) {
     EXPECT_EQ(g.TipoInscricao, 1);
     EXPECT_EQ(g.CodigoBarras, QStringLiteral("85800000012345602392026031006420003600001232"));
     EXPECT_EQ(r.Guias[1].Inscricao, QStringLiteral("111111111118"));
+}
+
+// The array a payroll import leaves behind (lines 00, 10, 40, 43..., 90):
+// only the records 40 make lines, grouped under their establishment, numbered
+// without gaps.
+class SolicitacaoFolha_ : public TBancoTeste {};
+
+TEST_F(SolicitacaoFolha_, RequestFromAPayrollImport) {
+    PreencherIndicesFicticios(Db(), DataDeQDate(QDate(2025, 2, 10)), false);
+    CarregarDataEdital();
+    TOpcoesGeradorFolha o;
+    o.Semente = 7;
+    o.Estabelecimentos = 3;
+    o.TrabalhadoresPorEstabelecimento = 4;
+    o.PercentualComplementos = 60;
+    o.DataRecolhimento = DataRecolhimentoVigente(Db());
+    const QString caminho = QDir(Pasta()).filePath(QStringLiteral("KDVL.re"));
+    {
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(GerarFolha(o));
+    }
+    TArqFolha folha;
+    folha.NomeArquivo = caminho;
+    ASSERT_TRUE(folha.Importar());
+    ASSERT_GT(std::count_if(folha.Registros.begin(), folha.Registros.end(),
+                            [](const TRegRegistro& r) { return r.TipoRegistro != u"40"; }), 5);
+
+    TSolicitacaoSaldoRecisorio s;
+    const QStringList linhas = s.GerarLinhas(folha.Registros, kMomento);
+    EXPECT_EQ(s.QuantidadeEmpresas, folha.EstabelecimentosGravados);
+    EXPECT_EQ(s.QuantidadeTrabalhadores, folha.VinculosGravados);
+    ASSERT_EQ(linhas.size(), 2 + s.QuantidadeEmpresas + s.QuantidadeTrabalhadores);
+    QString empresa;
+    for (int i = 0; i < linhas.size(); ++i) {
+        const QString& l = linhas[i];
+        EXPECT_EQ(l.size(), 67);
+        EXPECT_EQ(l.right(6).toInt(), i + 1);
+        if (l.startsWith(u'1')) empresa = l.mid(1, 15);
+        if (l.startsWith(u'2')) EXPECT_EQ(l.mid(1, 15), empresa) << i;  // under its own establishment line
+    }
+    EXPECT_EQ(linhas.last().mid(1, 6).toInt(), s.QuantidadeEmpresas);
 }
