@@ -215,6 +215,7 @@ bool TArqRescisorio::Processar() {
     entradas_.clear();
     complementos_.clear();
     alteracoes406_.clear();
+    saldosMinimos_.clear();
     return ok;
 }
 
@@ -445,6 +446,17 @@ void TArqRescisorio::ChaveTrabalhador(TEscritorRegistro& e, TVinculo& v) const {
         .Numero(QStringLiteral("Categoria"), v.Categoria);
 }
 
+double TArqRescisorio::SaldoMinimo(TRescisao& rescisao, int categoria, double data) {
+    // The rate row depends on the category and the month only: read once per pair.
+    const QDate d = QDateDeData(data);
+    const QString chave = QStringLiteral("%1:%2").arg(categoria).arg(d.year() * 100 + d.month());
+    const auto it = saldosMinimos_.constFind(chave);
+    if (it != saldosMinimos_.constEnd()) return it.value();
+    const double minimo = rescisao.AliquotaVigente(false, data).Minimo;
+    saldosMinimos_.insert(chave, minimo);
+    return minimo;
+}
+
 bool TArqRescisorio::GerarTrabalhador(TVinculo& v) {
     valoresTrabalhador_ = {};
     const QString chave = v.Chave().Texto();
@@ -457,7 +469,7 @@ bool TArqRescisorio::GerarTrabalhador(TVinculo& v) {
     }
     TRescisao& res = v.Rescisao();
     const double baseSaldo = c.ParcelaMultaRescisoria.BaseMulta;
-    if (baseSaldo > 0 && res.AliquotaVigente(false, v.DataMovimentacao).Minimo > baseSaldo) {
+    if (baseSaldo > 0 && SaldoMinimo(res, v.Categoria, v.DataMovimentacao) > baseSaldo) {
         Inconsistencia(449, QStringLiteral("40"), &v);
         return false;
     }
