@@ -113,6 +113,7 @@ private:
 
     // Records; each returns whether its line was added.
     bool AdicionarLinha(TEscritorRegistro& escritor);
+    void LerNaGuia();  // the last line, to the guia reader
     void GerarCabecalho();
     void GerarEmpresa(TVinculo& vinculo);
     bool GerarTrabalhador(TVinculo& vinculo);
