@@ -89,7 +89,9 @@ TEST_F(ComandosTabelas, RefusalsWriteAndChangeNothing) {
         SCOPED_TRACE(c.nome);
         const auto s = ExecutarCli(c.args);
         EXPECT_EQ(s.codigo, c.codigo);
-        if (c.mensagem) EXPECT_TRUE(s.erro.contains(QString::fromUtf8(c.mensagem))) << s.erro.toStdString();
+        if (c.mensagem) {
+            EXPECT_TRUE(s.erro.contains(QString::fromUtf8(c.mensagem))) << s.erro.toStdString();
+        }
         EXPECT_TRUE(QDir(pasta).isEmpty());
     }
 
