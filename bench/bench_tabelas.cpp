@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <vector>
@@ -77,8 +78,14 @@ int Executar(const QStringList& argumentos) {
     std::vector<char*> argv;
     for (QByteArray& t : textos) argv.push_back(t.data());
     argv.push_back(nullptr);
+    // Its per-table listing is not the bench's output.
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_addopen(&acoes, 1, "/dev/null", O_WRONLY, 0);
     pid_t filho = 0;
-    if (posix_spawn(&filho, argv[0], nullptr, nullptr, argv.data(), environ) != 0) Falhar(QStringLiteral("kdvl-cli não iniciou"));
+    const int r = posix_spawn(&filho, argv[0], &acoes, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acoes);
+    if (r != 0) Falhar(QStringLiteral("kdvl-cli não iniciou"));
     int status = 0;
     if (waitpid(filho, &status, 0) < 0) Falhar(QStringLiteral("espera do kdvl-cli"));
     return WIFEXITED(status) ? WEXITSTATUS(status) : 255;

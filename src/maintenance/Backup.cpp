@@ -1,10 +1,12 @@
 #include "maintenance/Backup.h"
 
 #include "core/DBUtils.h"
+#include "core/Inconsistencia.h"
 #include "core/Datas.h"
 #include "core/LiteraisSQL.h"
 #include "core/Utilitarios.h"
 #include "core/Win1252.h"
+#include "register/Vinculo.h"
 
 #include <QDir>
 #include <QFile>
@@ -637,6 +639,7 @@ bool TBackup::ExportarTabelas(const QString& pasta) {
 }
 
 bool TBackup::VerificarVersao(const QString& pasta) {
+    versaoVerificada_ = true;
     MesmaVersao = false;
     VersaoBackup.clear();
     QFile f(QDir(pasta).filePath(QStringLiteral("VERSAO.txt")));
@@ -694,6 +697,12 @@ bool TBackup::ImportarTabelas(const QString& pasta) {
             }
         }
         if (ok) {
+            AjustarGeradores(db);
+            // A whole register from another version: its links are checked again.
+            if (versaoVerificada_ && !MesmaVersao && Condicao.trimmed().isEmpty() && Tabelas == TabelasRegistro())
+                ok = RevalidarAposRestauracao();
+        }
+        if (ok) {
             if (propria) db.Confirmar();
             else db.Executar(QStringLiteral("RELEASE SAVEPOINT KDVL_IMPORTACAO"));
             return true;
@@ -713,6 +722,37 @@ bool TBackup::ImportarTabelas(const QString& pasta) {
     }
     Resumo.clear();
     return false;
+}
+
+bool TBackup::RevalidarAposRestauracao() {
+    TVinculo vinculo;
+    if (RevalidarVinculos) {
+        TInconsistencia inconsistencias;
+        inconsistencias.TipoArquivo = 3;
+        if (!inconsistencias.ExcluirPorArquivo()) return Falhar(QStringLiteral("0144"));
+        if (!vinculo.CarregarTodos()) return Falhar(QStringLiteral("0144"));
+        // The failures go to the log as closing inconsistencies.
+        HouveInconsistencia = !vinculo.ValidarVinculos(true);
+        if (HouveInconsistencia && vinculo.CodigoMensagem == u"0144") return Falhar(QStringLiteral("0144"));
+        return true;
+    }
+    // Every link waits for validation; none stays in the collection.
+    if (!vinculo.MarcarValidacao(true, true)) return Falhar(QStringLiteral("0144"));
+    return true;
+}
+
+// Numbers that generators hand out must not repeat those the files brought.
+void TBackup::AjustarGeradores(TIbxUtils& db) {
+    const auto ajustar = [&](const QString& gerador, const QString& maximo) {
+        db.Consultar(QStringLiteral("SELECT GEN_ID(%1, MAXVALUE(0, COALESCE((%2), 0) - GEN_ID(%1, 0))) FROM RDB$DATABASE")
+                         .arg(gerador, maximo));
+    };
+    if (Tabelas.contains(QStringLiteral("SFGTBG18_INCONSISTENCIA_ARQUIVO")))
+        ajustar(QStringLiteral("GEN_SFGTBG18_ARQUIVO_ID"), QStringLiteral("SELECT MAX(NU_INCONSISTENCIA) FROM SFGTBG18_INCONSISTENCIA_ARQUIVO"));
+    if (Tabelas.contains(QStringLiteral("SFGTBG19_RESPONSAVEL_HMLGO")))
+        ajustar(QStringLiteral("S_SFGTBG19_RESPONSAVEL_HMLGO"),
+                QStringLiteral("SELECT MAX(CAST(NU_IDENTIFICADOR_ARQUIVO AS BIGINT)) FROM SFGTBG19_RESPONSAVEL_HMLGO "
+                               "WHERE NU_IDENTIFICADOR_ARQUIVO SIMILAR TO '[0-9]{1,18}'"));
 }
 
 bool TBackup::ImportarArquivo(TIbxUtils& db, const QString& tabela, const QString& caminho) {

@@ -116,9 +116,13 @@ public:
     static QString NomeArquivo(const QString& tabela);
 
 private:
+    bool versaoVerificada_ = false;
+
     bool Falhar(const QString& codigo, const QStringList& valores = {}, const QString& detalhe = {});
     std::vector<TColunaTabela> Estrutura(TIbxUtils& db, const QString& tabela);
     bool ImportarArquivo(TIbxUtils& db, const QString& tabela, const QString& caminho);
+    bool RevalidarAposRestauracao();
+    void AjustarGeradores(TIbxUtils& db);
 };
 
 }  // namespace kdvl

@@ -159,6 +159,44 @@ TEST_F(Backup_, RoundTripLeavesEveryTableIdenticalRowByRow) {
     EXPECT_FALSE(Db().EmTransacao());
     const TInstantaneo depois = Instantaneo();
     for (const QString& t : TBackup::TabelasRegistro()) EXPECT_EQ(depois.at(t), antes.at(t)) << t.toStdString();
+    // The next inconsistency gets a number the files did not bring.
+    EXPECT_GE(Db().Consultar(QStringLiteral("SELECT GEN_ID(GEN_SFGTBG18_ARQUIVO_ID, 0) FROM RDB$DATABASE"))->Campo(0).Inteiro(), 7);
+}
+
+TEST_F(Backup_, ARegisterFromAnotherVersionHasItsLinksCheckedAgain) {
+    Preencher();
+    const QString g04 = QStringLiteral("SFGTBG04_VINCULO_EMPREGATICIO");
+    Db().Executar(QStringLiteral("UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = 1, IC_VALIDACAO_VINCULO = 'N'"));
+    // One link that no longer passes its rules.
+    Db().Executar(QStringLiteral("UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET CO_MOVIMENTACAO = 'ZZ' WHERE NU_PIS = "
+                                 "(SELECT MIN(NU_PIS) FROM SFGTBG04_VINCULO_EMPREGATICIO)"));
+    const int total = Contar(g04);
+    QTemporaryDir dir;
+    TBackup exportacao;
+    ASSERT_TRUE(exportacao.ExportarTabelas(dir.path()));
+    Gravar(QDir(dir.path()).filePath(QStringLiteral("VERSAO.txt")), "3.3.8  - 01/01/2020\r\n");
+
+    // Without the version check (an import of the command line) the links stay as they were.
+    TBackup simples;
+    ASSERT_TRUE(simples.ImportarTabelas(dir.path()));
+    EXPECT_EQ(Contar(g04, QStringLiteral("WHERE IC_ESTADO_MOVIMENTO = 1")), total);
+
+    // Declined: every link waits for validation, and none stays in the collection.
+    TBackup recusada;
+    EXPECT_FALSE(recusada.VerificarVersao(dir.path()));
+    ASSERT_TRUE(recusada.ImportarTabelas(dir.path())) << recusada.CodigoMensagem.toStdString();
+    EXPECT_EQ(Contar(g04, QStringLiteral("WHERE IC_VALIDACAO_VINCULO = 'S'")), total);
+    EXPECT_EQ(Contar(g04, QStringLiteral("WHERE IC_ESTADO_MOVIMENTO = 1")), 0);
+
+    // Accepted: each link is checked; the failing one is pending and logged as a closing inconsistency.
+    TBackup aceita;
+    EXPECT_FALSE(aceita.VerificarVersao(dir.path()));
+    aceita.RevalidarVinculos = true;
+    ASSERT_TRUE(aceita.ImportarTabelas(dir.path())) << aceita.CodigoMensagem.toStdString();
+    EXPECT_TRUE(aceita.HouveInconsistencia);
+    EXPECT_EQ(Contar(g04, QStringLiteral("WHERE CO_MOVIMENTACAO = 'ZZ' AND IC_VALIDACAO_VINCULO = 'S' AND IC_ESTADO_MOVIMENTO = 0")), 1);
+    EXPECT_EQ(Contar(g04, QStringLiteral("WHERE IC_VALIDACAO_VINCULO = 'N' AND IC_ESTADO_MOVIMENTO = 1")), total - 1);
+    EXPECT_GE(Contar(QStringLiteral("SFGTBG18_INCONSISTENCIA_ARQUIVO"), QStringLiteral("WHERE NU_ARQUIVO = 3")), 1);
 }
 
 TEST_F(Backup_, HostileLinesAreRefusedAndNothingChanges) {
