@@ -36,6 +36,7 @@ protected:
     void LimparPropriedades() override;
 
 private:
+    void LigarColunas(TComandoPreparado& c);
     void InserirLinha(const QString& estado);
     void AtualizarColunas();
 };
