@@ -80,9 +80,8 @@ bool TResponsavel::Incluir() {
     } catch (const std::exception& ex) {
         RegistrarErroTecnico(ex);
         CodigoMensagem = QStringLiteral("0144");
-        throw;  // the caller's transaction must roll back
     }
-    return true;
+    return CodigoMensagem.isEmpty();
 }
 
 bool TResponsavel::Alterar() {

@@ -195,21 +195,12 @@ void TfrmEmpresas::btnExcluirClick() {
     const qint64 inscricao = e.InscricaoNumero();
     const QString nome = e.RazaoSocial.trimmed();
     const QString estadoAntes = e.EstadoEmpresa;
-    const bool propria = !BancoDados->EmTransacao();
-    if (propria) BancoDados->IniciarTransacao();
-    try {
-        if (!e.Excluir()) {
-            if (propria) BancoDados->Desfazer();
-            Erro(e.CodigoMensagem);
-            return;
-        }
-        if (propria) BancoDados->Confirmar();
-    } catch (...) {
-        if (propria && BancoDados->EmTransacao()) BancoDados->Desfazer();
-        throw;
+    // One transaction of its own: the tree and the notice follow its commit,
+    // so nothing is shown as deleted that could still be rolled back.
+    if (!e.Excluir()) {
+        Erro(e.CodigoMensagem);
+        return;
     }
-    // The tree and the notice follow the commit: nothing is shown as deleted
-    // that could still be rolled back.
     LimparCampos();
     emit empresaExcluida(tipo, inscricao);
     if (estadoAntes == QStringLiteral("A")) emit responsavelAlterado(tipo, inscricao, nome, QStringLiteral("R"));
