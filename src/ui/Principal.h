@@ -88,6 +88,8 @@ public:
     // "&Importar Folha": the file dialog, the import in the progress window,
     // then the tree view shows the rebuilt tree.
     void ImportarFolha();
+    // The balance request screen; SS0088 when the register has no establishment.
+    void AbrirSolicitacaoSaldo();
 
     // Replaceable for tests: messages by code, the plain refusal box, and the
     // closing inconsistency listing (none yet: the notice 0400 is shown instead).
