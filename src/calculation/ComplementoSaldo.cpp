@@ -416,12 +416,8 @@ bool TComplementoSaldo::ValidarRemuneracaoCompetencia() {
 
 bool TComplementoSaldo::ExisteCompetencia(int grupo, int ano, int mes) {
     const auto ds = Conexao->Consultar(
-        QStringLiteral("SELECT COUNT(*) FROM SFGTBG07_COMPLEMENTO_SALDO WHERE %1 AND NU_COMPLEMENTO = %2 AND "
-                       "AA_COMPETENCIA = %3 AND MM_COMPETENCIA = %4")
-            .arg(Chave.Condicao())
-            .arg(grupo)
-            .arg(ano)
-            .arg(mes));
+        QStringLiteral("SELECT COUNT(*) FROM SFGTBG07_COMPLEMENTO_SALDO WHERE ") + Chave.Condicao() +
+        QStringLiteral(" AND NU_COMPLEMENTO = %1 AND AA_COMPETENCIA = %2 AND MM_COMPETENCIA = %3").arg(grupo).arg(ano).arg(mes));
     return ds->Campo(0).Inteiro() > 0;
 }
 
