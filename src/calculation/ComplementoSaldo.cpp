@@ -1,10 +1,11 @@
-#include "ComplementoSaldo.h"
+#include "calculation/ComplementoSaldo.h"
 
-#include "Calculo.h"
-#include "LiteraisSQL.h"
-#include "LogErro.h"
-#include "Sistema.h"
-#include "Utilitarios.h"
+#include "calculation/Calculo.h"
+#include "core/LiteraisSQL.h"
+#include "core/LogErro.h"
+#include "core/Sistema.h"
+#include "core/Utilitarios.h"
+#include "register/ChaveVinculo.h"
 #include "register/RegrasCadastro.h"
 
 #include <QDate>
@@ -251,20 +252,30 @@ bool TComplementoSaldo::Incluir() {
         return false;
     }
     Deposito = d;
-    const QString sql =
-        QStringLiteral("INSERT INTO SFGTBG07_COMPLEMENTO_SALDO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, "
-                       "DT_ADMISSAO_VINCULO, NU_COMPLEMENTO, AA_COMPETENCIA, MM_COMPETENCIA, VR_REMUNERACAO, VR_DEPOSITO) "
-                       "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10)")
-            .arg(Chave.Tipo)
-            .arg(Chave.Inscricao)
-            .arg(Chave.Pis)
-            .arg(Chave.Categoria)
-            .arg(DataOuNullSQL(Chave.Admissao))
-            .arg(NumeroTexto(NumeroComplemento.trimmed()))
-            .arg(NumeroTexto(AnoCompetencia.trimmed()))
-            .arg(NumeroTexto(MesCompetencia.trimmed()))
-            .arg(MoedaSQL(Remuneracao), MoedaSQL(Deposito));
-    return ExecutarPadrao(sql) >= 0;
+    try {
+        TTransacaoPropria transacao(Conexao);
+        TComandoPreparado c(*Conexao, QStringLiteral("INSERT INTO SFGTBG07_COMPLEMENTO_SALDO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, "
+                                                     "NU_PIS, NU_CATEGORIA, DT_ADMISSAO_VINCULO, NU_COMPLEMENTO, AA_COMPETENCIA, "
+                                                     "MM_COMPETENCIA, VR_REMUNERACAO, VR_DEPOSITO) "
+                                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        c.Inteiro(0, Chave.Tipo);
+        c.Inteiro(1, Chave.Inscricao);
+        c.Inteiro(2, Chave.Pis);
+        c.Inteiro(3, Chave.Categoria);
+        c.Data(4, SemData(Chave.Admissao) ? DataNula : Chave.Admissao);
+        c.Inteiro(5, NumeroTexto(NumeroComplemento.trimmed()));
+        c.Inteiro(6, NumeroTexto(AnoCompetencia.trimmed()));
+        c.Inteiro(7, NumeroTexto(MesCompetencia.trimmed()));
+        c.Centavos(8, EmCentavos(Remuneracao));
+        c.Centavos(9, EmCentavos(Deposito));
+        c.Executar();
+        transacao.Confirmar();
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        CodigoMensagem = kErroBanco;
+        return false;
+    }
+    return true;
 }
 
 bool TComplementoSaldo::SomarComplementos() {
@@ -405,12 +416,8 @@ bool TComplementoSaldo::ValidarRemuneracaoCompetencia() {
 
 bool TComplementoSaldo::ExisteCompetencia(int grupo, int ano, int mes) {
     const auto ds = Conexao->Consultar(
-        QStringLiteral("SELECT COUNT(*) FROM SFGTBG07_COMPLEMENTO_SALDO WHERE %1 AND NU_COMPLEMENTO = %2 AND "
-                       "AA_COMPETENCIA = %3 AND MM_COMPETENCIA = %4")
-            .arg(Chave.Condicao())
-            .arg(grupo)
-            .arg(ano)
-            .arg(mes));
+        QStringLiteral("SELECT COUNT(*) FROM SFGTBG07_COMPLEMENTO_SALDO WHERE ") + Chave.Condicao() +
+        QStringLiteral(" AND NU_COMPLEMENTO = %1 AND AA_COMPETENCIA = %2 AND MM_COMPETENCIA = %3").arg(grupo).arg(ano).arg(mes));
     return ds->Campo(0).Inteiro() > 0;
 }
 

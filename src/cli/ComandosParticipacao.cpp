@@ -142,12 +142,6 @@ void ItensAbertos(int e, std::vector<int>* itens) {
     }
 }
 
-void LimparInconsistenciasFechamento() {
-    TInconsistencia fechamento;
-    fechamento.TipoArquivo = iaFechamento;
-    fechamento.ExcluirPorArquivo();
-}
-
 int Resumo(int recusados) {
     Escrever(QStringLiteral("Vínculos participantes: %1; recusados: %2.")
                  .arg(Arvore.ContarPorEstado({1}))
@@ -157,10 +151,6 @@ int Resumo(int recusados) {
 
 int Participate(const QStringList& args) {
     const TAlvos alvos = LerAlvos(args, true);
-    if (DataPagamentoSistema == DataNula) {
-        EscreverErro(TextoCodigo(QStringLiteral("0062")));
-        return 1;
-    }
     if (!Arvore.Montar()) {
         EscreverErro(QStringLiteral("Não foi possível montar a árvore: não existe responsável cadastrado ou a consulta falhou."));
         return 1;
@@ -176,7 +166,13 @@ int Participate(const QStringList& args) {
             no = Arvore.No;
             e = Arvore.Indice;
         }
-        LimparInconsistenciasFechamento();
+        switch (Arvore.PrepararParticipacao(no)) {
+            case TResultadoMarcacao::Falhou: EscreverErro(TextoCodigo(Arvore.CodigoMensagem)); return kSaidaRecusada;
+            case TResultadoMarcacao::ItemNaoModificavel:
+                Recusar(TextoEmpresa(alvos.tipo, alvos.inscricao), kItemNaoModificavel);
+                return Resumo(1);
+            default: break;
+        }
         const QString pergunta = Arvore.VerificarSituacao(no, alvos.empresa ? 1 : 0);
         const bool forcar = pergunta.isEmpty() || alvos.forcar;
         std::vector<int> itens;
@@ -205,7 +201,13 @@ int Participate(const QStringList& args) {
             continue;
         }
         TNoArvore* no = Arvore.No;
-        if (IconeFechado(no->Icone)) {
+        const TResultadoMarcacao previo = Arvore.PrepararParticipacao(no);
+        // No open collection: refused before any link is marked.
+        if (previo == TResultadoMarcacao::Falhou) {
+            EscreverErro(TextoCodigo(Arvore.CodigoMensagem));
+            return kSaidaRecusada;
+        }
+        if (previo == TResultadoMarcacao::ItemNaoModificavel) {
             recusados += Recusar(alvos.textos[k], kItemNaoModificavel);
             continue;
         }

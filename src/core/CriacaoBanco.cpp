@@ -1,9 +1,10 @@
-#include "CriacaoBanco.h"
+#include "core/CriacaoBanco.h"
 
-#include "DBUtils.h"
-#include "Datas.h"
-#include "Feriados.h"
-#include "Sistema.h"
+#include "core/DBUtils.h"
+#include "core/Datas.h"
+#include "core/Feriados.h"
+#include "core/LiteraisSQL.h"
+#include "core/Sistema.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,6 @@ QString LerRecurso(const QString& nome) {
     return QString::fromUtf8(f.readAll());
 }
 
-QString Citar(QString s) { return u'\'' + s.replace(u'\'', QStringLiteral("''")) + u'\''; }
 
 void Avisar(const TProgressoCriacao& p, const QString& t) {
     if (p) p(t);
@@ -91,9 +91,8 @@ QStringList ComandosMensagens(const QString& tsv) {
         bool ok = false;
         const int numero = linha.left(tab).toInt(&ok);
         if (tab < 0 || !ok) throw std::runtime_error(("Linha inválida no catálogo de mensagens: " + linha).toStdString());
-        comandos << QStringLiteral("INSERT INTO SFGTBT13_MENSAGEM_SISTEMA (NU_MENSAGEM, DE_MENSAGEM) VALUES (%1, %2)")
-                        .arg(numero)
-                        .arg(Citar(linha.mid(tab + 1)));
+        comandos << QStringLiteral("INSERT INTO SFGTBT13_MENSAGEM_SISTEMA (NU_MENSAGEM, DE_MENSAGEM) VALUES (") +
+                        QString::number(numero) + QStringLiteral(", ") + AspasSQL(linha.mid(tab + 1)) + u')';
     }
     return comandos;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The one connection of the program to its Firebird database (embedded engine).
-// SQL is always complete text with the values written as literals.
+// Statements are SQL text with literals, or prepared with bound parameters.
 #include "ConjuntoDados.h"
 
 #include <QString>
@@ -115,11 +115,11 @@ private:
     QByteArray dpb_;
 };
 
-// A statement prepared once and executed many times with "?" parameters. Only
-// bulk writers use it (a payroll import writes hundreds of thousands of rows);
-// everything else keeps complete SQL text with literals. It runs in the
-// connection's open transaction (or in the statement object's own one), which
-// the caller must have started.
+// A statement prepared once and executed many times with "?" parameters: the bulk
+// writers and the register rows written from files and screens (values bound,
+// never spliced into the text); other statements use LiteraisSQL.h. It runs in
+// the connection's open transaction (or in the statement object's own one),
+// which the caller must have started.
 class TComandoPreparado {
 public:
     TComandoPreparado(TIbxUtils& conexao, QString sql, TComando* comando = nullptr);

@@ -7,20 +7,13 @@
 namespace kdvl {
 namespace {
 
-// Quoted SQL text; an empty value gives two apostrophes.
-QString Aspas(const QString& texto) {
-    QString t = texto;
-    t.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + t + u'\'';
-}
-
 // The log keeps the row even when a name is longer than its column: a lost
 // inconsistency would hide the fault it reports.
-QString AspasCortado(const QString& texto, int tamanho) { return Aspas(texto.left(tamanho)); }
+QString AspasCortado(const QString& texto, int tamanho) { return AspasSQL(texto.left(tamanho)); }
 
 // The registration, PIS and category columns keep the text as read (the very
 // fault being logged is often a value that is not a number), cut to the column.
-QString TextoCortado(const QString& texto, int tamanho) { return Aspas(texto.trimmed().left(tamanho)); }
+QString TextoCortado(const QString& texto, int tamanho) { return AspasSQL(texto.trimmed().left(tamanho)); }
 QString TextoOuNull(const QString& texto, int tamanho) {
     return texto.trimmed().isEmpty() ? QStringLiteral("Null") : TextoCortado(texto, tamanho);
 }
@@ -118,7 +111,7 @@ QString TInconsistencia::ComandoInclusao() const {
         QString::number(TipoArquivo),
         AspasCortado(CodigoRegistro, 10),
         LinhaErro == 0 ? QStringLiteral("Null") : QString::number(LinhaErro),
-        Aspas(ConteudoCampo.left(70).leftJustified(70, u' ')),
+        AspasSQL(ConteudoCampo.left(70).leftJustified(70, u' ')),
         TextoCortado(TipoInscricaoResponsavel, 5),
         TextoCortado(InscricaoResponsavel, 20),
         AspasCortado(NomeResponsavel, 40),

@@ -8,11 +8,31 @@
 
 namespace kdvl {
 
-QString TextoSQL(const QString& texto) {
-    if (texto.trimmed().isEmpty()) return QStringLiteral("Null");
+QString AspasSQL(const QString& texto) {
     QString t = texto;
     t.replace(u'\'', QStringLiteral("''"));
     return u'\'' + t + u'\'';
+}
+
+QString TextoSQL(const QString& texto) {
+    if (texto.trimmed().isEmpty()) return QStringLiteral("Null");
+    return AspasSQL(texto);
+}
+
+QString PadraoLikeSQL(const QString& texto) {
+    QString t = texto;
+    t.replace(u'\\', QStringLiteral("\\\\"));
+    t.replace(u'%', QStringLiteral("\\%"));
+    t.replace(u'_', QStringLiteral("\\_"));
+    return AspasSQL(u'%' + t + u'%') + QStringLiteral(" ESCAPE '\\'");
+}
+
+QString NumeroOuNull(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) return QStringLiteral("Null");
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    return ok ? QString::number(n) : TextoSQL(t);
 }
 
 QString SimNaoSQL(bool flag) { return flag ? QStringLiteral("'S'") : QStringLiteral("'N'"); }
@@ -40,6 +60,13 @@ QString MoedaSQL(double valor) {
     const qint64 c = static_cast<qint64>(centavos);
     const qint64 a = c < 0 ? -c : c;
     return QStringLiteral("%1%2.%3").arg(c < 0 ? QStringLiteral("-") : QString()).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString CentavosSQL(qint64 centavos) {
+    if (centavos == 0) return QStringLiteral("Null");
+    const qint64 a = centavos < 0 ? -centavos : centavos;
+    return (centavos < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + u'.' +
+           QString::number(a % 100).rightJustified(2, u'0');
 }
 
 QString DataSQL(double data, bool soData, bool comMilissegundos) {

@@ -63,11 +63,7 @@ QString LiteralExportacao(const TValor& v) {
                 .arg(a % potencia, -v.escala, 10, QLatin1Char('0'));
         }
         case TValor::Real: return QString::number(v.real, 'g', 17);
-        case TValor::Texto: {
-            QString t = v.texto;
-            t.replace(u'\'', QStringLiteral("''"));
-            return u'\'' + t + u'\'';
-        }
+        case TValor::Texto: return AspasSQL(v.texto);
         case TValor::Data:
             return u'\'' + QDateDeData(static_cast<double>(v.inteiro)).toString(QStringLiteral("MM/dd/yyyy")) + u'\'';
         case TValor::DataHora:

@@ -1,27 +1,13 @@
-#include "Protocolo.h"
+#include "exchange/Protocolo.h"
 
-#include "IdentificadorArquivo.h"
-#include "LiteraisSQL.h"
-#include "LogErro.h"
+#include "core/LiteraisSQL.h"
+#include "core/LogErro.h"
+#include "exchange/IdentificadorArquivo.h"
 
 #include <cmath>
 
 namespace kdvl {
 namespace {
-
-// Quoted SQL text; an empty value gives two apostrophes.
-QString Aspas(const QString& texto) {
-    QString t = texto;
-    t.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + t + u'\'';
-}
-
-// Exact decimal text of an amount in cents ("1234.50"), or Null for zero.
-QString CentavosSQL(qint64 centavos) {
-    if (centavos == 0) return QStringLiteral("Null");
-    const qint64 a = centavos < 0 ? -centavos : centavos;
-    return QStringLiteral("%1%2.%3").arg(centavos < 0 ? QStringLiteral("-") : QString()).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
-}
 
 const QString kColunas = QStringLiteral(
     "SELECT ARQ.CO_PROTOCOLO, ARQ.DT_ENVIO_PROTOCOLO, ARQ.NU_IDENTIFICADOR_ARQUIVO, ARQ.NU_ARQUIVO, ARQ.NM_ARQUIVO, "
@@ -95,12 +81,12 @@ bool TProtocolo::Incluir() {
     try {
         if (TipoArquivo <= 0) {
             auto ds = Conexao->Consultar(QStringLiteral("SELECT NU_ARQUIVO FROM SFGTBT12_TIPO_ARQUIVO WHERE DE_ARQUIVO = ") +
-                                         Aspas(DescricaoArquivo));
+                                         AspasSQL(DescricaoArquivo));
             if (ds->Quantidade() > 0) TipoArquivo = ds->Campo(QStringLiteral("NU_ARQUIVO")).Inteiro();
         }
         Conexao->Executar(QStringLiteral("INSERT INTO SFGTBG13_ARQUIVO (NU_IDENTIFICADOR_ARQUIVO, CO_PROTOCOLO, DT_ENVIO_PROTOCOLO, "
                                          "NU_ARQUIVO, NM_ARQUIVO, DT_GERACAO_ARQUIVO) VALUES (%1, %2, %3, %4, %5, %6)")
-                              .arg(TextoSQL(IdentificadorArquivo), Aspas(Protocolo), DataSQL(DataEnvioProtocolo, false),
+                              .arg(TextoSQL(IdentificadorArquivo), AspasSQL(Protocolo), DataSQL(DataEnvioProtocolo, false),
                                    QString::number(TipoArquivo), TextoSQL(NomeArquivo), DataSQL(DataGeracao, false)));
         return true;
     } catch (const std::exception& e) {
@@ -116,7 +102,7 @@ bool TProtocolo::Alterar() {
                                        "IC_ARQUIVO_ATENDIDO = %7 WHERE NU_IDENTIFICADOR_ARQUIVO = %8")
                             .arg(TextoSQL(Protocolo), DataSQL(DataEnvioProtocolo, true), TextoSQL(NomeArquivo),
                                  InteiroSQL(TipoArquivo), DataSQL(DataGeracao, false), TextoSQL(ArquivoValido),
-                                 TextoSQL(ArquivoAtendido), Aspas(IdentificadorArquivo)));
+                                 TextoSQL(ArquivoAtendido), AspasSQL(IdentificadorArquivo)));
     } catch (const std::exception& e) {  // a date that cannot be written
         RegistrarErroTecnico(e);
         return false;
@@ -126,7 +112,7 @@ bool TProtocolo::Alterar() {
 bool TProtocolo::Excluir() {
     try {
         return Conexao->Executar(QStringLiteral("DELETE FROM SFGTBG13_ARQUIVO WHERE NU_IDENTIFICADOR_ARQUIVO = ") +
-                                 Aspas(IdentificadorArquivo)) > 0;
+                                 AspasSQL(IdentificadorArquivo)) > 0;
     } catch (const std::exception& e) {
         RegistrarErroTecnico(e);
         return false;
@@ -156,7 +142,7 @@ bool TProtocolo::IncluirOcorrenciaGuia(const QString& identificador, const QStri
     if (!ok) return false;
     return Executar(QStringLiteral("INSERT INTO SFGTBG14_OCORRENCIA_GUIA (NU_IDENTIFICADOR_ARQUIVO, NU_LINHA, DE_LINHA_ARQUIVO) "
                                    "VALUES (%1, %2, %3)")
-                        .arg(Aspas(identificador), QString::number(numero), TextoSQL(textoLinha)));
+                        .arg(AspasSQL(identificador), QString::number(numero), TextoSQL(textoLinha)));
 }
 
 bool TProtocolo::OcorrenciaGuiaCompleta(const QString& identificador) {
@@ -164,7 +150,7 @@ bool TProtocolo::OcorrenciaGuiaCompleta(const QString& identificador) {
         auto ds = Conexao->Consultar(QStringLiteral("SELECT NU_IDENTIFICADOR_ARQUIVO, NU_LINHA, DE_LINHA_ARQUIVO "
                                                     "FROM SFGTBG14_OCORRENCIA_GUIA WHERE NU_IDENTIFICADOR_ARQUIVO = %1 "
                                                     "ORDER BY NU_LINHA")
-                                         .arg(Aspas(identificador)));
+                                         .arg(AspasSQL(identificador)));
         if (ds->Quantidade() == 0) return false;
         ds->Primeiro();
         const bool inicio = ds->Campo(QStringLiteral("DE_LINHA_ARQUIVO")).Texto().startsWith(QStringLiteral("00"));
@@ -186,7 +172,7 @@ bool TProtocolo::IncluirEnvioEmpresa(const QString& identificador, int tipoInscr
         QStringList valores{TextoSQL(identificador), TextoSQL(QString::number(tipoInscricao)), TextoSQL(inscricao)};
         if (!razaoSocial.trimmed().isEmpty()) {
             colunas << QStringLiteral("NO_RAZAO_SOCIAL");
-            valores << Aspas(razaoSocial);
+            valores << AspasSQL(razaoSocial);
         }
         if (valorTotal != 0) {
             colunas << QStringLiteral("VR_TOTAL_RECOLHIDO");
@@ -194,7 +180,7 @@ bool TProtocolo::IncluirEnvioEmpresa(const QString& identificador, int tipoInscr
         }
         if (!codigoBarras.trimmed().isEmpty()) {
             colunas << QStringLiteral("CO_BARRAS_ENVIO_EMPRESA");
-            valores << Aspas(codigoBarras);
+            valores << AspasSQL(codigoBarras);
         }
         if (dataRecolhimento != 0) {
             colunas << QStringLiteral("DT_RECOLHIMENTO_ENVIO_EMPRESA");
@@ -213,15 +199,15 @@ bool TProtocolo::AlterarEnvioEmpresa(const QString& identificador, int tipoInscr
                                      const QString& inscricao) {
     try {
         QStringList atribuicoes;
-        if (!razaoSocial.trimmed().isEmpty()) atribuicoes << QStringLiteral("NO_RAZAO_SOCIAL = ") + Aspas(razaoSocial);
+        if (!razaoSocial.trimmed().isEmpty()) atribuicoes << QStringLiteral("NO_RAZAO_SOCIAL = ") + AspasSQL(razaoSocial);
         if (valorTotal != 0) atribuicoes << QStringLiteral("VR_TOTAL_RECOLHIDO = ") + MoedaSQL(valorTotal);
-        if (!codigoBarras.trimmed().isEmpty()) atribuicoes << QStringLiteral("CO_BARRAS_ENVIO_EMPRESA = ") + Aspas(codigoBarras);
+        if (!codigoBarras.trimmed().isEmpty()) atribuicoes << QStringLiteral("CO_BARRAS_ENVIO_EMPRESA = ") + AspasSQL(codigoBarras);
         if (dataRecolhimento != 0) atribuicoes << QStringLiteral("DT_RECOLHIMENTO_ENVIO_EMPRESA = ") + DataSQL(dataRecolhimento);
         if (atribuicoes.isEmpty()) return false;
         return Executar(QStringLiteral("UPDATE SFGTBG15_ENVIO_EMPRESA SET %1 WHERE NU_IDENTIFICADOR_ARQUIVO = %2 "
                                        "AND NU_TIPO_INSCRICAO_ENVIO = %3 AND NU_INSCRICAO_ENVIO = %4")
-                            .arg(atribuicoes.join(QStringLiteral(", ")), Aspas(identificador),
-                                 Aspas(QString::number(tipoInscricao)), Aspas(inscricao)));
+                            .arg(atribuicoes.join(QStringLiteral(", ")), AspasSQL(identificador),
+                                 AspasSQL(QString::number(tipoInscricao)), AspasSQL(inscricao)));
     } catch (const std::exception& e) {
         RegistrarErroTecnico(e);
         return false;
@@ -240,7 +226,7 @@ bool TProtocolo::IncluirEnvioEmpregado(const QString& identificador, int tipoIns
                             TextoSQL(pis), QString::number(categoria), DataSQL(dataAdmissao)};
         if (!nomeEmpregado.trimmed().isEmpty()) {
             colunas << QStringLiteral("NO_EMPREGADO");
-            valores << Aspas(nomeEmpregado);
+            valores << AspasSQL(nomeEmpregado);
         }
         if (valorTotal != 0) {
             colunas << QStringLiteral("VR_TOTAL_RECOLHIDO");
@@ -248,7 +234,7 @@ bool TProtocolo::IncluirEnvioEmpregado(const QString& identificador, int tipoIns
         }
         if (!codigoMovimentacao.trimmed().isEmpty()) {
             colunas << QStringLiteral("CO_MOVIMENTACAO");
-            valores << Aspas(codigoMovimentacao);
+            valores << AspasSQL(codigoMovimentacao);
         }
         if (dataMovimentacao != 0) {
             colunas << QStringLiteral("DT_MOVIMENTACAO");
@@ -268,7 +254,7 @@ std::unique_ptr<TConjuntoDados> TProtocolo::ConsultarEnvioEmpresas(const QString
                        "CO_BARRAS_ENVIO_EMPRESA, DT_RECOLHIMENTO_ENVIO_EMPRESA, DT_PROCESSAMENTO "
                        "FROM SFGTBG15_ENVIO_EMPRESA WHERE NU_IDENTIFICADOR_ARQUIVO = %1 "
                        "ORDER BY NU_TIPO_INSCRICAO_ENVIO, NU_INSCRICAO_ENVIO")
-            .arg(Aspas(identificador)));
+            .arg(AspasSQL(identificador)));
 }
 
 std::unique_ptr<TConjuntoDados> TProtocolo::ConsultarEnvioEmpregados(const QString& identificador, const QString& inscricao) {
@@ -277,13 +263,13 @@ std::unique_ptr<TConjuntoDados> TProtocolo::ConsultarEnvioEmpregados(const QStri
                        "NU_TIPO_INSCRICAO_ENVIO, NU_INSCRICAO_ENVIO FROM SFGTBG16_ENVIO_EMPREGADO "
                        "WHERE NU_IDENTIFICADOR_ARQUIVO = %1 AND NU_INSCRICAO_ENVIO = %2 "
                        "ORDER BY NU_PIS_ENVIO, DT_ADMISSAO_ENVIO")
-            .arg(Aspas(identificador), Aspas(inscricao)));
+            .arg(AspasSQL(identificador), AspasSQL(inscricao)));
 }
 
 bool TProtocolo::RegistrarProcessamento(double data) {
     try {
         return Executar(QStringLiteral("UPDATE SFGTBG15_ENVIO_EMPRESA SET DT_PROCESSAMENTO = %1 WHERE NU_IDENTIFICADOR_ARQUIVO = %2")
-                            .arg(DataSQL(data), Aspas(IdentificadorArquivo)));
+                            .arg(DataSQL(data), AspasSQL(IdentificadorArquivo)));
     } catch (const std::exception& e) {
         RegistrarErroTecnico(e);
         return false;
@@ -306,7 +292,7 @@ bool TProtocolo::TotalizarEnvioEmpresas() {
                            "AND EMP.NU_ENVIO_EMPRESA = TRAB.NU_ENVIO_EMPRESA) "
                            "GROUP BY TRAB.NU_IDENTIFICADOR_ARQUIVO, TRAB.NU_TIPO_INSCRICAO_ENVIO, TRAB.NU_INSCRICAO_ENVIO, "
                            "TRAB.NU_ENVIO_EMPRESA")
-                .arg(Aspas(IdentificadorArquivo)));
+                .arg(AspasSQL(IdentificadorArquivo)));
     } catch (const std::exception& e) {
         RegistrarErroTecnico(e);
         return false;
@@ -317,7 +303,7 @@ bool TProtocolo::TotalizarEnvioEmpresas() {
                                          "WHERE NU_IDENTIFICADOR_ARQUIVO = %2 AND NU_TIPO_INSCRICAO_ENVIO = %3 "
                                          "AND NU_INSCRICAO_ENVIO = %4")
                               .arg(CentavosSQL(ds->Campo(QStringLiteral("TOT_RECOLHIDO_EMP")).Centavos()),
-                                   Aspas(IdentificadorArquivo),
+                                   AspasSQL(IdentificadorArquivo),
                                    QString::number(ds->Campo(QStringLiteral("NU_TIPO_INSCRICAO_ENVIO")).Inteiro64()),
                                    QString::number(ds->Campo(QStringLiteral("NU_INSCRICAO_ENVIO")).Inteiro64())));
         atualizou = true;

@@ -1,9 +1,9 @@
-#include "AlteracaoCadastral.h"
+#include "register/AlteracaoCadastral.h"
 
-#include "LiteraisSQL.h"
-#include "LogErro.h"
-#include "Trabalhador.h"
-#include "Utilitarios.h"
+#include "core/LiteraisSQL.h"
+#include "core/LogErro.h"
+#include "core/Utilitarios.h"
+#include "register/Trabalhador.h"
 
 #include <QStringList>
 
@@ -141,8 +141,10 @@ bool TAlteracaoCadastral::ConfirmarAlteracao(int tipo, int categoria, const QStr
         TTransacaoPropria transacao(Conexao);
         if (decisao.trimmed().toUpper() == QStringLiteral("N")) {
             // The register adopts the name the bank holds.
-            Conexao->Executar(QStringLiteral("UPDATE SFGTBG03_EMPREGADO SET NO_EMPREGADO =  ") + TextoSQL(nome.trimmed()) +
-                              QStringLiteral(" WHERE NU_PIS = %1").arg(pis));
+            TComandoPreparado renomear(*Conexao, QStringLiteral("UPDATE SFGTBG03_EMPREGADO SET NO_EMPREGADO = ? WHERE NU_PIS = ?"));
+            renomear.TextoOuNulo(0, nome.trimmed());
+            renomear.Inteiro(1, pis);
+            renomear.Executar();
             Conexao->Executar(QStringLiteral("DELETE FROM SFGTBG05_ALTERACAO_CADASTRAL WHERE ") + chave.Condicao());
         } else {
             auto ds = Conexao->Consultar(QStringLiteral("SELECT NU_EMPREGADO_NORVA FROM SFGTBG10_CONTA_EMPREGADO_FGTS WHERE ") +

@@ -229,6 +229,12 @@ public:
     bool GravarEstadoEmpresa(int tipo, qint64 inscricao, int estadoNovo, const QList<int>& estados);
 
     // ---- Participation (GUI-free: the screen asks the questions and shows the codes).
+    // What must hold before marking `no` (the root: every link), before any
+    // question: the node is not closed nor collected (ItemNaoModificavel), and a
+    // collection is open (Falhou, CodigoMensagem 0062). Feito: marking may go
+    // on; for the root or an establishment the closing inconsistencies of an
+    // earlier marking are cleared first, so that the new ones stand alone.
+    TResultadoMarcacao PrepararParticipacao(TNoArvore* no);
     // A warning code to ask ("FE" + code, Sim/Não) before marking, or "":
     // modo 0 every link, 1 the establishment `no`, 2 the link `no`.
     QString VerificarSituacao(TNoArvore* no, int modo);
@@ -248,6 +254,17 @@ public:
     bool FecharVinculo(TNoArvore* no);
     // Deletes the opening of the collection: no collection is open any more.
     bool ZerarAbertura();
+
+    // ---- Register changes reported by the bank (pending-change nodes, "C").
+    // The user's answer to the pending name change of a link (`no` is one of its
+    // "C" nodes; the node's text is the name the bank holds). adotarNomeBanco:
+    // the name must pass the worker-name rule (else false with its code), the
+    // register takes it and every node of the worker is renamed. Otherwise the
+    // change is confirmed and kept for the register-change listing. Either way
+    // the link's pending-change nodes leave the tree. One transaction (the
+    // caller's when there is one); false with 0144 on a database failure, the
+    // tree unchanged. `trabalhador`, when given, receives the link's node.
+    bool ConfirmarAlteracaoPendente(TNoArvore* no, bool adotarNomeBanco, TNoArvore** trabalhador = nullptr);
 
 protected:
     void DefinirConsulta() override {}

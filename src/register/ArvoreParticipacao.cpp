@@ -95,6 +95,26 @@ bool TArvore::ExisteAlteracaoPendente(const TRecArvore& vinculo) {
     return alteracoes_.contains(ChaveVinculo(vinculo));
 }
 
+// ---------------------------------------------------------------- preconditions
+
+TResultadoMarcacao TArvore::PrepararParticipacao(TNoArvore* no) {
+    CodigoMensagem.clear();
+    if (no && IconeFechado(no->Icone)) return TResultadoMarcacao::ItemNaoModificavel;
+    if (DataPagamentoSistema == DataNula) {
+        CodigoMensagem = QStringLiteral("0062");
+        return TResultadoMarcacao::Falhou;
+    }
+    if (!no || no->Nivel() <= 1) {
+        TInconsistencia fechamento;
+        fechamento.TipoArquivo = iaFechamento;
+        if (!fechamento.ExcluirPorArquivo()) {
+            CodigoMensagem = fechamento.CodigoMensagem.isEmpty() ? QStringLiteral("0144") : fechamento.CodigoMensagem;
+            return TResultadoMarcacao::Falhou;
+        }
+    }
+    return TResultadoMarcacao::Feito;
+}
+
 // ---------------------------------------------------------------- questions
 
 QString TArvore::VerificarSituacao(TNoArvore* no, int modo) {

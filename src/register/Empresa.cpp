@@ -1,9 +1,9 @@
-#include "Empresa.h"
+#include "register/Empresa.h"
 
-#include "ChaveVinculo.h"
-#include "ExclusaoVinculos.h"
-#include "LiteraisSQL.h"
-#include "LogErro.h"
+#include "core/LiteraisSQL.h"
+#include "core/LogErro.h"
+#include "register/ChaveVinculo.h"
+#include "register/ExclusaoVinculos.h"
 
 namespace kdvl {
 namespace {
@@ -51,7 +51,7 @@ bool TEmpresa::ListarComVinculos() {
 
 bool TEmpresa::ListarPorNome(const QString& nome) {
     return ConsultarPadrao(Campos + Tabelas + kEstabelecimentos + QStringLiteral("AND EMP.NO_RAZAO_SOCIAL LIKE ") +
-                           PadraoLike(nome) + u' ' + kOrdem);
+                           PadraoLikeSQL(nome) + u' ' + kOrdem);
 }
 
 bool TEmpresa::ListarComSaldos(int tipo, qint64 inscricao, qint64 pis, const QString& ordem, bool todas) {
@@ -102,16 +102,32 @@ bool TEmpresa::TemVinculosNosEstados(const QList<int>& estados) {
     return ds->Campo(QStringLiteral("CONTA")).Inteiro() > 0;
 }
 
+TChaveNovaEmpresa TEmpresa::DecidirChaveNova(const QString& estadoExistente) {
+    const QString e = estadoExistente.trimmed();
+    if (e.isEmpty()) return TChaveNovaEmpresa::Livre;
+    if (e == QStringLiteral("R")) return TChaveNovaEmpresa::PromoverResponsavel;
+    return TChaveNovaEmpresa::Existente;
+}
+
+TChaveNovaEmpresa TEmpresa::VerificarChaveNova(int tipo, const QString& inscricao) {
+    CodigoMensagem.clear();
+    if (!LocalizarPorChave(tipo, inscricao)) return TChaveNovaEmpresa::Falha;
+    const TChaveNovaEmpresa d = DecidirChaveNova(Quantidade() > 0 ? EstadoEmpresa : QString());
+    if (d == TChaveNovaEmpresa::Existente) CodigoMensagem = QStringLiteral("0207");
+    return d;
+}
+
 bool TEmpresa::Incluir() {
     CodigoMensagem.clear();
     try {
         auto ds = Conexao->Consultar(QStringLiteral("SELECT IC_ESTADO_EMPRESA FROM SFGTBG02_EMPRESA WHERE ") + ChaveSQL(QString()));
-        const QString estado = ds->Quantidade() > 0 ? ds->Campo(QStringLiteral("IC_ESTADO_EMPRESA")).Texto() : QString();
-        if (estado == QStringLiteral("E") || estado == QStringLiteral("A")) {
+        const TChaveNovaEmpresa decisao =
+            DecidirChaveNova(ds->Quantidade() > 0 ? ds->Campo(QStringLiteral("IC_ESTADO_EMPRESA")).Texto() : QString());
+        if (decisao == TChaveNovaEmpresa::Existente) {
             CodigoMensagem = QStringLiteral("0207");
             return false;
         }
-        if (estado == QStringLiteral("R")) {
+        if (decisao == TChaveNovaEmpresa::PromoverResponsavel) {
             const bool propria = !Conexao->EmTransacao();
             if (propria) Conexao->IniciarTransacao();
             try {
@@ -128,17 +144,15 @@ bool TEmpresa::Incluir() {
             EstadoEmpresa = QStringLiteral("A");
             return true;
         }
-        const TEndereco& e = Endereco();
-        Conexao->Executar(
-            QStringLiteral("INSERT INTO SFGTBG02_EMPRESA (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_SIMPLES, SG_UF, NU_IBGE, NU_INSS, "
-                           "NO_RAZAO_SOCIAL, DE_LOGRADOURO, NO_BAIRRO, NU_CEP, NO_LOCALIDADE, NU_DDD, NU_TELEFONE, NO_CONTATO, "
-                           "CO_ENDERECO_VIRTUAL_CONTATO, IC_ESTADO_EMPRESA) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, "
-                           "%12, %13, Null, Null, 'E')")
-                .arg(TipoInscricao)
-                .arg(InscricaoNumero())
-                .arg(InteiroSQL(Simples), TextoSQL(e.UF), NumeroOuNull(CNAE), NumeroOuNull(FPAS), TextoSQL(RazaoSocial),
-                     TextoSQL(e.Logradouro), TextoSQL(e.Bairro))
-                .arg(NumeroOuNull(e.CEP), TextoSQL(e.Cidade), NumeroOuNull(DDD), NumeroOuNull(Telefone)));
+        TTransacaoPropria transacao(Conexao);
+        TComandoPreparado c(*Conexao, QStringLiteral(
+                                          "INSERT INTO SFGTBG02_EMPRESA (NU_SIMPLES, SG_UF, NU_IBGE, NU_INSS, NO_RAZAO_SOCIAL, "
+                                          "DE_LOGRADOURO, NO_BAIRRO, NU_CEP, NO_LOCALIDADE, NU_DDD, NU_TELEFONE, "
+                                          "NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NO_CONTATO, CO_ENDERECO_VIRTUAL_CONTATO, "
+                                          "IC_ESTADO_EMPRESA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, Null, Null, 'E')"));
+        LigarColunas(c);
+        c.Executar();
+        transacao.Confirmar();
         EstadoEmpresa = QStringLiteral("E");
     } catch (const std::exception& ex) {
         RegistrarErroTecnico(ex);
@@ -147,15 +161,39 @@ bool TEmpresa::Incluir() {
     return CodigoMensagem.isEmpty();
 }
 
-bool TEmpresa::Alterar() {
+void TEmpresa::LigarColunas(TComandoPreparado& c) {
     const TEndereco& e = Endereco();
-    ExecutarPadrao(QStringLiteral("UPDATE SFGTBG02_EMPRESA SET NU_SIMPLES = %1, SG_UF = %2, NU_IBGE = %3, NU_INSS = %4, "
-                                  "NO_RAZAO_SOCIAL = %5, DE_LOGRADOURO = %6, NO_BAIRRO = %7, NU_CEP = %8, NO_LOCALIDADE = %9, "
-                                  "NU_DDD = %10, NU_TELEFONE = %11 WHERE ")
-                       .arg(InteiroSQL(Simples), TextoSQL(e.UF), NumeroOuNull(CNAE), NumeroOuNull(FPAS), TextoSQL(RazaoSocial),
-                            TextoSQL(e.Logradouro), TextoSQL(e.Bairro), NumeroOuNull(e.CEP), TextoSQL(e.Cidade))
-                       .arg(NumeroOuNull(DDD), NumeroOuNull(Telefone)) +
-                   ChaveSQL(QString()));
+    if (Simples == 0) c.Nulo(0);
+    else c.Inteiro(0, Simples);
+    c.TextoOuNulo(1, e.UF);
+    NumeroOuNulo(c, 2, CNAE);
+    NumeroOuNulo(c, 3, FPAS);
+    c.TextoOuNulo(4, RazaoSocial);
+    c.TextoOuNulo(5, e.Logradouro);
+    c.TextoOuNulo(6, e.Bairro);
+    NumeroOuNulo(c, 7, e.CEP);
+    c.TextoOuNulo(8, e.Cidade);
+    NumeroOuNulo(c, 9, DDD);
+    NumeroOuNulo(c, 10, Telefone);
+    c.Inteiro(11, TipoInscricao);
+    c.Inteiro(12, InscricaoNumero());
+}
+
+bool TEmpresa::Alterar() {
+    CodigoMensagem.clear();
+    try {
+        TTransacaoPropria transacao(Conexao);
+        TComandoPreparado c(*Conexao, QStringLiteral("UPDATE SFGTBG02_EMPRESA SET NU_SIMPLES = ?, SG_UF = ?, NU_IBGE = ?, NU_INSS = ?, "
+                                                     "NO_RAZAO_SOCIAL = ?, DE_LOGRADOURO = ?, NO_BAIRRO = ?, NU_CEP = ?, "
+                                                     "NO_LOCALIDADE = ?, NU_DDD = ?, NU_TELEFONE = ? "
+                                                     "WHERE NU_TIPO_INSO_EMPRA = ? AND NU_INSCRICAO = ?"));
+        LigarColunas(c);
+        c.Executar();
+        transacao.Confirmar();
+    } catch (const std::exception& ex) {
+        RegistrarErroTecnico(ex);
+        CodigoMensagem = QStringLiteral("0144");
+    }
     return CodigoMensagem.isEmpty();
 }
 

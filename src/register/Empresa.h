@@ -4,8 +4,22 @@
 
 namespace kdvl {
 
+// What a new establishment's key finds in SFGTBG02_EMPRESA.
+enum class TChaveNovaEmpresa {
+    Livre,                // no row: a new establishment row
+    PromoverResponsavel,  // the responsible party's row ('R'): saving makes it responsible and establishment ('A')
+    Existente,            // an establishment already ('E' or 'A'): refused, 0207
+    Falha,                // the query failed: 0144
+};
+
 class TEmpresa : public TEstabelecimento {
 public:
+    // The decision from the state of the row holding the key ("" for none).
+    static TChaveNovaEmpresa DecidirChaveNova(const QString& estadoExistente);
+    // Looks the key up and decides; the row found (its name and address, which a
+    // promotion keeps) is loaded into this object. CodigoMensagem: 0207 or 0144.
+    TChaveNovaEmpresa VerificarChaveNova(int tipo, const QString& inscricao);
+
     TEmpresa() { TEmpresa::LimparPropriedades(); }
 
     QString CNAE;
@@ -42,6 +56,8 @@ public:
 
 protected:
     void CarregarLinha() override;
+    // The row's columns in the order of the insert and the update, the key last.
+    void LigarColunas(TComandoPreparado& c);
     void LimparPropriedades() override;
 };
 

@@ -1,9 +1,9 @@
-#include "Estabelecimento.h"
+#include "register/Estabelecimento.h"
 
-#include "ChaveVinculo.h"
-#include "LiteraisSQL.h"
-#include "LogErro.h"
-#include "Utilitarios.h"
+#include "register/ChaveVinculo.h"
+#include "core/LiteraisSQL.h"
+#include "core/LogErro.h"
+#include "core/Utilitarios.h"
 #include "register/RegrasCadastro.h"
 
 namespace kdvl {
@@ -39,21 +39,13 @@ bool TemRepeticaoTripla(const QString& s) {
 
 }  // namespace
 
-QString NumeroOuNull(const QString& texto) {
+void NumeroOuNulo(TComandoPreparado& comando, int indice, const QString& texto) {
     const QString t = texto.trimmed();
-    if (t.isEmpty()) return QStringLiteral("Null");
     bool ok = false;
     const qint64 n = t.toLongLong(&ok);
-    return ok ? QString::number(n) : TextoSQL(t);
-}
-
-QString PadraoLike(const QString& texto) {
-    QString t = texto;
-    t.replace(u'\\', QStringLiteral("\\\\"));
-    t.replace(u'%', QStringLiteral("\\%"));
-    t.replace(u'_', QStringLiteral("\\_"));
-    t.replace(u'\'', QStringLiteral("''"));
-    return QStringLiteral("'%") + t + QStringLiteral("%' ESCAPE '\\'");
+    if (t.isEmpty()) comando.Nulo(indice);
+    else if (ok) comando.Inteiro(indice, n);
+    else comando.Texto(indice, t);
 }
 
 TEstabelecimento::TEstabelecimento() { DefinirConsulta(); }

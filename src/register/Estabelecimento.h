@@ -1,17 +1,16 @@
 #pragma once
 // Employer rows of SFGTBG02_EMPRESA: the shared base of the establishment and
 // the responsible party, with the validations both screens use.
-#include "Endereco.h"
-#include "Negocio.h"
+#include "register/Endereco.h"
+#include "core/Negocio.h"
 
 #include <memory>
 
 namespace kdvl {
 
-// A number column written from its text: Null when blank.
-QString NumeroOuNull(const QString& texto);
-// Escapes a text for a LIKE '%...%' pattern written with ESCAPE '\'.
-QString PadraoLike(const QString& texto);
+// A number column bound from its text: NULL when blank; a text that is no
+// number is bound as text, which the column refuses.
+void NumeroOuNulo(TComandoPreparado& comando, int indice, const QString& texto);
 
 class TEstabelecimento : public TNegocio {
 public:

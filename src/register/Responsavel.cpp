@@ -1,15 +1,13 @@
-#include "Responsavel.h"
+#include "register/Responsavel.h"
 
-#include "LiteraisSQL.h"
-#include "LogErro.h"
+#include "core/LiteraisSQL.h"
+#include "core/LogErro.h"
+#include "register/ChaveVinculo.h"
 
 #include <functional>
 
 namespace kdvl {
 namespace {
-
-
-QString Citado(const QString& t) { return u'\'' + QString(t).replace(u'\'', QStringLiteral("''")) + u'\''; }
 
 QString Chave(int tipo, qint64 inscricao) {
     return QStringLiteral("NU_TIPO_INSO_EMPRA = %1 AND NU_INSCRICAO = %2").arg(tipo).arg(inscricao);
@@ -33,29 +31,45 @@ bool TResponsavel::CarregarResponsavel() {
     return ConsultarPadrao(Campos + Tabelas + QStringLiteral("WHERE EMP.IC_ESTADO_EMPRESA IN ('R', 'A')"));
 }
 
-void TResponsavel::InserirLinha(const QString& estado) {
+// The row's columns in the order of the insert and the update, the key last.
+// Contact and e-mail are kept as typed: blank stays an empty text, not NULL.
+void TResponsavel::LigarColunas(TComandoPreparado& c) {
     const TEndereco& e = Endereco();
-    Conexao->Executar(QStringLiteral("INSERT INTO SFGTBG02_EMPRESA (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, SG_UF, NO_RAZAO_SOCIAL, "
-                                     "DE_LOGRADOURO, NO_BAIRRO, NU_CEP, NO_LOCALIDADE, NU_DDD, NU_TELEFONE, NO_CONTATO, "
-                                     "CO_ENDERECO_VIRTUAL_CONTATO, IC_ESTADO_EMPRESA) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, "
-                                     "%10, %11, %12, '%13')")
-                          .arg(TipoInscricao)
-                          .arg(InscricaoNumero())
-                          .arg(TextoSQL(e.UF), TextoSQL(RazaoSocial), TextoSQL(e.Logradouro), TextoSQL(e.Bairro),
-                               NumeroOuNull(e.CEP), TextoSQL(e.Cidade), NumeroOuNull(DDD))
-                          .arg(NumeroOuNull(Telefone), Citado(NomeContato), Citado(EmailContato), estado));
+    c.TextoOuNulo(0, e.UF);
+    c.TextoOuNulo(1, RazaoSocial);
+    c.TextoOuNulo(2, e.Logradouro);
+    c.TextoOuNulo(3, e.Bairro);
+    NumeroOuNulo(c, 4, e.CEP);
+    c.TextoOuNulo(5, e.Cidade);
+    NumeroOuNulo(c, 6, DDD);
+    NumeroOuNulo(c, 7, Telefone);
+    c.Texto(8, NomeContato);
+    c.Texto(9, EmailContato);
+    c.Inteiro(10, TipoInscricao);
+    c.Inteiro(11, InscricaoNumero());
+}
+
+void TResponsavel::InserirLinha(const QString& estado) {
+    TTransacaoPropria transacao(Conexao);
+    TComandoPreparado c(*Conexao, QStringLiteral("INSERT INTO SFGTBG02_EMPRESA (SG_UF, NO_RAZAO_SOCIAL, DE_LOGRADOURO, NO_BAIRRO, "
+                                                 "NU_CEP, NO_LOCALIDADE, NU_DDD, NU_TELEFONE, NO_CONTATO, "
+                                                 "CO_ENDERECO_VIRTUAL_CONTATO, NU_TIPO_INSO_EMPRA, NU_INSCRICAO, IC_ESTADO_EMPRESA) "
+                                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    LigarColunas(c);
+    c.Texto(12, estado);
+    c.Executar();
+    transacao.Confirmar();
 }
 
 void TResponsavel::AtualizarColunas() {
-    const TEndereco& e = Endereco();
-    Conexao->Executar(QStringLiteral("UPDATE SFGTBG02_EMPRESA SET SG_UF = %1, NO_RAZAO_SOCIAL = %2, DE_LOGRADOURO = %3, "
-                                     "NO_BAIRRO = %4, NU_CEP = %5, NO_LOCALIDADE = %6, NU_DDD = %7, NU_TELEFONE = %8, "
-                                     "NO_CONTATO = %9, CO_ENDERECO_VIRTUAL_CONTATO = %10 WHERE ")
-                          .arg(TextoSQL(e.UF), TextoSQL(RazaoSocial), TextoSQL(e.Logradouro), TextoSQL(e.Bairro),
-                               NumeroOuNull(e.CEP), TextoSQL(e.Cidade), NumeroOuNull(DDD), NumeroOuNull(Telefone),
-                               Citado(NomeContato))
-                          .arg(Citado(EmailContato)) +
-                      Chave(TipoInscricao, InscricaoNumero()));
+    TTransacaoPropria transacao(Conexao);
+    TComandoPreparado c(*Conexao, QStringLiteral("UPDATE SFGTBG02_EMPRESA SET SG_UF = ?, NO_RAZAO_SOCIAL = ?, DE_LOGRADOURO = ?, "
+                                                 "NO_BAIRRO = ?, NU_CEP = ?, NO_LOCALIDADE = ?, NU_DDD = ?, NU_TELEFONE = ?, "
+                                                 "NO_CONTATO = ?, CO_ENDERECO_VIRTUAL_CONTATO = ? "
+                                                 "WHERE NU_TIPO_INSO_EMPRA = ? AND NU_INSCRICAO = ?"));
+    LigarColunas(c);
+    c.Executar();
+    transacao.Confirmar();
 }
 
 bool TResponsavel::Incluir() {
@@ -66,9 +80,8 @@ bool TResponsavel::Incluir() {
     } catch (const std::exception& ex) {
         RegistrarErroTecnico(ex);
         CodigoMensagem = QStringLiteral("0144");
-        throw;  // the caller's transaction must roll back
     }
-    return true;
+    return CodigoMensagem.isEmpty();
 }
 
 bool TResponsavel::Alterar() {

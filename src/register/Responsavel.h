@@ -13,6 +13,8 @@ public:
     double DataPagamento = 0;  // payment date of the collection opening
 
     bool CarregarResponsavel();
+    // Inserts the row in state 'R' (its own transaction unless the caller has
+    // one); false with 0144 when the database refuses it.
     bool Incluir();
     // Saves after editing; the key may have changed. The old responsible row is
     // deleted ('R') or kept as a plain establishment ('A' becomes 'E'); an
@@ -36,6 +38,7 @@ protected:
     void LimparPropriedades() override;
 
 private:
+    void LigarColunas(TComandoPreparado& c);
     void InserirLinha(const QString& estado);
     void AtualizarColunas();
 };

@@ -113,7 +113,7 @@ bool TTrabalhador::CarregarTodos() {
 }
 
 bool TTrabalhador::ListarPorNome(const QString& texto) {
-    return Consultar(QStringLiteral("WHERE EMPREGADO.NO_EMPREGADO LIKE ") + PadraoLike(texto),
+    return Consultar(QStringLiteral("WHERE EMPREGADO.NO_EMPREGADO LIKE ") + PadraoLikeSQL(texto),
                      QStringLiteral("ORDER BY EMPREGADO.NO_EMPREGADO, EMPREGADO.NU_PIS, VINCULO.NU_TIPO_INSO_EMPRA, "
                                     "VINCULO.NU_INSCRICAO, VINCULO.DT_ADMISSAO_VINCULO, VINCULO.NU_CATEGORIA"));
 }

@@ -64,12 +64,9 @@ TEmpresa& TfrmEmpresas::Empresa() {
 }
 
 void TfrmEmpresas::PreencherOutrasListas() {
-    PreencherComboComZeros(
-        cmbCNAE, QStringLiteral("SELECT Cast(NU_IBGE AS CHAR(7))  AS NU_IBGE FROM SFGTBT03_ATIVIDADE_CNAE_NIVEL_5 ORDER BY 1"), 7);
-    PreencherCombo(cmbFPAS, QStringLiteral("SELECT NU_INSS FROM SFGTBT01_FPAS ORDER BY 1 "), false, false);
-    PreencherCombo(cmbSimples,
-                   QStringLiteral("SELECT CAST(NU_SIMPLES AS CHAR(5)) || ' - ' || DE_SIMPLES FROM SFGTBT02_TIPO_OPCAO_SIMPLES ORDER BY 1"),
-                   false, false);
+    PreencherLista(cmbCNAE, TListaReferencia::CNAE);
+    PreencherLista(cmbFPAS, TListaReferencia::FPAS);
+    PreencherLista(cmbSimples, TListaReferencia::Simples);
     for (TComboBoxPesqRef* c : {cmbCNAE, cmbFPAS, cmbSimples}) {
         c->setCurrentIndex(-1);
         if (c->isEditable()) c->setEditText(QString());
@@ -114,25 +111,27 @@ bool TfrmEmpresas::VerificarChave() {
     if (digitos.isEmpty()) return true;
 
     TEmpresa consulta;
-    if (!consulta.LocalizarPorChave(tipo, digitos)) {
-        Erro(consulta.CodigoMensagem);
-        return false;
+    switch (consulta.VerificarChaveNova(tipo, digitos)) {
+        case TChaveNovaEmpresa::Livre: return true;
+        case TChaveNovaEmpresa::PromoverResponsavel: {
+            // Saving will promote the responsible row. The copy is made once
+            // per key, so that leaving the field again or saving keeps what the
+            // user has typed since.
+            const QString chave = ChaveTexto(tipo, digitos.toLongLong());
+            if (chaveCopiada_ == chave) return true;
+            chaveCopiada_ = chave;
+            MostrarNomeEndereco(consulta);
+            cmbSimples->setCurrentIndex(-1);
+            return true;
+        }
+        case TChaveNovaEmpresa::Existente:
+            Erro(consulta.CodigoMensagem);
+            edtInscricao->clear();
+            edtInscricao->setFocus(Qt::OtherFocusReason);
+            return false;
+        case TChaveNovaEmpresa::Falha: break;
     }
-    if (consulta.Quantidade() == 0) return true;
-    const QString chave = ChaveTexto(tipo, digitos.toLongLong());
-    if (consulta.EstadoEmpresa == QStringLiteral("R")) {
-        // Saving will promote the responsible row to 'A'. The copy is made once
-        // per key, so that leaving the field again or saving keeps what the
-        // user has typed since.
-        if (chaveCopiada_ == chave) return true;
-        chaveCopiada_ = chave;
-        MostrarNomeEndereco(consulta);
-        cmbSimples->setCurrentIndex(-1);
-        return true;
-    }
-    Erro(QStringLiteral("0207"));
-    edtInscricao->clear();
-    edtInscricao->setFocus(Qt::OtherFocusReason);
+    Erro(consulta.CodigoMensagem);
     return false;
 }
 
@@ -196,21 +195,12 @@ void TfrmEmpresas::btnExcluirClick() {
     const qint64 inscricao = e.InscricaoNumero();
     const QString nome = e.RazaoSocial.trimmed();
     const QString estadoAntes = e.EstadoEmpresa;
-    const bool propria = !BancoDados->EmTransacao();
-    if (propria) BancoDados->IniciarTransacao();
-    try {
-        if (!e.Excluir()) {
-            if (propria) BancoDados->Desfazer();
-            Erro(e.CodigoMensagem);
-            return;
-        }
-        if (propria) BancoDados->Confirmar();
-    } catch (...) {
-        if (propria && BancoDados->EmTransacao()) BancoDados->Desfazer();
-        throw;
+    // One transaction of its own: the tree and the notice follow its commit,
+    // so nothing is shown as deleted that could still be rolled back.
+    if (!e.Excluir()) {
+        Erro(e.CodigoMensagem);
+        return;
     }
-    // The tree and the notice follow the commit: nothing is shown as deleted
-    // that could still be rolled back.
     LimparCampos();
     emit empresaExcluida(tipo, inscricao);
     if (estadoAntes == QStringLiteral("A")) emit responsavelAlterado(tipo, inscricao, nome, QStringLiteral("R"));

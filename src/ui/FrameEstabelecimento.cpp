@@ -110,7 +110,7 @@ TComboBoxPesqRef* TFrameEstabelecimento::NovaLista(int tamanho) {
 
 void TFrameEstabelecimento::PreencherListas() {
     if (listasPreenchidas_) return;
-    PreencherCombo(cmbUF, QStringLiteral("SELECT SG_UF FROM SFGTBT08_UNIDADE_FEDERACAO ORDER BY 1"), false, false);
+    PreencherLista(cmbUF, TListaReferencia::UF);
     cmbUF->setCurrentIndex(-1);
     cmbUF->setEditText(QString());
     PreencherOutrasListas();

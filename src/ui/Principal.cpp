@@ -7,7 +7,6 @@
 #include "DadosComplementares.h"
 #include "DialogoMensagem.h"
 #include "Empresas.h"
-#include "Inconsistencia.h"
 #include "ProgImporta.h"
 #include "ReenvioArqProcessado.h"
 #include "SolicitacaoIS.h"
@@ -534,55 +533,20 @@ void TfrmPrincipal::ExibirComplementos(const TNoArvore* no) {
 
 TNoArvore* TfrmPrincipal::TratarAlteracaoPendente(TNoArvore* no) {
     TNoArvore* trabalhador = no->Pai();
-    const TRecArvore* item = Arvore.ItemDoNo(no);
-    if (!item) return trabalhador;
-    const TRecArvore chave = *item;
-    const QString nomeBanco = no->Texto;
     tratandoAlteracao_ = true;
-    const bool propria = !BancoDados->EmTransacao();
-    if (propria) BancoDados->IniciarTransacao();
-    auto desfazer = [&] {
-        if (propria && BancoDados->EmTransacao()) BancoDados->Desfazer();
-    };
-    // The link's pending changes leave the tree once the register holds the decision.
-    auto removerPendentes = [&] {
-        for (int i = trabalhador->QuantidadeFilhos() - 1; i >= 0; --i) Arvore.RemoverNo(trabalhador->Filho(i));
-    };
-    try {
-        TAlteracaoCadastral alteracao;
-        const int resposta = MostrarMensagem(QStringLiteral("990301"), tmConfirmacao, kBotoesSimNaoCancelar, bmNao);
-        if (resposta == kRespostaNaoJanela) {
-            TTrabalhador regra;
-            regra.Nome = nomeBanco;
-            if (!regra.ValidarNome()) {
-                desfazer();
-                MostrarMensagem(QStringLiteral("99") + regra.CodigoMensagem, tmErro, kBotoesOK, bmOK);
-            } else if (alteracao.ConfirmarAlteracao(chave.TipoInscricao, chave.Categoria, QStringLiteral("N"), nomeBanco,
-                                                    chave.DataAdmissao, chave.Pis, chave.Inscricao)) {
-                if (propria) BancoDados->Confirmar();
-                Arvore.RenomearNo(nomeBanco.trimmed(), kNoTrabalhador, trabalhador);
-                removerPendentes();
-            } else {
-                desfazer();
-            }
-        } else if (resposta == kRespostaSimJanela) {
-            MostrarMensagem(QStringLiteral("990302"), tmInformacao, kBotoesOK, bmOK);
-            if (alteracao.ConfirmarAlteracao(chave.TipoInscricao, chave.Categoria, QStringLiteral("S"), nomeBanco,
-                                             chave.DataAdmissao, chave.Pis, chave.Inscricao)) {
-                if (propria) BancoDados->Confirmar();
-                removerPendentes();
-            } else {
-                desfazer();
-            }
-        } else {
-            desfazer();
-        }
-    } catch (...) {
-        desfazer();
-        tratandoAlteracao_ = false;
-        throw;
+    struct TFim {
+        bool& f;
+        ~TFim() { f = false; }
+    } fim{tratandoAlteracao_};
+    const int resposta = MostrarMensagem(QStringLiteral("990301"), tmConfirmacao, kBotoesSimNaoCancelar, bmNao);
+    if (resposta == kRespostaNaoJanela) {
+        // The register adopts the bank's name, when it passes the worker-name rule.
+        if (!Arvore.ConfirmarAlteracaoPendente(no, true) && Arvore.CodigoMensagem != QStringLiteral("0144"))
+            MostrarMensagem(QStringLiteral("99") + Arvore.CodigoMensagem, tmErro, kBotoesOK, bmOK);
+    } else if (resposta == kRespostaSimJanela) {
+        MostrarMensagem(QStringLiteral("990302"), tmInformacao, kBotoesOK, bmOK);
+        Arvore.ConfirmarAlteracaoPendente(no, false);
     }
-    tratandoAlteracao_ = false;
     return trabalhador;
 }
 
@@ -840,6 +804,16 @@ bool TfrmPrincipal::ItemModificavel(const TNoArvore* no) {
     return false;
 }
 
+bool TfrmPrincipal::PodeParticipar(TNoArvore* no) {
+    switch (Arvore.PrepararParticipacao(no)) {
+        case TResultadoMarcacao::ItemNaoModificavel: MostrarAviso(kItemNaoModificavel); return false;
+        case TResultadoMarcacao::Falhou:
+            MostrarMensagem(QStringLiteral("FE") + Arvore.CodigoMensagem, tmErro, kBotoesOK, bmOK);
+            return false;
+        default: return true;
+    }
+}
+
 void TfrmPrincipal::RelatarFalhasMarcacao() {
     if (AbrirRelatorioFechamento &&
         MostrarMensagem(QStringLiteral("FE0224"), tmConfirmacao, kBotoesSimNao, bmSim) == kRespostaSimJanela) {
@@ -859,19 +833,12 @@ void TfrmPrincipal::RelatarFalhasMarcacao() {
 void TfrmPrincipal::MarcarParticipacao() {
     TNoArvore* no = NoSelecionado();
     if (!no || no->Nivel() == 0 || no->Nivel() == 3) return;
-    if (!ItemModificavel(no)) return;
-    if (DataPagamentoSistema == DataNula) {
-        MostrarMensagem(QStringLiteral("FE0062"), tmErro, kBotoesOK, bmOK);
-        return;
-    }
+    if (!PodeParticipar(no)) return;
     auto forcar = [this](const QString& codigo) {
         return codigo.isEmpty() ||
                MostrarMensagem(QStringLiteral("FE") + codigo, tmConfirmacao, kBotoesSimNao, bmSim) == kRespostaSimJanela;
     };
     if (no->Nivel() == 1) {
-        TInconsistencia fechamento;
-        fechamento.TipoArquivo = iaFechamento;
-        fechamento.ExcluirPorArquivo();
         const bool f = forcar(Arvore.VerificarSituacao(no, 1));
         switch (Arvore.ParticiparEmpresa(no, f)) {
             case TResultadoMarcacao::Falhou: RelatarFalhasMarcacao(); break;
@@ -892,13 +859,7 @@ void TfrmPrincipal::MarcarParticipacao() {
 }
 
 void TfrmPrincipal::MarcarTodos() {
-    if (DataPagamentoSistema == DataNula) {
-        MostrarMensagem(QStringLiteral("FE0062"), tmInformacao, kBotoesOK, bmOK);
-        return;
-    }
-    TInconsistencia fechamento;
-    fechamento.TipoArquivo = iaFechamento;
-    fechamento.ExcluirPorArquivo();
+    if (!PodeParticipar(Arvore.Raiz())) return;
     const QString codigo = Arvore.VerificarSituacao(Arvore.Raiz(), 0);
     const bool forcar = codigo.isEmpty() || MostrarMensagem(QStringLiteral("FE") + codigo, tmConfirmacao, kBotoesSimNao,
                                                             bmSim) == kRespostaSimJanela;

@@ -191,6 +191,8 @@ private:
     // The marking of an establishment or of all left links out.
     void RelatarFalhasMarcacao();
     bool ItemModificavel(const TNoArvore* no);
+    // The preconditions of marking, with their message; false when refused.
+    bool PodeParticipar(TNoArvore* no);
 
     TArvoreTela* arvoreTela_ = nullptr;
     QSplitter* divisor_ = nullptr;

@@ -102,15 +102,8 @@ void TfrmResponsavel::BuscarChave() {
 bool TfrmResponsavel::Gravar() {
     TResponsavel& r = Responsavel();
     if (ModoEdicao == kModoInclusao) {
-        // The insert re-raises its failure so that this transaction rolls back.
-        const bool propria = !BancoDados->EmTransacao();
-        try {
-            if (propria) BancoDados->IniciarTransacao();
-            r.Incluir();
-            if (propria) BancoDados->Confirmar();
-        } catch (const std::exception&) {
-            if (propria && BancoDados->EmTransacao()) BancoDados->Desfazer();
-            Erro(r.CodigoMensagem.isEmpty() ? QStringLiteral("0144") : r.CodigoMensagem);
+        if (!r.Incluir()) {
+            Erro(r.CodigoMensagem);
             return false;
         }
         emit responsavelIncluido(r.TipoInscricao, r.InscricaoNumero(), r.RazaoSocial.trimmed(), r.EstadoEmpresa);

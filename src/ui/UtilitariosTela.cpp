@@ -30,6 +30,12 @@ void PreencherCombo(QComboBox* lista, const QString& sql, bool comItemGeral, boo
     Encher(lista, Utilitarios.ItensLista(sql, manterEspacos, comItemGeral, incluirVazio));
 }
 
+void PreencherLista(QComboBox* lista, TListaReferencia referencia) {
+    const int largura = LarguraLista(referencia);
+    if (largura > 0) PreencherComboComZeros(lista, ConsultaLista(referencia), largura);
+    else PreencherCombo(lista, ConsultaLista(referencia), false, false);
+}
+
 void PreencherComboComZeros(QComboBox* lista, const QString& sql, int tamanho) {
     Encher(lista, Utilitarios.ItensLista(sql, false, false, false, tamanho));
 }

@@ -2,6 +2,8 @@
 // The utilities that touch widgets: drop-down lists, searching a result set with
 // its message, date fields with their message, field advance and hints. The
 // rules themselves are in Utilitarios.h.
+#include "register/ListasReferencia.h"
+
 #include <QString>
 
 class QComboBox;
@@ -12,7 +14,11 @@ namespace kdvl {
 
 class TConjuntoDados;
 
-// Fills the list from a SELECT (first column shown, second kept as the item's
+// Fills the list with a reference list of the register: zero-filled to its
+// width when it has one, else as PreencherCombo without the extra items.
+void PreencherLista(QComboBox* lista, TListaReferencia referencia);
+
+// Fills the list from a query (first column shown, second kept as the item's
 // data); sorted; an empty item and "Todos" on top when asked; a single item is
 // selected. The list named "cmbCBO" keeps the spaces of its values.
 void PreencherCombo(QComboBox* lista, const QString& sql, bool comItemGeral, bool incluirVazio);

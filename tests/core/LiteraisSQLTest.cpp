@@ -39,6 +39,19 @@ TEST(LiteraisSQL, Table) {
         {DataSQL(0), "'1899-12-30'"},
         {ListaInteiros({1, 2, 3}), "1,2,3"},
         {ListaInteiros({}), ""},
+        {AspasSQL(QString()), "''"},
+        {AspasSQL(QStringLiteral("O'BRIEN")), "'O''BRIEN'"},
+        {AspasSQL(QStringLiteral("%1 -- x")), "'%1 -- x'"},
+        {PadraoLikeSQL(QString()), "'%%' ESCAPE '\\'"},
+        {PadraoLikeSQL(QStringLiteral("O'B")), "'%O''B%' ESCAPE '\\'"},
+        {PadraoLikeSQL(QStringLiteral("%1_")), "'%\\%1\\_%' ESCAPE '\\'"},
+        {PadraoLikeSQL(QStringLiteral("a\\b")), "'%a\\\\b%' ESCAPE '\\'"},
+        {NumeroOuNull(QStringLiteral(" 0123 ")), "123"},
+        {NumeroOuNull(QStringLiteral("  ")), "Null"},
+        {NumeroOuNull(QStringLiteral("1'2")), "'1''2'"},
+        {CentavosSQL(0), "Null"},
+        {CentavosSQL(-5), "-0.05"},
+        {CentavosSQL(123450), "1234.50"},
     };
     for (const auto& c : casos) EXPECT_EQ(c.obtido, QString::fromLatin1(c.esperado));
 }

@@ -469,3 +469,56 @@ TEST_F(Folha_, ShortLinesArePaddedBeforeTheFieldsAreCut) {
     EXPECT_TRUE(r.contains(QStringLiteral("3:0011"))) << r.join(u' ').toStdString();
     for (const QString& x : r) EXPECT_TRUE(x.startsWith(QStringLiteral("3:"))) << x.toStdString();
 }
+
+namespace {
+
+// A field of the first line of a record type replaced, blank-filled to its width.
+void TrocarCampo(QByteArray& dados, const QByteArray& tipo, const Campo& campo, const QString& texto) {
+    QList<QByteArray> linhas = dados.split('\n');
+    for (QByteArray& l : linhas) {
+        if (!l.startsWith(tipo)) continue;
+        l.replace(campo.Posicao - 1, campo.Tamanho, texto.leftJustified(campo.Tamanho, u' ').toLatin1());
+        break;
+    }
+    dados = linhas.join('\n');
+}
+
+}  // namespace
+
+// Text from the file that looks like SQL or like a placeholder: a name the
+// rules refuse is logged exactly as read and nothing is written; an e-mail the
+// rules take ("--" is allowed there) is stored exactly as read.
+TEST_F(Folha_, NamesLikeSqlOrPlaceholdersAreLoggedOrStoredAsGiven) {
+    const QStringList retrato = Retrato();
+    for (const char* bruto : {"%1 O'BRIEN -- LTDA", "X'); DELETE FROM SFGTBG02_EMPRESA --", "A %10 B %2"}) {
+        const QString nome = QString::fromLatin1(bruto);
+        SCOPED_TRACE(bruto);
+        QByteArray dados = GerarFolha(Opcoes(1, 1, 0, 51));
+        const Campo& razao = LeiauteFolhaEmpresa().Localizar(QStringLiteral("RazaoSocial"));
+        TrocarCampo(dados, "10", razao, nome);
+        TArqFolha folha;
+        folha.NomeArquivo = Gravar(dados);
+        EXPECT_FALSE(folha.Importar());
+        EXPECT_EQ(Retrato(), retrato);
+        TInconsistencia i;
+        ASSERT_TRUE(i.ListarFolha());
+        bool achou = false;
+        for (i.Primeiro(); i.Quantidade() > 0 && !i.Fim(); i.Proximo()) {
+            if (i.NumeroMensagem != 177) continue;
+            achou = true;
+            EXPECT_TRUE(i.ConteudoCampo.trimmed().endsWith(nome)) << i.ConteudoCampo.toStdString();
+            EXPECT_EQ(i.RazaoSocial.trimmed(), nome);
+        }
+        EXPECT_TRUE(achou) << Inconsistencias().join(u' ').toStdString();
+    }
+
+    QByteArray dados = GerarFolha(Opcoes(1, 1, 0, 52));
+    const QString email = QStringLiteral("JOAO--SILVA@EXEMPLO.COM.BR");
+    TrocarCampo(dados, "00", LeiauteFolhaCabecalho().Localizar(QStringLiteral("Email")), email);
+    TArqFolha folha;
+    folha.NomeArquivo = Gravar(dados);
+    ASSERT_TRUE(folha.Importar()) << Inconsistencias().join(u' ').toStdString();
+    auto ds = Db().Consultar(QStringLiteral("SELECT CO_ENDERECO_VIRTUAL_CONTATO FROM SFGTBG02_EMPRESA WHERE IC_ESTADO_EMPRESA IN ('R', 'A')"));
+    ASSERT_EQ(ds->Quantidade(), 1);
+    EXPECT_EQ(ds->Campo(0).Texto().trimmed().toUpper(), email);
+}

@@ -6,6 +6,7 @@
 #include "Sistema.h"
 #include "Vinculo.h"
 
+#include <functional>
 #include <optional>
 
 using namespace kdvl;
@@ -384,4 +385,99 @@ TEST_F(Participacao_, UnmarkingAndClosingOneLink) {
     EXPECT_EQ(empresa->Icone, icoEmpresa);
     EXPECT_EQ(EstadoNoBanco(kAlfa, a.pis), 0);
     EXPECT_EQ(EstadoNoBanco(kAlfa, b.pis), 2);
+}
+
+// What is checked before marking, for the window and the command line alike:
+// a closed node, then the open collection; only then are the closing
+// inconsistencies of an earlier marking of many links cleared.
+TEST_F(Participacao_, PreconditionsOfMarking) {
+    TDadosVinculo aberto;
+    Vinculo(aberto);
+    TDadosVinculo fechado;
+    fechado.inscricao = kBeta;
+    fechado.pis = 10000000002;
+    fechado.estado = 2;
+    Vinculo(fechado);
+    ASSERT_TRUE(arvore.Montar());
+    auto anotarInconsistencia = [this] {
+        Db().Executar(QStringLiteral("INSERT INTO SFGTBG18_INCONSISTENCIA_ARQUIVO (NU_INCONSISTENCIA, NU_MENSAGEM, NU_ARQUIVO) "
+                                     "VALUES (GEN_ID(GEN_SFGTBG18_ARQUIVO_ID, 1), 141, 3)"));
+    };
+    struct {
+        const char* caso;
+        std::function<TNoArvore*()> no;
+        bool aberto;
+        TResultadoMarcacao esperado;
+        const char* codigo;
+        bool limpa;  // the closing inconsistencies are cleared
+    } casos[] = {
+        {"closed link", [&] { return NoVinculo(kBeta, fechado.pis); }, true, TResultadoMarcacao::ItemNaoModificavel, "", false},
+        {"closed establishment", [&] { return NoEmpresa(kBeta); }, false, TResultadoMarcacao::ItemNaoModificavel, "", false},
+        {"no collection, link", [&] { return NoVinculo(kAlfa, aberto.pis); }, false, TResultadoMarcacao::Falhou, "0062", false},
+        {"no collection, all", [&] { return arvore.Raiz(); }, false, TResultadoMarcacao::Falhou, "0062", false},
+        {"link", [&] { return NoVinculo(kAlfa, aberto.pis); }, true, TResultadoMarcacao::Feito, "", false},
+        {"establishment", [&] { return NoEmpresa(kAlfa); }, true, TResultadoMarcacao::Feito, "", true},
+        {"all", [&] { return arvore.Raiz(); }, true, TResultadoMarcacao::Feito, "", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Db().Executar(QStringLiteral("DELETE FROM SFGTBG18_INCONSISTENCIA_ARQUIVO"));
+        anotarInconsistencia();
+        DataPagamentoSistema = c.aberto ? Data(2024, 5, 10) : DataNula;
+        EXPECT_EQ(arvore.PrepararParticipacao(c.no()), c.esperado);
+        EXPECT_EQ(arvore.CodigoMensagem, QString::fromLatin1(c.codigo));
+        EXPECT_EQ(Inconsistencias().size(), c.limpa ? 0 : 1);
+    }
+}
+
+// The answer to a pending name change: kept (confirmed) or adopted (the
+// worker's nodes renamed), the link's pending nodes gone either way; a bank
+// name the worker-name rule refuses changes nothing.
+TEST_F(Participacao_, PendingNameChangeAnswered) {
+    TDadosVinculo a;
+    Vinculo(a, {{501, 0, Data(2024, 1, 5)}, {502, 0, Data(2024, 1, 5), 1}});
+    TDadosVinculo b;
+    b.pis = 10000000002;
+    Vinculo(b, {{503, 0, Data(2024, 1, 5)}});
+    AlteracaoPendente(a, 502);
+    AlteracaoPendente(b, 503);
+    Db().Executar(QStringLiteral("UPDATE SFGTBG10_CONTA_EMPREGADO_FGTS SET NO_EMPREGADO = 'ANA NORVA' WHERE NU_EMPREGADO_NORVA = 502"));
+    Db().Executar(QStringLiteral("UPDATE SFGTBG10_CONTA_EMPREGADO_FGTS SET NO_EMPREGADO = 'BIA 2' WHERE NU_EMPREGADO_NORVA = 503"));
+    ASSERT_TRUE(arvore.Montar());
+    auto pendente = [this](const TDadosVinculo& v) {
+        return arvore.LocalizarVinculo(1, v.inscricao, v.pis, 1, v.admissao, kNoAlteracao) ? arvore.No : nullptr;
+    };
+    auto confirmacoes = [this](qint64 pis) {
+        auto ds = Db().Consultar(QStringLiteral("SELECT IC_CONFIRMACAO FROM SFGTBG05_ALTERACAO_CADASTRAL WHERE NU_PIS = %1").arg(pis));
+        QString r;
+        for (int i = 0; i < ds->Quantidade(); ++i) r += ds->Valor(i, 0).texto.trimmed();
+        return r;
+    };
+    auto nome = [this](qint64 pis) {
+        return Db().Consultar(QStringLiteral("SELECT NO_EMPREGADO FROM SFGTBG03_EMPREGADO WHERE NU_PIS = %1").arg(pis))->Campo(0).Texto().trimmed();
+    };
+
+    // "BIA 2" fails the worker-name rule: refused with its code, nothing changes.
+    TNoArvore* noB = pendente(b);
+    ASSERT_NE(noB, nullptr);
+    EXPECT_FALSE(arvore.ConfirmarAlteracaoPendente(noB, true));
+    EXPECT_EQ(arvore.CodigoMensagem, QStringLiteral("0093"));
+    EXPECT_EQ(confirmacoes(b.pis), QStringLiteral("N"));
+    EXPECT_NE(pendente(b), nullptr);
+    // Kept: confirmed for the listing, the node gone, the name as registered.
+    TNoArvore* trabalhador = nullptr;
+    EXPECT_TRUE(arvore.ConfirmarAlteracaoPendente(pendente(b), false, &trabalhador));
+    EXPECT_EQ(trabalhador, NoVinculo(kAlfa, b.pis));
+    EXPECT_EQ(confirmacoes(b.pis), QStringLiteral("S"));
+    EXPECT_EQ(pendente(b), nullptr);
+    EXPECT_EQ(nome(b.pis), QStringLiteral("TRABALHADOR 10000000002"));
+
+    // Adopted: the register and the worker's node take the bank's name.
+    EXPECT_TRUE(arvore.ConfirmarAlteracaoPendente(pendente(a), true));
+    EXPECT_EQ(nome(a.pis), QStringLiteral("ANA NORVA"));
+    EXPECT_EQ(NoVinculo(kAlfa, a.pis)->Texto, QStringLiteral("ANA NORVA"));
+    EXPECT_EQ(NoVinculo(kAlfa, a.pis)->QuantidadeFilhos(), 0);
+    EXPECT_EQ(confirmacoes(a.pis), QString());
+    // Not a pending-change node.
+    EXPECT_FALSE(arvore.ConfirmarAlteracaoPendente(NoVinculo(kAlfa, a.pis), true));
 }

@@ -244,3 +244,23 @@ TEST_F(Estabelecimentos_, ListByNameEscapesLikeWildcards) {
     ASSERT_TRUE(l.ListarPorNome(QStringLiteral("O'B")));
     EXPECT_EQ(l.Quantidade(), 0);
 }
+
+// An insert the database refuses (the key is taken) is a code, not an
+// exception, and leaves no transaction open; inside a caller's transaction the
+// caller decides.
+TEST_F(Estabelecimentos_, ResponsibleInsertRefusedIsACode) {
+    TResponsavel r;
+    PreencherResponsavel(r, kCnpjA);
+    ASSERT_TRUE(r.Incluir());
+    TResponsavel outra;
+    PreencherResponsavel(outra, kCnpjA);
+    EXPECT_FALSE(outra.Incluir());
+    EXPECT_EQ(outra.CodigoMensagem, QStringLiteral("0144"));
+    EXPECT_FALSE(Db().EmTransacao());
+
+    Db().IniciarTransacao();
+    EXPECT_FALSE(outra.Incluir());
+    EXPECT_TRUE(Db().EmTransacao());
+    Db().Desfazer();
+    EXPECT_EQ(Db().Consultar(QStringLiteral("SELECT COUNT(*) FROM SFGTBG02_EMPRESA"))->Campo(0).Inteiro(), 1);
+}
