@@ -11,6 +11,8 @@
 #include "Empresas.h"
 #include "Inconsistencia.h"
 #include "ProgImporta.h"
+#include "ReenvioArqProcessado.h"
+#include "SolicitacaoIS.h"
 #include "exchange/ArqFolha.h"
 #include "LogErro.h"
 #include "Responsavel.h"
@@ -296,8 +298,19 @@ void TfrmPrincipal::CriarMenus() {
                               "&Índices do FGTS", "Instituição Consig&natária "})
             Indisponivel(carga->addAction(QString::fromUtf8(l)));
         QMenu* gerar = mnuFerramentas->addMenu(QStringLiteral("&Gerar"));
-        for (const char* l : {"Solicitação de Saldo &Rescisório", "Solicitação de Reenvio de Guias &Processadas na NORVA"})
-            Indisponivel(gerar->addAction(QString::fromUtf8(l)));
+        QAction* saldo = gerar->addAction(QStringLiteral("Solicitação de Saldo &Rescisório"));
+        saldo->setObjectName(QStringLiteral("actSolicitacaoSaldo"));
+        connect(saldo, &QAction::triggered, this, [this] { AbrirSolicitacaoSaldo(); });
+        QAction* reenvio = gerar->addAction(QStringLiteral("Solicitação de Reenvio de Guias &Processadas na NORVA"));
+        reenvio->setObjectName(QStringLiteral("actSolicitacaoReenvio"));
+        connect(reenvio, &QAction::triggered, this, [this] {
+            try {
+                TfrmReenvioArqProcessado tela(this);
+                tela.exec();
+            } catch (const std::exception& e) {
+                TratarExcecao(e);
+            }
+        });
         mnuFerramentas->addSeparator();
         Indisponivel(mnuFerramentas->addAction(QStringLiteral("&Fazer Backup")));
         Indisponivel(mnuFerramentas->addAction(QStringLiteral("&Restaurar Backup")));
@@ -772,11 +785,33 @@ void TfrmPrincipal::HabilitarNavegacao(bool habilitar) {
     if (habilitar) tvCadastro->setFocus();
 }
 
+void TfrmPrincipal::AbrirSolicitacaoSaldo() {
+    try {
+        if (ListarEmpresasSolicitacao().empty()) {
+            MostrarMensagem(QStringLiteral("SS0088"), tmInformacao, kBotoesOK, bmOK);
+            return;
+        }
+        TfrmSolicitacaoIS tela(this);
+        tela.exec();
+    } catch (const std::exception& e) {
+        TratarExcecao(e);
+    }
+}
+
 void TfrmPrincipal::ImportarFolha() {
     const QString arquivo = EscolherArquivoFolha ? EscolherArquivoFolha() : QString();
     if (arquivo.isEmpty()) return;
     HabilitarJanela(false);
     try {
+        // The closing question offers the balance request of the imported workers.
+        TfrmProgImporta::Ofertas.SolicitacaoSaldo = [this](const TArquivo& folha) {
+            const auto* f = dynamic_cast<const TArqFolha*>(&folha);
+            if (!f) return;
+            QApplication::restoreOverrideCursor();
+            SolicitarSaldo(this, f->Registros, ExibidorMensagemDialogo(), EscolhaArquivoDialogo());
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        };
+        const std::unique_ptr<void, void (*)(void*)> esquecer(this, [](void*) { TfrmProgImporta::Ofertas.SolicitacaoSaldo = nullptr; });
         TfrmProgImporta progresso(this);
         progresso.NomeArquivo = arquivo;
         progresso.IniciarOperacao(toFolha, QStringLiteral("Importação de Folha de Pagamento"), TfrmProgImporta::EtapasPadrao());

@@ -97,6 +97,8 @@ public:
     void ImprimirGuia();
     // The search dialog (replaceable for tests).
     std::function<TResultadoLocalizacao()> AbrirLocalizar;
+    // The balance request screen; SS0088 when the register has no establishment.
+    void AbrirSolicitacaoSaldo();
 
     // Replaceable for tests: messages by code, the plain refusal box, and the
     // closing inconsistency listing (none yet: the notice 0400 is shown instead).

@@ -1,0 +1,66 @@
+#include "exchange/EnvelopeSolicitacao.h"
+
+#include "core/DBUtils.h"
+#include "core/Mensagens.h"
+#include "core/Sistema.h"
+#include "exchange/Arquivo.h"
+#include "exchange/IdentificadorArquivo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <system_error>
+
+namespace kdvl {
+
+QDateTime MomentoSolicitacao(const TRelogioSolicitacao& relogio) {
+    return relogio ? relogio() : MomentoServidor(*BancoDados);
+}
+
+namespace {
+
+bool Falhar(const char* codigo) {
+    UltimoErroCodigo = QString::fromLatin1(codigo);
+    return false;
+}
+
+// Puts the finished envelope in its place: a rename, or a copy when the scratch
+// is on another file system.
+bool Colocar(const QString& origem, const QString& destino) {
+    std::error_code erro;
+    std::filesystem::rename(QFile::encodeName(origem).toStdString(), QFile::encodeName(destino).toStdString(), erro);
+    if (!erro) return true;
+    const QString parcial = destino + QStringLiteral(".parcial");
+    QFile::remove(parcial);
+    if (!QFile::copy(origem, parcial)) {
+        QFile::remove(parcial);
+        return false;
+    }
+    std::filesystem::rename(QFile::encodeName(parcial).toStdString(), QFile::encodeName(destino).toStdString(), erro);
+    if (erro) QFile::remove(parcial);
+    return !erro;
+}
+
+}  // namespace
+
+bool GravarEnvelopeSolicitacao(const QString& caminhoEnvelope, const QString& nomeConteudo, const QStringList& linhas,
+                               const TCamposEnvelope& campos) {
+    UltimoErroCodigo.clear();
+    const QFileInfo destino(caminhoEnvelope);
+    if (destino.fileName().isEmpty() || !destino.absoluteDir().exists() || destino.isDir()) return Falhar("0491");
+    const QString temp = CaminhoPrograma(QStringLiteral("TEMP"));
+    if (!QDir().mkpath(temp)) return Falhar("0489");
+    QTemporaryDir trabalho(QDir(temp).filePath(QStringLiteral("solicitacao-XXXXXX")));
+    if (!trabalho.isValid()) return Falhar("0489");
+    const QString pasta = trabalho.path();
+    if (!GravarLinhas(QDir(pasta).filePath(nomeConteudo), linhas)) return Falhar("0489");
+    const QString nomeEnvelope = destino.fileName();
+    if (nomeEnvelope.compare(nomeConteudo, Qt::CaseInsensitive) == 0) return Falhar("0491");
+    if (!GerarEnvelope(pasta, nomeEnvelope, campos, {nomeConteudo})) return false;
+    if (!Colocar(QDir(pasta).filePath(nomeEnvelope), destino.absoluteFilePath())) return Falhar("0491");
+    return true;
+}
+
+}  // namespace kdvl

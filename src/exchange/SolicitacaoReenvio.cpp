@@ -1,0 +1,230 @@
+#include "exchange/SolicitacaoReenvio.h"
+
+#include "core/CodigoBarras.h"
+#include "core/DBUtils.h"
+#include "core/Datas.h"
+#include "core/LogErro.h"
+#include "core/Mensagens.h"
+#include "exchange/IdentificadorArquivo.h"
+#include "exchange/LeiauteSolicitacao.h"
+#include "register/RegrasCadastro.h"
+
+#include <QFile>
+
+namespace kdvl {
+namespace {
+
+QString Sequencia(int n) { return QString::number(n).rightJustified(6, u'0'); }
+
+QString Digitos(const QString& texto) {
+    QString d;
+    for (QChar c : texto)
+        if (c >= u'0' && c <= u'9') d += c;
+    return d;
+}
+
+bool SoDigitos(const QString& texto) { return !texto.isEmpty() && Digitos(texto).size() == texto.size(); }
+
+// The widths of the eight boxes: block, check digit, block, ...
+constexpr int kLarguraCaixa[8] = {11, 1, 11, 1, 11, 1, 11, 1};
+
+// A payment date given in full and usable. An empty date is not "usable": it
+// is no date at all.
+double DataPagamento(const QString& texto) {
+    const QString d = Digitos(texto);
+    if (d.size() != 8 || d == QStringLiteral("00000000")) return DataNaoConvertida;
+    const double data = ConverterData(d, false);
+    if (data == DataNula || data == DataNaoConvertida || SituacaoData(data) != 0) return DataNaoConvertida;
+    return data;
+}
+
+}  // namespace
+
+QStringList DividirLinhaDigitavel(const QString& linha) {
+    QStringList caixas;
+    int p = 0;
+    for (int largura : kLarguraCaixa) {
+        caixas << linha.mid(p, largura);
+        p += largura;
+    }
+    return caixas;
+}
+
+QString FormatarInscricaoReenvio(int tipo, const QString& digitos) {
+    const QString d = Digitos(digitos);
+    if (tipo == 1 && d.size() == 14)
+        return QStringLiteral("%1.%2.%3/%4-%5").arg(d.left(2), d.mid(2, 3), d.mid(5, 3), d.mid(8, 4), d.mid(12, 2));
+    return d;
+}
+
+TSolicitacaoReenvio::TSolicitacaoReenvio() { Protocolo.TipoArquivo = taSolicitacaoReenvio; }
+
+bool TSolicitacaoReenvio::IncluirGuia(const QString& tipo, const QString& inscricao, const QString& data,
+                                      const QStringList& caixas, TCampoReenvio* foco) {
+    auto recusar = [&](const char* codigo, TCampoReenvio campo) {
+        CodigoMensagem = QString::fromLatin1(codigo);
+        if (foco) *foco = campo;
+        return false;
+    };
+    CodigoMensagem.clear();
+    if (foco) *foco = TCampoReenvio::Nenhum;
+    const QString t = tipo.trimmed();
+    if (t.isEmpty()) return recusar("0239", TCampoReenvio::Tipo);
+    const QString digitos = Digitos(inscricao);
+    if (digitos.isEmpty()) return recusar("0240", TCampoReenvio::Inscricao);
+    const int tipoInscricao = t == u"1" ? 1 : t == u"2" ? 2 : 0;
+    if (tipoInscricao == 0) return recusar("0239", TCampoReenvio::Tipo);
+    // The mask holds 14 digits for a CNPJ and 12 for a CEI.
+    const int largura = tipoInscricao == 1 ? 14 : 12;
+    const QString codigoInscricao = TRegrasCadastro::ValidarInscricao(tipoInscricao, digitos.toLongLong());
+    if (digitos.size() > largura || !codigoInscricao.isEmpty()) {
+        CodigoMensagem = codigoInscricao.isEmpty() ? (tipoInscricao == 1 ? QStringLiteral("0021") : QStringLiteral("0018"))
+                                                   : codigoInscricao;
+        if (foco) *foco = TCampoReenvio::Inscricao;
+        return false;
+    }
+    const double dataPagamento = DataPagamento(data);
+    if (dataPagamento == DataNaoConvertida) return recusar("0063", TCampoReenvio::Data);
+
+    QStringList textos = caixas;
+    while (textos.size() < 8) textos << QString();
+    for (int i = 0; i < 8; ++i)
+        if (textos[i].trimmed().isEmpty()) return recusar("0241", TCampoReenvio::CodigoBarras);
+    for (int i = 0; i < 8; ++i)
+        if (!SoDigitos(textos[i]) || textos[i].size() != kLarguraCaixa[i]) return recusar("0242", TCampoReenvio::CodigoBarras);
+    const QString juntas = textos.mid(0, 8).join(u' ');
+    const QString linha = Digitos(juntas);
+    if (caixas.size() > 8 || !ConferirLinhaDigitavel(linha)) return recusar("0242", TCampoReenvio::CodigoBarras);
+    for (const TGuiaReenvio& g : Guias)
+        if (g.LinhaDigitavel == juntas) return recusar("0471", TCampoReenvio::CodigoBarras);
+
+    TGuiaReenvio g;
+    g.TipoInscricao = tipoInscricao;
+    g.Inscricao = digitos.rightJustified(largura, u'0');
+    g.InscricaoFormatada = FormatarInscricaoReenvio(tipoInscricao, g.Inscricao);
+    g.DataPagamento = QDateDeData(dataPagamento).toString(QStringLiteral("dd/MM/yyyy"));
+    g.LinhaDigitavel = juntas;
+    g.CodigoBarras = CodigoBarrasDaLinha(linha);
+    Guias.push_back(std::move(g));
+    return true;
+}
+
+QStringList TSolicitacaoReenvio::GerarLinhasSolicitacao(const QDateTime& momento) {
+    QStringList linhas;
+    TEscritorRegistro cabecalho(LeiauteReenvioCabecalho());
+    cabecalho.Data(QStringLiteral("DataSolicitacao"), DataDeQDate(momento.date()))
+        .Numero(QStringLiteral("TipoInscricao"), Responsavel.TipoInscricao)
+        .Texto(QStringLiteral("Inscricao"), Digitos(Responsavel.Inscricao))
+        .Texto(QStringLiteral("Nome"), Responsavel.RazaoSocial)
+        .Texto(kCampoSequenciaSolicitacao, Sequencia(1));
+    IdentificadorArquivo = GerarIdentificadorArquivo(cabecalho.Linha().left(kBaseIdentificadorReenvio), momento);
+    cabecalho.Texto(QStringLiteral("IdentificadorArquivo"), IdentificadorArquivo);
+    Protocolo.IdentificadorArquivo = IdentificadorArquivo;
+    linhas << cabecalho.Linha();
+    for (const TGuiaReenvio& g : Guias) {
+        TEscritorRegistro r(LeiauteReenvioGuia());
+        r.Numero(QStringLiteral("TipoInscricao"), g.TipoInscricao)
+            .Texto(QStringLiteral("Inscricao"), g.Inscricao)
+            .Data(QStringLiteral("DataPagamento"), ConverterData(Digitos(g.DataPagamento), false))
+            .Texto(QStringLiteral("CodigoBarras"), g.CodigoBarras)
+            .Texto(kCampoSequenciaSolicitacao, Sequencia(static_cast<int>(linhas.size()) + 1));
+        linhas << r.Linha();
+    }
+    TEscritorRegistro trailer(LeiauteReenvioTrailer());
+    trailer.Numero(QStringLiteral("QuantidadeGuias"), static_cast<qint64>(Guias.size()))
+        .Texto(kCampoSequenciaSolicitacao, Sequencia(static_cast<int>(linhas.size()) + 1));
+    linhas << trailer.Linha();
+    return linhas;
+}
+
+bool TSolicitacaoReenvio::RegistrarSolicitacao(const QString& caminho, double dataGeracao) {
+    const bool propria = !Conexao->EmTransacao();
+    if (propria) Conexao->IniciarTransacao();
+    bool ok = false;
+    try {
+        Protocolo.IdentificadorArquivo = IdentificadorArquivo;
+        Protocolo.TipoArquivo = taSolicitacaoReenvio;
+        Protocolo.NomeArquivo = caminho;
+        Protocolo.DataGeracao = dataGeracao;
+        ok = Protocolo.Incluir();
+        for (const TGuiaReenvio& g : Guias) {
+            if (!ok) break;
+            ok = Protocolo.IncluirEnvioEmpresa(IdentificadorArquivo, g.TipoInscricao,
+                                               ConverterData(Digitos(g.DataPagamento), false),
+                                               Digitos(g.LinhaDigitavel), 0, QString(), g.Inscricao);
+        }
+        if (propria) {
+            if (ok) Conexao->Confirmar();
+            else Conexao->Desfazer();
+        }
+    } catch (...) {
+        if (propria && Conexao->EmTransacao()) Conexao->Desfazer();
+        throw;
+    }
+    return ok;
+}
+
+TCamposEnvelope TSolicitacaoReenvio::CamposEnvelope() const {
+    return {{QStringLiteral("tparquivo"), QString::number(taSolicitacaoReenvio)},
+            {QStringLiteral("tpresponsavel"), QString::number(Responsavel.TipoInscricao)},
+            {QStringLiteral("inscresponsavel"), Responsavel.InscricaoFormatada()},
+            {QStringLiteral("nomeresponsavel"), Responsavel.RazaoSocial},
+            {QStringLiteral("nra"), IdentificadorArquivo}};
+}
+
+bool TSolicitacaoReenvio::GravarSolicitacao(const QString& caminhoEnvelope, const QStringList& linhas) {
+    const bool ok = GravarEnvelopeSolicitacao(caminhoEnvelope, kArquivoSolicitacaoReenvio, linhas, CamposEnvelope());
+    CodigoMensagem = ok ? QString() : UltimoErroCodigo;
+    return ok;
+}
+
+bool TSolicitacaoReenvio::SalvarSolicitacao(const QString& caminhoEnvelope) {
+    CodigoMensagem.clear();
+    IdentificadorArquivo.clear();
+    if (Guias.empty()) {
+        CodigoMensagem = QStringLiteral("0088");
+        return false;
+    }
+    if (caminhoEnvelope.trimmed().isEmpty()) return false;
+    QStringList linhas;
+    QDateTime momento;
+    try {
+        if (!Responsavel.CarregarResponsavel() || Responsavel.TipoInscricao == 0) {
+            CodigoMensagem = QStringLiteral("0088");
+            return false;
+        }
+        momento = MomentoSolicitacao(Relogio);
+        linhas = GerarLinhasSolicitacao(momento);
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        IdentificadorArquivo.clear();
+        return false;
+    }
+
+    const bool propria = !Conexao->EmTransacao();
+    if (propria) Conexao->IniciarTransacao();
+    bool envelopeGravado = false;
+    try {
+        bool ok = RegistrarSolicitacao(caminhoEnvelope, DataDeQDate(momento.date()));
+        if (ok) ok = envelopeGravado = GravarSolicitacao(caminhoEnvelope, linhas);
+        if (propria) {
+            if (ok) Conexao->Confirmar();
+            else Conexao->Desfazer();
+        }
+        if (!ok) {
+            IdentificadorArquivo.clear();
+            return false;
+        }
+        Guias.clear();
+        CodigoMensagem = QStringLiteral("0243");
+        return true;
+    } catch (const std::exception& e) {
+        if (propria && Conexao->EmTransacao()) Conexao->Desfazer();
+        if (envelopeGravado) QFile::remove(caminhoEnvelope);
+        IdentificadorArquivo.clear();
+        RegistrarErroTecnico(e);
+        return false;
+    }
+}
+
+}  // namespace kdvl
