@@ -4,6 +4,9 @@
 // (pdftotext) is checked for the line, the identifier and the total.
 #include "BancoTeste.h"
 
+#include "core/Configuracao.h"
+#include "core/Sistema.h"
+
 #include "core/CodigoBarras.h"
 #include "core/Datas.h"
 #include "guias/GuiaEmpresa.h"
@@ -15,6 +18,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 using namespace kdvl;
 using kdvl::teste::TBancoTeste;
@@ -324,3 +328,56 @@ TEST_F(CliImpressao_, DeleteGuiasGivesLinksBackToClosed) {
     ds = Db().Consultar(QStringLiteral("SELECT COUNT(*) FROM SFGTBG08_GUIA_TOTALIZADORA"));
     EXPECT_EQ(ds->Campo(0).Inteiro(), 1);
 }
+
+// The whole road: a demo register, its links marked, the termination file
+// generated (guias stored with their barcodes), and every guia printed; each
+// copy of each page scans to the barcode of the guia stored for it, in the
+// order of the consultation.
+TEST(CliImpressaoDemo, EveryPrintedGuiaOfAClosingScans) {
+    if (!TemFerramentas()) GTEST_SKIP() << "pdftoppm, pdftotext ou zbarimg ausente";
+    QTemporaryDir temporaria(QStringLiteral(KDVL_TEST_DIR "/demo-XXXXXX"));
+    const QString pasta = temporaria.filePath(QStringLiteral("programa"));
+    auto cli = [&pasta](const QStringList& args, QString* saida = nullptr) {
+        QProcess p;
+        p.start(QStringLiteral(KDVL_CLI_PATH), QStringList{QStringLiteral("--home"), pasta} + args);
+        p.waitForFinished(300000);
+        if (saida) *saida = QString::fromUtf8(p.readAllStandardOutput());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    {
+        QProcess demo;
+        demo.start(QStringLiteral(KDVL_CLI_PATH), {QStringLiteral("demo"), pasta});
+        ASSERT_TRUE(demo.waitForFinished(300000));
+        ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
+    }
+    ASSERT_EQ(cli({QStringLiteral("participate"), QStringLiteral("--all"), QStringLiteral("--force")}), 0);
+    ASSERT_EQ(cli({QStringLiteral("termination-file"), temporaria.filePath(QStringLiteral("saida.KDV"))}), 0);
+
+    // The stored lines, in the order of the consultation.
+    QStringList linhas;
+    {
+        DefinirPastaPrograma(pasta);
+        QString mensagem;
+        ASSERT_EQ(ConectarBanco(&mensagem), ResultadoConexao::Ok) << mensagem.toStdString();
+        auto ds = BancoDados->Consultar(QStringLiteral("SELECT CO_BARRAS FROM SFGTBG08_GUIA_TOTALIZADORA ORDER BY NO_RAZAO_SOCIAL, CO_BARRAS"));
+        for (ds->Primeiro(); !ds->Fim(); ds->Proximo()) linhas << ds->Campo(0).Texto().trimmed();
+        DesconectarBanco();
+        DefinirPastaPrograma(QString());
+    }
+    ASSERT_FALSE(linhas.isEmpty());
+    const QString pdf = temporaria.filePath(QStringLiteral("guias.pdf"));
+    QString saida;
+    ASSERT_EQ(cli({QStringLiteral("print-guias"), pdf}, &saida), 0);
+    EXPECT_TRUE(saida.startsWith(QStringLiteral("%1 guia(s)").arg(linhas.size()))) << saida.toStdString();
+    for (int i = 0; i < linhas.size(); ++i) {
+        SCOPED_TRACE(linhas[i].toStdString());
+        const QString barras = CodigoBarrasDaLinha(linhas[i]);
+        EXPECT_EQ(LerBarras(pdf, i + 1, false, temporaria.path()), QStringList{barras});
+        EXPECT_EQ(LerBarras(pdf, i + 1, true, temporaria.path()), QStringList{barras});
+        const QString texto = TextoPdf(pdf, i + 1).simplified();
+        const QString& l = linhas[i];
+        EXPECT_EQ(texto.count(l.mid(0, 12) + u' ' + l.mid(12, 12) + u' ' + l.mid(24, 12) + u' ' + l.mid(36, 12)), 2);
+        EXPECT_EQ(texto.count(barras.mid(27, 17)), 2);
+    }
+}
+
