@@ -6,7 +6,7 @@ PKGS=(build-essential cmake ninja-build pkg-config git
       firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
       libgtest-dev libgmock-dev googletest
       libzip-dev libssl-dev libcurl4-openssl-dev libzint-dev
-      fonts-dejavu-core poppler-utils)
+      fonts-dejavu-core poppler-utils zbar-tools zint)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -7,11 +7,14 @@
 #include "core/Sistema.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <unistd.h>
 
 namespace kdvl::cli {
@@ -59,6 +62,21 @@ void AoReceberSinal(int sinal) {
     std::_Exit(CodigoSaidaSinal(SinalRecebido()));
 }
 
+// Whether the command named on the line (after the leading options) draws pages.
+bool PrecisaGui(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QStringLiteral("--home")) {
+            ++i;
+            continue;
+        }
+        if (a.startsWith(QStringLiteral("--"))) continue;
+        const auto it = Registro().find(a);
+        return it != Registro().end() && it->second.precisaGui;
+    }
+    return false;
+}
+
 }  // namespace
 
 }  // namespace kdvl::cli
@@ -68,7 +86,22 @@ int main(int argc, char** argv) {
     using namespace kdvl::cli;
     // Before anything starts a thread (the database engine installs handlers of its own).
     BloquearSinaisTermino();
-    QCoreApplication app(argc, argv);
+    // The commands that draw pages need fonts, hence a GUI application; without
+    // a display it draws offscreen.
+    const bool gui = PrecisaGui(argc, argv);
+    if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a session the GUI application would warn about its runtime folder on every run.
+    if (gui && qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QByteArray pasta = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(::getuid());
+        if (QDir().mkpath(QString::fromLocal8Bit(pasta)) &&
+            QFile::setPermissions(QString::fromLocal8Bit(pasta), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            qputenv("XDG_RUNTIME_DIR", pasta);
+    }
+    std::unique_ptr<QCoreApplication> aplicacao =
+        gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *aplicacao;
     EsperarSinais(AoReceberSinal);
     QCoreApplication::setApplicationName(kTituloAplicacao);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));

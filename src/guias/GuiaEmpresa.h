@@ -10,12 +10,15 @@
 
 namespace kdvl {
 
-// A guia selected for printing; the line is its key.
+// A guia selected for printing; the line is its key. The total and the worker
+// count are what its page prints.
 struct TDadoEmpresa {
     QString CodigoBarras;
     QString RazaoSocial;
     QString Inscricao;
     int TipoInscricao = 0;
+    qint64 TotalCentavos = 0;
+    int QuantidadeTrabalhadores = 0;
 };
 using TListaDadoEmpresa = std::vector<TDadoEmpresa>;
 

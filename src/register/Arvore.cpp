@@ -548,6 +548,14 @@ void TArvore::DefinirEstadoItem(int indice, int estado, int icone) {
     }
 }
 
+bool TArvore::DefinirEstadoVinculo(int tipo, qint64 inscricao, qint64 pis, int categoria, double admissao, int estado) {
+    if (!LocalizarVinculo(tipo, inscricao, pis, categoria, admissao)) return false;
+    DefinirEstadoItem(Indice, estado, IconeTrabalhador(estado));
+    Estado = static_cast<quint16>(estado);
+    AtualizarSituacaoEmpresa(No);
+    return true;
+}
+
 void TArvore::AtualizarSituacaoEmpresa(TNoArvore* no) {
     const int i = IndiceEmpresaDoNo(no);
     if (i >= 0) DefinirSituacaoEmpresa(i, SituacaoPelosItens(i));

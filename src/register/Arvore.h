@@ -217,6 +217,10 @@ public:
     // Changes the kind of the root's item after the responsible row changed
     // state ('A' when it became an establishment too, 'R' when it stopped being one).
     void AlterarTipoRaiz(const QString& tipoNo, int tipo, qint64 inscricao);
+    // The link's item takes a movement state already written to the database
+    // (its icon and its establishment's situation follow). False when the
+    // link has no item.
+    bool DefinirEstadoVinculo(int tipo, qint64 inscricao, qint64 pis, int categoria, double admissao, int estado);
     // An establishment with its workers, or one node; a worker's establishment
     // then gets its situation again.
     void RemoverNo(TNoArvore* no);

@@ -3,6 +3,8 @@
 #include "AlteracaoCadastral.h"
 #include "Arvore.h"
 #include "ArvoreTela.h"
+#include "ConsultaGuiasTotal.h"
+#include "Localizar.h"
 #include "Configuracao.h"
 #include "DadosComplementares.h"
 #include "DialogoMensagem.h"
@@ -86,6 +88,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
         return Mensagem(codigo, tipo, botoes, QString(), padrao);
     };
     MostrarAviso = [this](const QString& texto) { QMessageBox::information(this, kTituloAplicacao, texto); };
+    AbrirLocalizar = [this] { return LocalizarCadastro(this); };
 
     statusBar()->setSizeGripEnabled(true);
 
@@ -252,9 +255,9 @@ void TfrmPrincipal::CriarMenus() {
     mnuEditar->addAction(actLocalizar);
     connect(actEditarMarcar, &QAction::triggered, this, [this] { EditarMarcar(); });
     connect(actEditarDesmarcar, &QAction::triggered, this, [this] { EditarDesmarcar(); });
-    // Withdrawing a closing and the search dialog are not built yet.
+    // Withdrawing a closing is not built yet.
     Indisponivel(actEditarRetirar);
-    Indisponivel(actLocalizar);
+    connect(actLocalizar, &QAction::triggered, this, [this] { Localizar(); });
     connect(mnuEditar, &QMenu::aboutToShow, this, [this] { AtualizarComandos(); });
 
     mnuExibir = menuBar()->addMenu(QStringLiteral("E&xibir"));
@@ -274,7 +277,16 @@ void TfrmPrincipal::CriarMenus() {
         Indisponivel(mnuRelatorios->addAction(QStringLiteral("&Ocorrência Arquivo Saldo Rescisório")));
         Indisponivel(mnuRelatorios->addAction(QStringLiteral("Oco&rrência Chave Identificação")));
         QMenu* guias = mnuRelatorios->addMenu(QStringLiteral("&Guias"));
-        for (const char* l : {"Por &Guias", "Por &Protocolo"}) Indisponivel(guias->addAction(QString::fromUtf8(l)));
+        QAction* porGuias = guias->addAction(QStringLiteral("Por &Guias"));
+        porGuias->setObjectName(QStringLiteral("actPorGuias"));
+        connect(porGuias, &QAction::triggered, this, [this] {
+            HabilitarJanela(false);
+            QApplication::restoreOverrideCursor();
+            AbrirFiltroGuias(this);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            HabilitarJanela(true);
+        });
+        Indisponivel(guias->addAction(QStringLiteral("Por &Protocolo")));
     }
 
     mnuFerramentas = menuBar()->addMenu(QStringLiteral("&Ferramentas"));
@@ -325,8 +337,9 @@ void TfrmPrincipal::CriarPopups() {
     actDesmarcarTodos = NovaAcao(this, QStringLiteral("actDesmarcarTodos"), QStringLiteral("Desmarcar Participação"));
     actRetirarFechamento = NovaAcao(this, QStringLiteral("actRetirarFechamento"), QStringLiteral("Retirar Fechamento"));
     actSimulacao = NovaAcao(this, QStringLiteral("actSimulacao"), QStringLiteral("Simulação"));
-    // The processed-guia print, the withdrawal and the simulation come with their Parts.
-    for (QAction* a : {actImprimirGuia, actRetirarFechamento, actSimulacao}) Indisponivel(a);
+    // The withdrawal and the simulation come later.
+    for (QAction* a : {actRetirarFechamento, actSimulacao}) Indisponivel(a);
+    connect(actImprimirGuia, &QAction::triggered, this, [this] { ImprimirGuia(); });
     connect(actMarcar, &QAction::triggered, this, [this] { MarcarParticipacao(); });
     connect(actMarcarTodos, &QAction::triggered, this, [this] { MarcarTodos(); });
     connect(actDesmarcar, &QAction::triggered, this, [this] { DesmarcarParticipacao(); });
@@ -405,7 +418,7 @@ void TfrmPrincipal::CriarBarra() {
     QAction* localizar = tbPrincipal->addAction(actLocalizar->icon(), QStringLiteral("Localizar"));
     localizar->setObjectName(QStringLiteral("tbLocalizar"));
     localizar->setToolTip(QStringLiteral("Localizar empresa ou trabalhador"));
-    Indisponivel(localizar);
+    connect(localizar, &QAction::triggered, actLocalizar, &QAction::trigger);
     QAction* ajuda = tbPrincipal->addAction(actAjuda->icon(), QStringLiteral("Ajuda"));
     ajuda->setObjectName(QStringLiteral("tbAjuda"));
     ajuda->setToolTip(QStringLiteral("Ajuda"));
@@ -928,6 +941,38 @@ void TfrmPrincipal::closeEvent(QCloseEvent* evento) {
     if (!saindo_) SalvarGeometria();
     saindo_ = true;
     evento->accept();
+}
+
+// ---------------------------------------------------------------- search and guia print
+
+void TfrmPrincipal::Localizar() {
+    HabilitarJanela(false);
+    QApplication::restoreOverrideCursor();
+    const TResultadoLocalizacao r = AbrirLocalizar();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    HabilitarJanela(true);
+    if (r.TipoInscricao <= 0 || r.Inscricao <= 0) return;
+    const bool achou = r.Tipo == 1 ? Arvore.LocalizarVinculo(r.TipoInscricao, r.Inscricao, r.Pis, r.Categoria, r.DataAdmissao,
+                                                             kNoTrabalhador)
+                                   : Arvore.LocalizarEmpresa(r.TipoInscricao, r.Inscricao);
+    if (!achou || !Arvore.No) return;
+    TNoArvore* no = Arvore.No;
+    SelecionarNo(no);
+    tvCadastro->expand(arvoreTela_->IndiceDaVista(no));
+}
+
+void TfrmPrincipal::ImprimirGuia() {
+    const TNoArvore* no = NoSelecionado();
+    const TRecArvore* item = no ? Arvore.ItemDoNo(no) : nullptr;
+    if (!item || !item->EhDeTrabalhador()) return;
+    const TRecArvore chave = *item;
+    HabilitarJanela(false);
+    QApplication::restoreOverrideCursor();
+    ImprimirGuiaProcessada(chave, [this](const QString& codigo, int tipo, BotoesMensagem botoes, int padrao) {
+        return MostrarMensagem(codigo, tipo, botoes, padrao);
+    });
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    HabilitarJanela(true);
 }
 
 }  // namespace kdvl

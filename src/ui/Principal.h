@@ -5,8 +5,10 @@
 #include "FramePadrao.h"
 #include "Mensagens.h"
 #include "RegrasComandos.h"
+#include "register/Localizacao.h"
 
 #include <QMainWindow>
+
 #include <functional>
 
 class QAction;
@@ -88,6 +90,13 @@ public:
     // "&Importar Folha": the file dialog, the import in the progress window,
     // then the tree view shows the rebuilt tree.
     void ImportarFolha();
+    // "&Localizar": the search dialog, then the node of the record it returned
+    // is selected and opened.
+    void Localizar();
+    // "Imprimir Guia Processada" on a worker node.
+    void ImprimirGuia();
+    // The search dialog (replaceable for tests).
+    std::function<TResultadoLocalizacao()> AbrirLocalizar;
     // The balance request screen; SS0088 when the register has no establishment.
     void AbrirSolicitacaoSaldo();
 

@@ -353,6 +353,39 @@ private slots:
         QVERIFY(!BancoDados->EmTransacao());
     }
 
+    // "&Localizar" (menu and tool bar): the record the dialog returns selects
+    // its node; an empty record leaves the selection.
+    void searchSelectsTheNodeFound() {
+        Executar(Fixture(QStringLiteral("arvore/completo/registro.sql")));
+        Abrir();
+        QAction* localizar = janela_->findChild<QAction*>(QStringLiteral("actLocalizar"));
+        QVERIFY(localizar && localizar->isEnabled());
+        QAction* barra = janela_->findChild<QAction*>(QStringLiteral("tbLocalizar"));
+        QVERIFY(barra && barra->isEnabled());
+        TResultadoLocalizacao resposta;
+        resposta.Tipo = 1;
+        resposta.TipoInscricao = 1;
+        resposta.Inscricao = 44555666000181;
+        resposta.Pis = 10000000007;
+        resposta.Categoria = 5;
+        resposta.DataAdmissao = DataDeQDate(QDate(2018, 6, 1));
+        janela_->AbrirLocalizar = [&resposta] { return resposta; };
+        barra->trigger();
+        TNoArvore* no = janela_->NoSelecionado();
+        QVERIFY(no && no->Nivel() == 2);
+        QCOMPARE(no->Texto, QStringLiteral("GABRIEL LIMA"));
+        QCOMPARE(no->Icone, 11);  // the category-5 link, participating
+        QVERIFY(janela_->isEnabled() && janela_->tvCadastro->isEnabled());
+        resposta = {};
+        localizar->trigger();
+        QCOMPARE(janela_->NoSelecionado(), no);
+        resposta.TipoInscricao = 2;
+        resposta.Inscricao = 123456789012;
+        localizar->trigger();
+        QCOMPARE(janela_->NoSelecionado()->Texto, QStringLiteral("DELTA OBRAS"));
+        QCOMPARE(janela_->NoSelecionado()->Icone, 9);  // the CEI, not the CNPJ of the same number
+    }
+
 private:
     void Abrir() {
         janela_ = std::make_unique<TfrmPrincipal>();

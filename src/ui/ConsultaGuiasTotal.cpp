@@ -1,0 +1,541 @@
+#include "ConsultaGuiasTotal.h"
+
+#include "Localizar.h"
+#include "SortStringGrid.h"
+#include "core/DBUtils.h"
+#include "core/FormatoMoeda.h"
+#include "core/LogErro.h"
+#include "core/Utilitarios.h"
+#include "guias/GuiaImpressa.h"
+#include "guias/GuiaTrabalhador.h"
+#include "register/Arvore.h"
+#include "reports/RelGuiaTotalizadora.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace kdvl {
+namespace {
+
+QString Digitos(const QString& t) {
+    QString d;
+    for (QChar c : t)
+        if (c.isDigit()) d += c;
+    return d;
+}
+
+QString DataCelula(const TCampo& c) {
+    return c.Nulo() || c.Data() <= 0 ? QString() : QDateDeData(c.Data()).toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+TSortStringGrid* NovaGrade(const QString& nome, const QStringList& titulos, bool multipla) {
+    auto* g = new TSortStringGrid;
+    g->setObjectName(nome);
+    g->DefinirColunas(static_cast<int>(titulos.size()));
+    g->setHorizontalHeaderLabels(titulos);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(multipla ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    g->DefinirLinhas(2);
+    return g;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- consultation
+
+TfrmConsultaGuiasTotal::TfrmConsultaGuiasTotal(QWidget* dono, const QString& tipo)
+    : TfrmConsultaGuiasTotal(dono, tipo, false) {}
+
+TfrmConsultaGuiasTotal::TfrmConsultaGuiasTotal(QWidget* dono, const QString& tipo, bool seletor)
+    : QDialog(dono), tipo_(tipo), seletor_(seletor) {
+    setObjectName(seletor ? QStringLiteral("frmSelecaoConsultaGuias") : QStringLiteral("frmConsultaGuiasTotal"));
+    QString titulo = seletor ? QStringLiteral("Seleção de Consulta de Guias") : QStringLiteral("Consulta de Guias");
+    if (tipo == u"Processadas") titulo += QStringLiteral(" - Guias Processadas ");
+    else if (tipo == u"Informativas") titulo += QStringLiteral(" - Guias Validadas ");
+    setWindowTitle(titulo);
+    MostrarMensagem = ExibidorMensagemDialogo();
+    PedirChaveGuia = [this] { return SolicitarChaveEmpresa(3, this); };
+    PedirChaveTrabalhador = [this] { return SolicitarChaveTrabalhador(this); };
+    EscolherGuia = [this](const QStringList& linhas) {
+        TfrmSelecaoConsultaGuias s(this, tipo_);
+        s.CarregarLinhas(linhas);
+        s.exec();
+        return s.LinhaEscolhida();
+    };
+
+    sgEmpresa = NovaGrade(QStringLiteral("sgEmpresa"),
+                          {QString(), QStringLiteral("Inscrição"), QStringLiteral("Razão Social"), QStringLiteral("Vencimento"),
+                           QStringLiteral("Valor"), QStringLiteral("Linha"), QStringLiteral("Tipo")},
+                          !seletor);
+    sgEmpresa->setColumnHidden(cgLinha, true);
+    sgEmpresa->setColumnHidden(cgTipo, true);
+    sgEmpresa->setColumnWidth(cgStatus, 24);
+    sgEmpresa->setColumnWidth(cgInscricao, 130);
+    sgEmpresa->setColumnWidth(cgRazao, 280);
+    sgEmpresa->DefinirAlinhamentoColuna(cgValor, Qt::AlignRight | Qt::AlignVCenter);
+    sgEmpresa->setMouseTracking(true);
+    sgEmpresa->viewport()->installEventFilter(this);
+    sgTrabalhador = NovaGrade(QStringLiteral("sgTrabalhador"),
+                              {QStringLiteral("PIS/PASEP"), QStringLiteral("Nome"), QStringLiteral("Admissão"), QStringLiteral("Valor"),
+                               QStringLiteral("Categoria"), QStringLiteral("Linha")},
+                              true);
+    sgTrabalhador->setColumnHidden(ctCategoria, true);
+    sgTrabalhador->setColumnHidden(ctLinha, true);
+    sgTrabalhador->setColumnWidth(ctNome, 280);
+    sgTrabalhador->DefinirAlinhamentoColuna(ctValor, Qt::AlignRight | Qt::AlignVCenter);
+
+    pgcGuias = new QTabWidget;
+    tsGuia = new QWidget;
+    auto* lg = new QVBoxLayout(tsGuia);
+    lg->addWidget(sgEmpresa);
+    btnSelecionarTodas = new QPushButton(QStringLiteral("&Selecionar Todas"));
+    lg->addWidget(btnSelecionarTodas, 0, Qt::AlignLeft);
+    tsTrabalhador = new QWidget;
+    auto* lt = new QVBoxLayout(tsTrabalhador);
+    auto* cab = new QFormLayout;
+    edtInscricao = new QLineEdit;
+    edtInscricao->setReadOnly(true);
+    edtRazaoSocial = new QLineEdit;
+    edtRazaoSocial->setReadOnly(true);
+    cab->addRow(QStringLiteral("Inscrição"), edtInscricao);
+    cab->addRow(QStringLiteral("Razão Social"), edtRazaoSocial);
+    lt->addLayout(cab);
+    lt->addWidget(sgTrabalhador);
+    chkSelecionarTodos = new QCheckBox(QStringLiteral("&Selecionar Todos"));
+    lt->addWidget(chkSelecionarTodos);
+    pgcGuias->addTab(tsGuia, QStringLiteral("Guia"));
+    pgcGuias->addTab(tsTrabalhador, QStringLiteral("Trabalhador"));
+
+    btnImprimir = new QPushButton(QStringLiteral("&Imprimir"));
+    btnExcluir = new QPushButton(QStringLiteral("Excl&uir"));
+    btnLocalizar = new QPushButton(QStringLiteral("&Localizar"));
+    btnFechar = new QPushButton(QStringLiteral("&Fechar"));
+    btnSelecionar = new QPushButton(QStringLiteral("&Selecionar"));
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch(1);
+    for (QPushButton* b : {btnImprimir, btnExcluir, btnLocalizar, btnSelecionar, btnFechar}) botoes->addWidget(b);
+    auto* l = new QVBoxLayout(this);
+    if (seletor) {
+        l->addWidget(sgEmpresa, 1);
+        for (QWidget* w : std::initializer_list<QWidget*>{btnImprimir, btnExcluir, btnLocalizar, btnFechar, btnSelecionarTodas})
+            w->hide();
+        delete pgcGuias;
+        pgcGuias = nullptr;
+        tsGuia = tsTrabalhador = nullptr;
+        btnSelecionar->setDefault(true);
+    } else {
+        l->addWidget(pgcGuias, 1);
+        btnSelecionar->hide();
+    }
+    l->addLayout(botoes);
+    resize(720, 480);
+
+    connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
+    connect(btnSelecionar, &QPushButton::clicked, this, [this] { accept(); });
+    connect(btnSelecionarTodas, &QPushButton::clicked, this, [this] { btnSelecionarTodasClick(); });
+    connect(chkSelecionarTodos, &QCheckBox::toggled, this, [this](bool marcado) {
+        for (int i = 1; i < sgTrabalhador->Linhas(); ++i) sgTrabalhador->SelecionarLinha(i, marcado);
+    });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
+    connect(btnExcluir, &QPushButton::clicked, this, [this] { btnExcluirClick(); });
+    connect(btnLocalizar, &QPushButton::clicked, this, [this] { btnLocalizarClick(); });
+    connect(sgEmpresa, &QTableWidget::cellDoubleClicked, this, [this] {
+        if (seletor_) accept();
+        else AbrirPaginaTrabalhador();
+    });
+    if (pgcGuias)
+        connect(pgcGuias, &QTabWidget::currentChanged, this, [this](int) {
+            if (!EhPaginaGuia()) AbrirPaginaTrabalhador();
+            btnExcluir->setEnabled(EhPaginaGuia() && !sgEmpresa->GradeVazia());
+        });
+}
+
+bool TfrmConsultaGuiasTotal::TemPaginaTrabalhador() const { return pgcGuias && pgcGuias->indexOf(tsTrabalhador) >= 0; }
+
+void TfrmConsultaGuiasTotal::RemoverPaginaTrabalhador() {
+    if (TemPaginaTrabalhador()) pgcGuias->removeTab(pgcGuias->indexOf(tsTrabalhador));
+}
+
+bool TfrmConsultaGuiasTotal::EhPaginaGuia() const { return !pgcGuias || pgcGuias->currentWidget() == tsGuia; }
+
+int TfrmConsultaGuiasTotal::CarregarGuias(const QString& tipo, const QString& identificador, bool somenteEnviadas) {
+    tipo_ = tipo;
+    identificador_ = identificador;
+    somenteEnviadas_ = somenteEnviadas;
+    std::unique_ptr<TConjuntoDados> ds;
+    try {
+        ds = BancoDados->Consultar(SqlConsultaGuias(TipoGuiasDoTexto(tipo), identificador, somenteEnviadas));
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        MostrarMensagem(QStringLiteral("GR0144"), tmErro, kBotoesOK, bmOK);
+        return 0;
+    }
+    sgEmpresa->LimparSelecao();
+    sgEmpresa->clearContents();
+    sgEmpresa->DefinirLinhas(std::max(ds->Quantidade(), 1) + 1);
+    int linha = 1;
+    for (ds->Primeiro(); !ds->Fim(); ds->Proximo(), ++linha) {
+        const QString codigo = ds->Campo(QStringLiteral("CO_BARRAS")).Texto().trimmed();
+        const int tipoInscricao = ds->Campo(QStringLiteral("NU_TIPO_INSCRICAO_GUIA")).Inteiro();
+        const QString inscricao = QString::number(ds->Campo(QStringLiteral("NU_INSCRICAO_GUIA")).Inteiro64());
+        const TCampo quitacao = ds->Campo(QStringLiteral("DT_QUITACAO"));
+        const bool quitada = !quitacao.Nulo() && quitacao.Data() > 0;
+        const TCampo valor = ds->Campo(QStringLiteral("VALOR_TOTAL"));
+        sgEmpresa->DefinirCelula(cgStatus, linha, quitada ? QStringLiteral("S") : QStringLiteral("N"));
+        sgEmpresa->DefinirCelula(cgInscricao, linha,
+                                 tipoInscricao == 1 ? Utilitarios.FormatarCNPJ(inscricao) : inscricao);
+        sgEmpresa->DefinirCelula(cgRazao, linha, ds->Campo(QStringLiteral("NO_RAZAO_SOCIAL")).Texto().trimmed());
+        sgEmpresa->DefinirCelula(cgVencimento, linha, DataCelula(ds->Campo(QStringLiteral("DT_RECOLHIMENTO"))));
+        sgEmpresa->DefinirCelula(cgValor, linha, FormatarCentesimos(TotalGuiaCentavos(valor.Nulo() ? 0 : valor.Centavos(), codigo)));
+        sgEmpresa->DefinirCelula(cgLinha, linha, codigo);
+        sgEmpresa->DefinirCelula(cgTipo, linha, QString::number(tipoInscricao));
+        if (QTableWidgetItem* item = sgEmpresa->item(linha - 1, cgStatus))
+            item->setToolTip(quitada ? QStringLiteral("Guia Processada") : QStringLiteral("Guia Validada"));
+    }
+    // First by inscription type, inscription and name.
+    sgEmpresa->Ordenar({cgTipo, cgInscricao, cgRazao}, TSortOptions{tcTexto, sdAscending, false, {}});
+    if (ds->Quantidade() > 0) sgEmpresa->IrParaCelula(cgInscricao, 1);
+    guiaTrabalhadores_.clear();
+    btnExcluir->setEnabled(ds->Quantidade() > 0);
+    return ds->Quantidade();
+}
+
+QString TfrmConsultaGuiasTotal::LinhaDaGuia(int linha) const { return Digitos(sgEmpresa->Celula(cgLinha, linha)); }
+
+QList<int> TfrmConsultaGuiasTotal::LinhasEscolhidas() const {
+    QList<int> l = sgEmpresa->LinhasSelecionadas();
+    if (l.isEmpty() && !sgEmpresa->GradeVazia() && sgEmpresa->LinhaAtual() >= 1) l << sgEmpresa->LinhaAtual();
+    return l;
+}
+
+void TfrmConsultaGuiasTotal::CarregarTrabalhadores(const QString& linha) {
+    if (linha == guiaTrabalhadores_) return;  // only when the guia changed
+    guiaTrabalhadores_ = linha;
+    sgTrabalhador->LimparSelecao();
+    sgTrabalhador->clearContents();
+    std::unique_ptr<TConjuntoDados> ds;
+    try {
+        ds = BancoDados->Consultar(SqlTrabalhadoresGuia(linha));
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        MostrarMensagem(QStringLiteral("GR0144"), tmErro, kBotoesOK, bmOK);
+        sgTrabalhador->DefinirLinhas(2);
+        return;
+    }
+    sgTrabalhador->DefinirLinhas(std::max(ds->Quantidade(), 1) + 1);
+    int i = 1;
+    for (ds->Primeiro(); !ds->Fim(); ds->Proximo(), ++i) {
+        sgTrabalhador->DefinirCelula(ctPis, i, Utilitarios.FormatarPIS(QString::number(ds->Campo(0).Inteiro64())));
+        sgTrabalhador->DefinirCelula(ctNome, i, ds->Campo(1).Texto().trimmed());
+        sgTrabalhador->DefinirCelula(ctAdmissao, i, DataCelula(ds->Campo(2)));
+        sgTrabalhador->DefinirCelula(ctValor, i, FormatarCentesimos(ds->Campo(QStringLiteral("VALOR_TOTAL")).Centavos()));
+        sgTrabalhador->DefinirCelula(ctCategoria, i, QString::number(ds->Campo(3).Inteiro()));
+        sgTrabalhador->DefinirCelula(ctLinha, i, ds->Campo(4).Texto().trimmed());
+    }
+    if (ds->Quantidade() > 0) sgTrabalhador->IrParaCelula(ctPis, 1);
+}
+
+void TfrmConsultaGuiasTotal::AbrirPaginaTrabalhador() {
+    if (!TemPaginaTrabalhador()) return;
+    const QList<int> escolhidas = LinhasEscolhidas();
+    if (escolhidas.size() != 1 || sgEmpresa->GradeVazia()) {
+        const QSignalBlocker b(pgcGuias);
+        pgcGuias->setCurrentWidget(tsGuia);
+        MostrarMensagem(QStringLiteral("GR0229"), tmInformacao, kBotoesOK, bmOK);
+        return;
+    }
+    const int linha = escolhidas.first();
+    edtInscricao->setText(sgEmpresa->Celula(cgInscricao, linha));
+    edtRazaoSocial->setText(sgEmpresa->Celula(cgRazao, linha));
+    CarregarTrabalhadores(sgEmpresa->Celula(cgLinha, linha));
+    const QSignalBlocker b(pgcGuias);
+    pgcGuias->setCurrentWidget(tsTrabalhador);
+    btnExcluir->setEnabled(false);
+}
+
+void TfrmConsultaGuiasTotal::btnSelecionarTodasClick() {
+    TSortStringGrid* g = EhPaginaGuia() ? sgEmpresa : sgTrabalhador;
+    for (int i = 1; i < g->Linhas(); ++i) g->SelecionarLinha(i, true);
+}
+
+void TfrmConsultaGuiasTotal::btnImprimirClick() {
+    if (EhPaginaGuia()) {
+        if (sgEmpresa->GradeVazia()) return;
+        TListaDadoEmpresa lista;
+        QHash<QString, int> contagem;
+        try {
+            contagem = QuantidadesTrabalhadores(*BancoDados);
+        } catch (const std::exception& e) {
+            RegistrarErroTecnico(e);
+        }
+        for (int linha : LinhasEscolhidas()) {
+            TDadoEmpresa d;
+            d.CodigoBarras = LinhaDaGuia(linha);
+            d.TotalCentavos = TotalGuiaCentavos(Digitos(sgEmpresa->Celula(cgValor, linha)).toLongLong(), d.CodigoBarras);
+            d.QuantidadeTrabalhadores = contagem.value(d.CodigoBarras);
+            lista.push_back(d);
+        }
+        TRelGuiaTotalizadora relatorio;
+        QString codigo;
+        if (!relatorio.ImprimirGuias(lista, kOrdemGuias.section(u' ', 0, 0), &codigo))
+            MostrarMensagem(QStringLiteral("GR") + codigo, tmInformacao, kBotoesOK, bmOK);
+        return;
+    }
+    if (guiaTrabalhadores_.isEmpty() || sgTrabalhador->GradeVazia()) return;
+    std::vector<TChaveGuiaTrabalhador> chaves;
+    if (!chkSelecionarTodos->isChecked()) {
+        QList<int> linhas = sgTrabalhador->LinhasSelecionadas();
+        if (linhas.isEmpty()) linhas << sgTrabalhador->LinhaAtual();
+        for (int l : linhas) {
+            TChaveGuiaTrabalhador k;
+            k.Pis = Digitos(sgTrabalhador->Celula(ctPis, l)).toLongLong();
+            k.DataAdmissao = DataDeQDate(QDate::fromString(sgTrabalhador->Celula(ctAdmissao, l), QStringLiteral("dd/MM/yyyy")));
+            k.Categoria = sgTrabalhador->Celula(ctCategoria, l).toInt();
+            chaves.push_back(k);
+        }
+    }
+    TREL_Padrao_Recolhimento relatorio;
+    QString codigo;
+    if (!relatorio.ImprimirDemonstrativo(guiaTrabalhadores_, chaves, nullptr, kOrdemTrabalhadores, &codigo))
+        MostrarMensagem(QStringLiteral("GR") + codigo, tmInformacao, kBotoesOK, bmOK);
+}
+
+void TfrmConsultaGuiasTotal::btnExcluirClick() {
+    if (!EhPaginaGuia() || sgEmpresa->GradeVazia()) return;
+    if (MostrarMensagem(QStringLiteral("GR0430"), tmConfirmacao, kBotoesSimNao, bmNao) != kRespostaSim) return;
+    QStringList linhas;
+    for (int l : LinhasEscolhidas()) linhas << LinhaDaGuia(l);
+    std::vector<TChaveVinculo> devolvidos;
+    QString codigo;
+    if (!ExcluirGuias(linhas, &devolvidos, &codigo)) {
+        MostrarMensagem(QStringLiteral("GR") + codigo, tmErro, kBotoesOK, bmOK);
+        return;
+    }
+    for (const TChaveVinculo& c : devolvidos) Arvore.DefinirEstadoVinculo(c.Tipo, c.Inscricao, c.Pis, c.Categoria, c.Admissao, 2);
+    CarregarGuias(tipo_, identificador_, somenteEnviadas_);
+}
+
+bool TfrmConsultaGuiasTotal::SelecionarGuiaPorLinha(const QString& linha) {
+    for (int i = 1; i < sgEmpresa->Linhas(); ++i)
+        if (LinhaDaGuia(i) == linha) {
+            sgEmpresa->LimparSelecao();
+            sgEmpresa->IrParaCelula(cgInscricao, i);
+            return true;
+        }
+    return false;
+}
+
+bool TfrmConsultaGuiasTotal::SelecionarTrabalhadorPorPis(qint64 pis) {
+    for (int i = 1; i < sgTrabalhador->Linhas(); ++i)
+        if (Digitos(sgTrabalhador->Celula(ctPis, i)).toLongLong() == pis) {
+            sgTrabalhador->LimparSelecao();
+            sgTrabalhador->IrParaCelula(ctPis, i);
+            return true;
+        }
+    return false;
+}
+
+void TfrmConsultaGuiasTotal::LocalizarGuia(const QString& chave) {
+    const TRegLocalizar k = DividirChave(chave);
+    const QString prefixo = chave.section(u'-', 0, 0);
+    bool achou = false;
+    if (prefixo == kPrefixoInscricao) {
+        const qint64 alvo = k.Valor.toLongLong();
+        for (int i = 1; i < sgEmpresa->Linhas() && !achou; ++i)
+            if (!sgEmpresa->GradeVazia() && Digitos(sgEmpresa->Celula(cgInscricao, i)).toLongLong() == alvo) {
+                sgEmpresa->LimparSelecao();
+                sgEmpresa->IrParaCelula(cgInscricao, i);
+                achou = true;
+            }
+    } else if (prefixo == kPrefixoRazao) {
+        achou = !sgEmpresa->GradeVazia() && sgEmpresa->LocalizarTexto(cgRazao, k.Valor, true);
+    } else if (prefixo == kPrefixoPis) {
+        // The guias of the kind that carry the PIS: one is selected, several are chosen from.
+        const qint64 pis = k.Valor.toLongLong();
+        QStringList linhas;
+        try {
+            auto ds = BancoDados->Consultar(SqlGuiasDoPis(pis, TipoGuiasDoTexto(tipo_)));
+            for (ds->Primeiro(); !ds->Fim(); ds->Proximo()) {
+                const QString l = ds->Campo(QStringLiteral("CO_BARRAS")).Texto().trimmed();
+                if (!linhas.contains(l)) linhas << l;
+            }
+        } catch (const std::exception& e) {
+            RegistrarErroTecnico(e);
+        }
+        QString escolhida = linhas.size() == 1 ? linhas.first() : linhas.size() > 1 ? EscolherGuia(linhas) : QString();
+        if (!escolhida.isEmpty() && SelecionarGuiaPorLinha(escolhida)) {
+            achou = true;
+            AbrirPaginaTrabalhador();
+            SelecionarTrabalhadorPorPis(pis);
+        } else if (linhas.size() > 1 && escolhida.isEmpty()) {
+            return;  // the user gave up choosing
+        }
+    }
+    if (!achou) MostrarMensagem(QStringLiteral("GR0092"), tmInformacao, kBotoesOK, bmOK);
+}
+
+void TfrmConsultaGuiasTotal::LocalizarTrabalhador(const QString& chave) {
+    const TRegLocalizar k = DividirChave(chave);
+    bool achou = false;
+    if (!sgTrabalhador->GradeVazia()) {
+        if (k.TipoNo == u"F") achou = SelecionarTrabalhadorPorPis(k.Valor.toLongLong());
+        else achou = sgTrabalhador->LocalizarTexto(ctNome, k.Valor, true);
+    }
+    if (!achou) MostrarMensagem(QStringLiteral("GR0092"), tmInformacao, kBotoesOK, bmOK);
+}
+
+void TfrmConsultaGuiasTotal::btnLocalizarClick() {
+    const QString chave = EhPaginaGuia() ? PedirChaveGuia() : PedirChaveTrabalhador();
+    if (chave.isEmpty()) return;
+    if (EhPaginaGuia()) LocalizarGuia(chave);
+    else LocalizarTrabalhador(chave);
+}
+
+bool TfrmConsultaGuiasTotal::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto == sgEmpresa->viewport() && evento->type() == QEvent::MouseMove) {
+        const auto* m = static_cast<QMouseEvent*>(evento);
+        const QModelIndex i = sgEmpresa->indexAt(m->position().toPoint());
+        if (i.isValid() && i.column() == cgStatus) {
+            const QString s = sgEmpresa->Celula(cgStatus, i.row() + 1);
+            if (!s.isEmpty())
+                QToolTip::showText(m->globalPosition().toPoint(),
+                                   s == u"S" ? QStringLiteral("Guia Processada") : QStringLiteral("Guia Validada"), sgEmpresa);
+        } else {
+            QToolTip::hideText();
+        }
+    }
+    return QDialog::eventFilter(objeto, evento);
+}
+
+void TfrmConsultaGuiasTotal::keyPressEvent(QKeyEvent* evento) {
+    QToolTip::hideText();
+    if (evento->key() == Qt::Key_Alt) return;  // swallowed
+    QDialog::keyPressEvent(evento);
+}
+
+// ---------------------------------------------------------------- chooser
+
+TfrmSelecaoConsultaGuias::TfrmSelecaoConsultaGuias(QWidget* dono, const QString& tipo)
+    : TfrmConsultaGuiasTotal(dono, tipo, true) {}
+
+int TfrmSelecaoConsultaGuias::CarregarLinhas(const QStringList& linhas) {
+    CarregarGuias(tipo_, QString(), false);
+    for (int i = sgEmpresa->Linhas() - 1; i >= 1; --i)
+        if (!sgEmpresa->GradeVazia() && !linhas.contains(LinhaDaGuia(i))) sgEmpresa->ExcluirLinha(i, false);
+    if (!sgEmpresa->GradeVazia()) sgEmpresa->IrParaCelula(cgInscricao, 1);
+    return sgEmpresa->GradeVazia() ? 0 : sgEmpresa->Linhas() - 1;
+}
+
+void TfrmSelecaoConsultaGuias::done(int r) {
+    escolhida_ = sgEmpresa->GradeVazia() ? QString() : LinhaDaGuia(std::max(sgEmpresa->LinhaAtual(), 1));
+    QDialog::done(r);
+}
+
+// ---------------------------------------------------------------- kind filter
+
+TfrmSelecaoGuias::TfrmSelecaoGuias(QWidget* pai) : QDialog(pai) {
+    setObjectName(QStringLiteral("frmSelecaoGuias"));
+    setWindowTitle(QStringLiteral("Filtro de Pesquisa de Guia"));
+    MostrarMensagem = ExibidorMensagemDialogo();
+    MostrarConsulta = [](TfrmConsultaGuiasTotal& c) { c.exec(); };
+    auto* grupo = new QGroupBox(QStringLiteral("Seleção por:"));
+    auto* lg = new QVBoxLayout(grupo);
+    rbProcessadas = new QRadioButton(QStringLiteral("Guias Processadas na NORVA"));
+    rbInformativas = new QRadioButton(QStringLiteral("Guias de Recolhimento para pagamento"));
+    rbTodas = new QRadioButton(QStringLiteral("Todas Guias"));
+    rbTodas->setChecked(true);
+    for (QRadioButton* r : {rbProcessadas, rbInformativas, rbTodas}) lg->addWidget(r);
+    btnConsultar = new QPushButton(QStringLiteral("&Consultar"));
+    btnConsultar->setDefault(true);
+    btnFechar = new QPushButton(QStringLiteral("&Fechar"));
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch(1);
+    botoes->addWidget(btnConsultar);
+    botoes->addWidget(btnFechar);
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(grupo);
+    l->addLayout(botoes);
+    connect(btnConsultar, &QPushButton::clicked, this, [this] { btnConsultarClick(); });
+    connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+QString TfrmSelecaoGuias::TipoEscolhido() const {
+    if (rbProcessadas->isChecked()) return QStringLiteral("Processadas");
+    if (rbInformativas->isChecked()) return QStringLiteral("Informativas");
+    if (rbTodas->isChecked()) return QStringLiteral("");
+    return QString();
+}
+
+void TfrmSelecaoGuias::btnConsultarClick() {
+    const QString tipo = TipoEscolhido();
+    if (tipo.isNull()) {
+        MostrarMensagem(QStringLiteral("GR0264"), tmInformacao, kBotoesOK, bmOK);
+        return;
+    }
+    setEnabled(false);
+    {
+        TfrmConsultaGuiasTotal consulta(this, tipo);
+        consulta.MostrarMensagem = MostrarMensagem;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const int n = consulta.CarregarGuias(tipo, QString(), true);
+        QApplication::restoreOverrideCursor();
+        if (n > 0) MostrarConsulta(consulta);
+        else MostrarMensagem(QStringLiteral("GR0087"), tmInformacao, kBotoesOK, bmOK);
+    }
+    setEnabled(true);
+}
+
+// ---------------------------------------------------------------- entry operations
+
+void AbrirFiltroGuias(QWidget* pai) {
+    TfrmSelecaoGuias d(pai);
+    d.exec();
+}
+
+bool AbrirConsultaGuias(QWidget* pai, const QString& tipo, const QString& identificador, bool comTrabalhador,
+                        bool somenteEnviadas, const TExibidorMensagem& mostrar) {
+    TfrmConsultaGuiasTotal c(pai, tipo);
+    if (mostrar) c.MostrarMensagem = mostrar;
+    if (!comTrabalhador) c.RemoverPaginaTrabalhador();
+    if (c.CarregarGuias(tipo, identificador, somenteEnviadas) == 0) {
+        c.MostrarMensagem(QStringLiteral("FE0087"), tmInformacao, kBotoesOK, bmOK);
+        return false;
+    }
+    c.exec();
+    return true;
+}
+
+bool ImprimirGuiaProcessada(const TRecArvore& item, const TExibidorMensagem& mostrar) {
+    TGuiaTrabalhador gt;
+    TVinculo& v = gt.Vinculo();
+    v.TipoInscricao = item.TipoInscricao;
+    v.Inscricao = item.Inscricao;
+    v.Pis = item.Pis;
+    v.Categoria = item.Categoria;
+    v.DataAdmissao = item.DataAdmissao;
+    gt.Trabalhador().Pis = QString::number(item.Pis).rightJustified(11, u'0');
+    if (!gt.CarregarPorVinculo() || gt.Quantidade() == 0) {
+        mostrar(QStringLiteral("FE0434"), tmInformacao, kBotoesOK, bmOK);
+        return false;
+    }
+    TREL_Padrao_Recolhimento relatorio;
+    QString codigo;
+    if (!relatorio.ImprimirDemonstrativo(gt.CodigoBarras, {}, &gt, kOrdemTrabalhadores, &codigo)) {
+        mostrar(QStringLiteral("FE") + codigo, tmInformacao, kBotoesOK, bmOK);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kdvl
