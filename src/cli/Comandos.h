@@ -13,6 +13,7 @@ struct TComandoCli {
     QString descricao;
     bool precisaBanco;  // connect to the program folder's database first
     std::function<int(const QStringList& args)> executar;
+    bool precisaGui = false;  // paints (reports): runs under a QGuiApplication, offscreen
 };
 
 void RegistrarComando(TComandoCli comando);

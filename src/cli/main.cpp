@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLocale>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +49,20 @@ void EscreverErro(const QString& texto) {
 
 bool SaidaErroEhTerminal() { return ::isatty(STDERR_FILENO) != 0; }
 
+// The command named on the line, read before Qt starts: the first word that
+// is not an option (--home takes a value).
+QString NomeComandoDaLinha(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QStringLiteral("--home")) {
+            ++i;
+            continue;
+        }
+        if (!a.startsWith(QStringLiteral("--"))) return a;
+    }
+    return QString();
+}
+
 namespace {
 
 // On the signal thread. A running import is cancelled and finishes on its own
@@ -68,7 +83,18 @@ int main(int argc, char** argv) {
     using namespace kdvl::cli;
     // Before anything starts a thread (the database engine installs handlers of its own).
     BloquearSinaisTermino();
-    QCoreApplication app(argc, argv);
+    // A command that paints needs the GUI application, but never a display.
+    std::unique_ptr<QCoreApplication> aplicacao;
+    {
+        const auto it = Registro().find(NomeComandoDaLinha(argc, argv));
+        if (it != Registro().end() && it->second.precisaGui) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+            aplicacao = std::make_unique<QGuiApplication>(argc, argv);
+        } else {
+            aplicacao = std::make_unique<QCoreApplication>(argc, argv);
+        }
+    }
+    QCoreApplication& app = *aplicacao;
     EsperarSinais(AoReceberSinal);
     QCoreApplication::setApplicationName(kTituloAplicacao);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
