@@ -346,7 +346,10 @@ TListagem ListarInconsistencias(TDBUtils& db, int tipo) {
         if (conteudo == QStringLiteral("30/12/1899")) conteudo = QStringLiteral("00000000");
         QString texto = T(*ds, "DE_MENSAGEM");
         if (mensagem == 201) {
-            texto = fechamento ? texto + u' ' + periodoLongo : SubstituirMarcadores(texto, {periodoCurto});
+            // The closing gives the long period, the loads the short one; a
+            // text without its marker gets the period after it.
+            const QString periodo = fechamento ? periodoLongo : periodoCurto;
+            texto = texto.contains(u'&') ? SubstituirMarcadores(texto, {periodo}) : texto + u' ' + periodo;
         } else if (mensagem == 372 && !fechamento) {
             texto = SubstituirMarcadores(texto, {conteudo.left(2) + u'/' + conteudo.mid(2, 4), edital});
         }
@@ -514,9 +517,9 @@ TListagem ListarSaldoEmpresa(TDBUtils& db, const std::vector<TEstabelecimentoSel
 QStringList LinhaSaldoTrabalhador(const QString& inscricao, const QString& razaoSocial, qint64 saldoCentavos,
                                   const QString& codigoTrabalhador, const QString& categoria, const QString& admissao,
                                   const QString& nome, const QString& pis, const QString& saldoEm,
-                                  const QString& codigoEmpresa) {
+                                  const QString& codigoEmpresa, int tipo) {
     return {razaoSocial.trimmed(),
-            Utilitarios.FormatarCNPJ(inscricao),
+            InscricaoListagem(tipo, inscricao),
             Zeros(Utilitarios.SoDigitos(codigoEmpresa), 14),
             nome.trimmed(),
             Zeros(Utilitarios.SoDigitos(codigoTrabalhador), 11),
@@ -536,7 +539,8 @@ TListagem ListarSaldoTrabalhador(TDBUtils& db, const std::vector<TEstabeleciment
         l.linhas.push_back(LinhaSaldoTrabalhador(
             T(*ds, "NU_INSCRICAO"), T(*ds, "NO_RAZAO_SOCIAL"), saldo.Nulo() ? 0 : saldo.Centavos(),
             T(*ds, "NU_EMPREGADO_NORVA"), T(*ds, "NU_CATEGORIA"), D(*ds, "DT_ADMISSAO_VINCULO"), T(*ds, "NO_EMPREGADO"),
-            T(*ds, "NU_PIS"), D(*ds, "DT_GRAVACAO_ARQUIVO"), T(*ds, "NU_EMPRESA_NORVA")));
+            T(*ds, "NU_PIS"), D(*ds, "DT_GRAVACAO_ARQUIVO"), T(*ds, "NU_EMPRESA_NORVA"),
+            ds->Campo(QStringLiteral("NU_TIPO_INSO_EMPRA")).Inteiro()));
     }
     return l;
 }

@@ -140,11 +140,12 @@ TListagem ListarSaldoEmpresa(TDBUtils& db, const std::vector<TEstabelecimentoSel
 // EM, SALDO PARA FINS RESCISÓRIOS.
 inline constexpr int kCamposSaldoTrabalhador = 10;
 TListagem ListarSaldoTrabalhador(TDBUtils& db, const std::vector<TEstabelecimentoSelecionado>& selecao);
-// The row of one account from the consultation screen's values.
+// The row of one account from the consultation screen's values. The
+// registration is written by its type (a CEI is not a CNPJ).
 QStringList LinhaSaldoTrabalhador(const QString& inscricao, const QString& razaoSocial, qint64 saldoCentavos,
                                   const QString& codigoTrabalhador, const QString& categoria,
                                   const QString& admissao, const QString& nome, const QString& pis,
-                                  const QString& saldoEm, const QString& codigoEmpresa);
+                                  const QString& saldoEm, const QString& codigoEmpresa, int tipo = 1);
 
 // ---- What the exchange files sent ----
 // Sent termination files. Cells: TRABALHADOR, PIS/PASEP, ADMISSÃO, CAT,

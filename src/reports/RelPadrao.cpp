@@ -234,7 +234,11 @@ void TRelPadrao::DesenharCabecalhoPagina(QPainter& p, const QRectF& area, int pa
     // Title and subtitle centred on the page, clear of the logo and the date block.
     const double folga = std::max(larguraLogo, kLarguraBlocoData + 6);
     const QRectF faixa(esquerda + folga, area.top(), area.width() - 2 * folga, 0);
-    const QFont fTitulo = Fonte(11, true), fSub = Fonte(9, true);
+    // A title longer than the band is written smaller rather than cut.
+    QFont fTitulo = Fonte(11, true);
+    for (int pontos = 10; pontos >= 7 && QFontMetricsF(fTitulo).horizontalAdvance(Titulo) > faixa.width(); --pontos)
+        fTitulo = Fonte(pontos, true);
+    const QFont fSub = Fonte(9, true);
     p.setFont(fTitulo);
     DesenharTexto(p, QRectF(faixa.left(), area.top() + 2, faixa.width(), AlturaLinha(fTitulo)), Titulo, Qt::AlignHCenter);
     if (!Subtitulo.isEmpty()) {
