@@ -21,6 +21,7 @@ namespace kdvl {
 
 class TArvoreTela;
 class TNoArvore;
+class TfrmSelecaoEmpresa;
 class TfrmDadosComplementares;
 class TfrmEmpresas;
 class TfrmResponsavel;
@@ -88,6 +89,11 @@ public:
     // "&Importar Folha": the file dialog, the import in the progress window,
     // then the tree view shows the rebuilt tree.
     void ImportarFolha();
+    // "&Relatórios": the listing `nome` (the inconsistency logs by kind) in
+    // the preview, or its "no rows" answer.
+    void ImprimirRelatorio(const QString& nome, int tipo = 0);
+    // The establishment selection (when there is an establishment), which opens the worker listing.
+    void ImprimirTrabalhadores();
 
     // Replaceable for tests: messages by code, the plain refusal box, and the
     // closing inconsistency listing (none yet: the notice 0400 is shown instead).
@@ -96,6 +102,8 @@ public:
     std::function<void()> AbrirRelatorioFechamento;
     // The payroll file chosen by the user (empty: cancelled).
     std::function<QString()> EscolherArquivoFolha;
+    // Shows the filled establishment selection (modal by default).
+    std::function<void(TfrmSelecaoEmpresa& selecao)> AbrirSelecaoEmpresa;
 
     QTabBar* tcCadastro;
     QTreeView* tvCadastro;
@@ -188,6 +196,8 @@ private:
     void HabilitarJanela(bool habilitar);
     // The marking of an establishment or of all left links out.
     void RelatarFalhasMarcacao();
+    // A report command: the window disabled meanwhile, failures to the handler.
+    void ComandoRelatorio(const std::function<void()>& acao);
     bool ItemModificavel(const TNoArvore* no);
 
     TArvoreTela* arvoreTela_ = nullptr;
