@@ -115,10 +115,22 @@ Qt::Alignment TRelPadrao::Alinhamento(TTipoColuna tipo) {
 }
 
 void TRelPadrao::DesenharTexto(QPainter& p, const QRectF& r, const QString& texto, Qt::Alignment alinhamento) {
+    if (texto.isEmpty()) return;
+    // Drawn at a point: a text drawn into a rectangle goes through a full
+    // text layout, which dominates the time of a long report.
     const QFontMetricsF m(p.font());
-    const QString cabe = m.elidedText(texto, Qt::ElideRight, r.width());
-    p.drawText(r, static_cast<int>((alinhamento & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine),
-               cabe);
+    double largura = m.horizontalAdvance(texto);
+    QString cabe = texto;
+    if (largura > r.width()) {
+        cabe = m.elidedText(texto, Qt::ElideRight, r.width());
+        if (cabe.isEmpty()) return;
+        largura = m.horizontalAdvance(cabe);
+    }
+    double x = r.left();
+    if (alinhamento & Qt::AlignRight) x = r.right() - largura;
+    else if (alinhamento & Qt::AlignHCenter) x = r.left() + (r.width() - largura) / 2;
+    const double y = r.top() + (r.height() - m.height()) / 2 + m.ascent();
+    p.drawText(QPointF(x, y), cabe);
 }
 
 double TRelPadrao::AlturaLinhas(const QStringList& linhas, const QFont& fonte) const {
