@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kdvl::cli {
@@ -89,6 +91,12 @@ int main(int argc, char** argv) {
         const auto it = Registro().find(NomeComandoDaLinha(argc, argv));
         if (it != Registro().end() && it->second.precisaGui) {
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+            // A private runtime folder when the session has none (Qt would warn on every run).
+            if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+                const QByteArray pasta = QDir::tempPath().toLocal8Bit() + "/kdvl-runtime-" + QByteArray::number(::getuid());
+                if (::mkdir(pasta.constData(), 0700) == 0 || (errno == EEXIST && ::access(pasta.constData(), W_OK) == 0))
+                    qputenv("XDG_RUNTIME_DIR", pasta);
+            }
             aplicacao = std::make_unique<QGuiApplication>(argc, argv);
         } else {
             aplicacao = std::make_unique<QCoreApplication>(argc, argv);

@@ -119,7 +119,9 @@ void TRelPadrao::DesenharTexto(QPainter& p, const QRectF& r, const QString& text
     // Drawn at a point: a text drawn into a rectangle goes through a full
     // text layout, which dominates the time of a long report.
     const QFontMetricsF m(p.font());
-    double largura = m.horizontalAdvance(texto);
+    // A left-aligned text that fits even in the widest glyphs needs no measuring.
+    const bool cabeSemMedir = !(alinhamento & (Qt::AlignRight | Qt::AlignHCenter)) && texto.size() * m.maxWidth() <= r.width();
+    double largura = cabeSemMedir ? 0 : m.horizontalAdvance(texto);
     QString cabe = texto;
     if (largura > r.width()) {
         cabe = m.elidedText(texto, Qt::ElideRight, r.width());
