@@ -86,14 +86,14 @@ public:
     void MarcarTodos();            // every link
     void DesmarcarParticipacao();  // the selected establishment or link
     void DesmarcarTodos();
-    // "&Importar Folha": the file dialog, the import in the progress window,
-    // then the tree view shows the rebuilt tree.
-    void ImportarFolha();
     // "&Relatórios": the listing `nome` (the inconsistency logs by kind) in
     // the preview, or its "no rows" answer.
     void ImprimirRelatorio(const QString& nome, int tipo = 0);
     // The establishment selection (when there is an establishment), which opens the worker listing.
     void ImprimirTrabalhadores();
+    // "&Importar Folha": the file dialog, the import in the progress window,
+    // then the tree view shows the rebuilt tree.
+    void ImportarFolha();
 
     // Replaceable for tests: messages by code, the plain refusal box, and the
     // closing inconsistency listing (none yet: the notice 0400 is shown instead).
