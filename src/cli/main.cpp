@@ -51,6 +51,20 @@ void EscreverErro(const QString& texto) {
 
 bool SaidaErroEhTerminal() { return ::isatty(STDERR_FILENO) != 0; }
 
+// The command named on the line, read before Qt starts: the first word that
+// is not an option (--home takes a value).
+QString NomeComandoDaLinha(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QStringLiteral("--home")) {
+            ++i;
+            continue;
+        }
+        if (!a.startsWith(QStringLiteral("--"))) return a;
+    }
+    return QString();
+}
+
 namespace {
 
 // On the signal thread. A running import is cancelled and finishes on its own

@@ -63,6 +63,8 @@ struct TEstadoComandos {
     TEstadoComando barraNovo;
     TEstadoComando barraAlterar;
     TEstadoComando barraExcluir;
+    // "&Relatórios" and its tool button: offered on both tabs, whatever is selected.
+    TEstadoComando relatorios{true, true};
 };
 
 TEstadoComandos RegrasComandos(const TContextoComandos& contexto);

@@ -6,7 +6,6 @@
 #include "core/Utilitarios.h"
 #include "guias/GuiaTrabalhador.h"
 #include "guias/Intercalado25.h"
-#include "ui/QReportPreview.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -248,11 +247,8 @@ void DesenharDemonstrativo(QPainter& p, const QRectF& r, const TDemonstrativoImp
 
 // ---- Report base ----
 
-std::function<void(TRelPadrao&, const QString&)> AbrirPreviewGuias = [](TRelPadrao& relatorio, const QString& titulo) {
-    TQReportPreview preview(&relatorio);
-    preview.TituloPreview = titulo;
-    preview.Visualizar();
-};
+// The screens install the preview window (this library has no widgets).
+std::function<void(TRelPadrao&, const QString&)> AbrirPreviewGuias;
 
 TRelGuiaPadrao::TRelGuiaPadrao() { UmaLinhaPorPagina = true; }
 
@@ -284,7 +280,7 @@ bool TRelGuiaTotalizadora::ImprimirGuias(const TListaDadoEmpresa& lista, const Q
     Cabecalho = CabecalhoGuiaPadrao();
     Titulo = TituloDocumento = QStringLiteral("KDVL - Kadevela");
     DefinirGuias(std::move(guias));
-    AbrirPreviewGuias(*this, QStringLiteral("Guia de Recolhimento"));
+    if (AbrirPreviewGuias) AbrirPreviewGuias(*this, QStringLiteral("Guia de Recolhimento"));
     return true;
 }
 
@@ -338,7 +334,7 @@ bool TREL_Padrao_Recolhimento::Montar(const QString& linha, const std::vector<TC
 bool TREL_Padrao_Recolhimento::ImprimirDemonstrativo(const QString& linha, const std::vector<TChaveGuiaTrabalhador>& chaves,
                                                      TGuiaTrabalhador* trabalhador, const QString& colunaOrdem, QString* codigo) {
     if (!Montar(linha, chaves, trabalhador, colunaOrdem, codigo)) return false;
-    AbrirPreviewGuias(*this, QStringLiteral("Demonstrativo do Trabalhador"));
+    if (AbrirPreviewGuias) AbrirPreviewGuias(*this, QStringLiteral("Demonstrativo do Trabalhador"));
     return true;
 }
 

@@ -1,15 +1,15 @@
-#include "RelPadrao.h"
+#include "reports/RelPadrao.h"
 
-#include "ConjuntoDados.h"
-#include "Datas.h"
-#include "FormatoMoeda.h"
+#include "core/ConjuntoDados.h"
+#include "core/Datas.h"
+#include "core/FormatoMoeda.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -90,7 +90,9 @@ QString TRelPadrao::TextoColuna(int linha, int coluna) const {
     if (linha < 0 || linha >= QuantidadeLinhas() || coluna < 0 || coluna >= static_cast<int>(Colunas.size()))
         return QString();
     const QString& campo = Colunas[coluna].Campo;
-    return campo.isEmpty() ? linhas_[linha].value(coluna) : Valor(linha, campo);
+    if (!campo.isEmpty()) return Valor(linha, campo);
+    const int celula = Colunas[coluna].Celula;
+    return linhas_[linha].value(celula >= 0 ? celula : coluna);
 }
 
 // ---- Fonts and text ----
@@ -101,6 +103,8 @@ QFont TRelPadrao::Fonte(int pontos, bool negrito) {
     f.setPixelSize(pontos);
     f.setBold(negrito);
     f.setHintingPreference(QFont::PreferNoHinting);
+    // No ligatures: a PDF read back as text must give the letters stored ("fi", not one glyph).
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
@@ -111,10 +115,24 @@ Qt::Alignment TRelPadrao::Alinhamento(TTipoColuna tipo) {
 }
 
 void TRelPadrao::DesenharTexto(QPainter& p, const QRectF& r, const QString& texto, Qt::Alignment alinhamento) {
+    if (texto.isEmpty()) return;
+    // Drawn at a point: a text drawn into a rectangle goes through a full
+    // text layout, which dominates the time of a long report.
     const QFontMetricsF m(p.font());
-    const QString cabe = m.elidedText(texto, Qt::ElideRight, r.width());
-    p.drawText(r, static_cast<int>((alinhamento & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine),
-               cabe);
+    // A left-aligned text that fits even in the widest glyphs needs no measuring.
+    const bool cabeSemMedir = !(alinhamento & (Qt::AlignRight | Qt::AlignHCenter)) && texto.size() * m.maxWidth() <= r.width();
+    double largura = cabeSemMedir ? 0 : m.horizontalAdvance(texto);
+    QString cabe = texto;
+    if (largura > r.width()) {
+        cabe = m.elidedText(texto, Qt::ElideRight, r.width());
+        if (cabe.isEmpty()) return;
+        largura = m.horizontalAdvance(cabe);
+    }
+    double x = r.left();
+    if (alinhamento & Qt::AlignRight) x = r.right() - largura;
+    else if (alinhamento & Qt::AlignHCenter) x = r.left() + (r.width() - largura) / 2;
+    const double y = r.top() + (r.height() - m.height()) / 2 + m.ascent();
+    p.drawText(QPointF(x, y), cabe);
 }
 
 double TRelPadrao::AlturaLinhas(const QStringList& linhas, const QFont& fonte) const {
@@ -230,7 +248,11 @@ void TRelPadrao::DesenharCabecalhoPagina(QPainter& p, const QRectF& area, int pa
     // Title and subtitle centred on the page, clear of the logo and the date block.
     const double folga = std::max(larguraLogo, kLarguraBlocoData + 6);
     const QRectF faixa(esquerda + folga, area.top(), area.width() - 2 * folga, 0);
-    const QFont fTitulo = Fonte(11, true), fSub = Fonte(9, true);
+    // A title longer than the band is written smaller rather than cut.
+    QFont fTitulo = Fonte(11, true);
+    for (int pontos = 10; pontos >= 7 && QFontMetricsF(fTitulo).horizontalAdvance(Titulo) > faixa.width(); --pontos)
+        fTitulo = Fonte(pontos, true);
+    const QFont fSub = Fonte(9, true);
     p.setFont(fTitulo);
     DesenharTexto(p, QRectF(faixa.left(), area.top() + 2, faixa.width(), AlturaLinha(fTitulo)), Titulo, Qt::AlignHCenter);
     if (!Subtitulo.isEmpty()) {
@@ -393,62 +415,36 @@ void TRelPadrao::Pintar(QPagedPaintDevice& dispositivo, QPainter& p, const std::
     }
 }
 
-void TRelPadrao::ExportarPDF(const QString& arquivo) const {
-    {
-        QPdfWriter pdf(arquivo);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setPageOrientation(orientacao_);
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setResolution(600);
-        pdf.setTitle(TituloDocumento.isEmpty() ? Titulo : TituloDocumento);
-        pdf.setCreator(QStringLiteral("KDVL Eletrônica"));
-        QPainter p;
-        if (!p.begin(&pdf)) throw std::runtime_error(("Não foi possível gravar " + arquivo).toStdString());
-        std::vector<int> todas;
-        for (int i = 1; i <= Paginas(); ++i) todas.push_back(i);
-        bool cancelado = false;
-        Pintar(pdf, p, todas, {}, cancelado);
-        if (!p.end()) throw std::runtime_error(("Não foi possível gravar " + arquivo).toStdString());
-    }
-    if (QFileInfo(arquivo).size() <= 0) throw std::runtime_error(("Não foi possível gravar " + arquivo).toStdString());
+void TRelPadrao::ExportarPDF(QIODevice& dispositivo) const {
+    QPdfWriter pdf(&dispositivo);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageOrientation(orientacao_);
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    pdf.setResolution(600);
+    pdf.setTitle(TituloDocumento.isEmpty() ? Titulo : TituloDocumento);
+    pdf.setCreator(QStringLiteral("KDVL Eletrônica"));
+    QPainter p;
+    if (!p.begin(&pdf)) throw std::runtime_error("Não foi possível gravar o PDF.");
+    // Pages are painted one at a time from the layout; the writer streams them out.
+    std::vector<int> todas;
+    for (int i = 1; i <= Paginas(); ++i) todas.push_back(i);
+    bool cancelado = false;
+    Pintar(pdf, p, todas, {}, cancelado);
+    if (!p.end()) throw std::runtime_error("Não foi possível gravar o PDF.");
 }
 
-bool TRelPadrao::Imprimir(QPrinter& impressora, int de, int ate, int copias, bool agrupar,
-                          const std::function<bool()>& aCadaPagina) const {
-    de = std::max(de, 1);
-    ate = std::min(ate, Paginas());
-    if (de > ate) return true;
-    impressora.setPageSize(QPageSize(QPageSize::A4));
-    impressora.setPageOrientation(orientacao_);
-    impressora.setFullPage(true);  // the painter's origin is the corner of the sheet
-    impressora.setDocName(TituloDocumento.isEmpty() ? Titulo : TituloDocumento);
-    // The driver makes the copies when it can; otherwise we repeat the pages.
-    int repeticoes = std::max(copias, 1);
-    if (impressora.supportsMultipleCopies()) {
-        impressora.setCopyCount(repeticoes);
-        impressora.setCollateCopies(agrupar);
-        repeticoes = 1;
+void TRelPadrao::ExportarPDF(const QString& arquivo) const {
+    {
+        QFile f(arquivo);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error(("Não foi possível gravar " + arquivo).toStdString());
+        try {
+            ExportarPDF(f);
+        } catch (const std::exception&) {
+            throw std::runtime_error(("Não foi possível gravar " + arquivo).toStdString());
+        }
     }
-    std::vector<int> sequencia;
-    if (agrupar) {
-        for (int c = 0; c < repeticoes; ++c)
-            for (int pg = de; pg <= ate; ++pg) sequencia.push_back(pg);
-    } else {
-        for (int pg = de; pg <= ate; ++pg)
-            for (int c = 0; c < repeticoes; ++c) sequencia.push_back(pg);
-    }
-    QPainter p;
-    if (!p.begin(&impressora)) throw std::runtime_error("Não foi possível iniciar a impressão.");
-    bool cancelado = false;
-    Pintar(impressora, p, sequencia, aCadaPagina, cancelado);
-    if (cancelado) {
-        impressora.abort();
-        p.end();
-        return false;
-    }
-    if (!p.end() || impressora.printerState() == QPrinter::Error)
-        throw std::runtime_error("Falha ao enviar o relatório para a impressora.");
-    return true;
+    if (QFileInfo(arquivo).size() <= 0) throw std::runtime_error(("Não foi possível gravar " + arquivo).toStdString());
 }
 
 }  // namespace kdvl

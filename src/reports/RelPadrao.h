@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+class QIODevice;
 class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
@@ -36,6 +37,7 @@ struct TColunaRelatorio {
     double Largura = 0;  // millimetres; 0 = an equal share of what is left
     TTipoColuna Tipo = TTipoColuna::Texto;
     QString Campo;  // the result-set column it shows, when the rows come from one
+    int Celula = -1;  // the row's cell it shows (rows of text); -1: the column's own index
 };
 
 class TRelPadrao {
@@ -106,6 +108,8 @@ public:
     QImage ImagemPagina(int pagina, double pixelsPorPonto) const;
     // Throws std::runtime_error when the file cannot be written.
     void ExportarPDF(const QString& arquivo) const;
+    // The same onto an open device (a QSaveFile, so that a failure leaves no file).
+    void ExportarPDF(QIODevice& dispositivo) const;
     // Pages de..ate (1-based), `copias` times. aCadaPagina runs after every
     // printed page; answering false cancels the run (the result is then
     // false). Throws std::runtime_error when the printer fails.

@@ -10,6 +10,7 @@
 #include "guias/GuiaTrabalhador.h"
 #include "register/Arvore.h"
 #include "reports/RelGuiaTotalizadora.h"
+#include "ui/QReportPreview.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +24,19 @@
 #include <QTabWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+
+namespace {
+// The guia print shows its pages in the preview window unless a test put its own hook.
+void InstalarPreviewGuias() {
+    if (kdvl::AbrirPreviewGuias) return;
+    kdvl::AbrirPreviewGuias = [](kdvl::TRelPadrao& relatorio, const QString& titulo) {
+        kdvl::TQReportPreview preview(&relatorio);
+        preview.TituloPreview = titulo;
+        preview.Visualizar();
+    };
+}
+}  // namespace
 
 namespace kdvl {
 namespace {
@@ -288,6 +302,7 @@ void TfrmConsultaGuiasTotal::btnImprimirClick() {
         }
         TRelGuiaTotalizadora relatorio;
         QString codigo;
+        InstalarPreviewGuias();
         if (!relatorio.ImprimirGuias(lista, kOrdemGuias.section(u' ', 0, 0), &codigo))
             MostrarMensagem(QStringLiteral("GR") + codigo, tmInformacao, kBotoesOK, bmOK);
         return;
@@ -307,6 +322,7 @@ void TfrmConsultaGuiasTotal::btnImprimirClick() {
     }
     TREL_Padrao_Recolhimento relatorio;
     QString codigo;
+    InstalarPreviewGuias();
     if (!relatorio.ImprimirDemonstrativo(guiaTrabalhadores_, chaves, nullptr, kOrdemTrabalhadores, &codigo))
         MostrarMensagem(QStringLiteral("GR") + codigo, tmInformacao, kBotoesOK, bmOK);
 }
@@ -531,6 +547,7 @@ bool ImprimirGuiaProcessada(const TRecArvore& item, const TExibidorMensagem& mos
     }
     TREL_Padrao_Recolhimento relatorio;
     QString codigo;
+    InstalarPreviewGuias();
     if (!relatorio.ImprimirDemonstrativo(gt.CodigoBarras, {}, &gt, kOrdemTrabalhadores, &codigo)) {
         mostrar(QStringLiteral("FE") + codigo, tmInformacao, kBotoesOK, bmOK);
         return false;

@@ -17,6 +17,8 @@
 #include "Responsavel.h"
 #include "Sistema.h"
 #include "TelaResponsavel.h"
+#include "ui/TelaRelatorios.h"
+#include "register/Empresa.h"
 #include "Trabalhador.h"
 #include "Utilitarios.h"
 
@@ -155,9 +157,14 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
         RegistrarErroTecnico(e);
     }
 
+    // The closing's and the progress window's offers of the inconsistency listings.
+    AbrirRelatorioFechamento = [this] { MostrarRelatorio(this, QStringLiteral("fechamento")); };
+    InstalarOfertasRelatorios();
+
     // A payroll import (from this window or the start-up wizard) rebuilds this tree.
     InstalarArvoreImportacao(Arvore);
     EscolherArquivoFolha = [this] { return EscolherArquivoImportacao(this); };
+    AbrirSelecaoEmpresa = [](TfrmSelecaoEmpresa& selecao) { selecao.exec(); };
 
     // The register tree: the window stays responsive while a large register is read.
     QElapsedTimer relogio;
@@ -268,13 +275,27 @@ void TfrmPrincipal::CriarMenus() {
     mnuRelatorios = menuBar()->addMenu(QStringLiteral("&Relatórios"));
     mnuRelatorios->setObjectName(QStringLiteral("mnuRelatorios"));
     {
+        // Each listing by its name in the report library (the inconsistency logs by kind).
+        auto relatorio = [this](QMenu* menu, const char* nomeObjeto, const char* legenda, std::function<void()> acao) {
+            QAction* a = menu->addAction(QString::fromUtf8(legenda));
+            a->setObjectName(QString::fromLatin1(nomeObjeto));
+            connect(a, &QAction::triggered, this, [this, acao] { ComandoRelatorio(acao); });
+            return a;
+        };
         QMenu* cad = mnuRelatorios->addMenu(QStringLiteral("&Cadastro"));
-        for (const char* l : {"&Empresa", "&Trabalhador", "&Alteração Cadastral"}) Indisponivel(cad->addAction(QString::fromUtf8(l)));
+        relatorio(cad, "actRelEmpresas", "&Empresa", [this] { ImprimirRelatorio(QStringLiteral("empresas")); });
+        relatorio(cad, "actRelTrabalhadores", "&Trabalhador", [this] { ImprimirTrabalhadores(); });
+        relatorio(cad, "actRelAlteracoes", "&Alteração Cadastral", [this] { ImprimirRelatorio(QStringLiteral("alteracoes")); });
         QMenu* inc = mnuRelatorios->addMenu(QStringLiteral("&Inconsistência"));
-        for (const char* l : {"&Folha de Pagamento", "Fe&chamento", "&Arquivo de Saldo &Rescisório",
-                              "Arquivo Guias &Processadas na NORVA"})
-            Indisponivel(inc->addAction(QString::fromUtf8(l)));
-        Indisponivel(mnuRelatorios->addAction(QStringLiteral("&Ocorrência Arquivo Saldo Rescisório")));
+        relatorio(inc, "actRelIncFolha", "&Folha de Pagamento",
+                  [this] { ImprimirRelatorio(QStringLiteral("inconsistencias"), iaFolha); });
+        relatorio(inc, "actRelIncFechamento", "Fe&chamento", [this] { ImprimirRelatorio(QStringLiteral("fechamento")); });
+        relatorio(inc, "actRelIncSaldo", "&Arquivo de Saldo &Rescisório",
+                  [this] { ImprimirRelatorio(QStringLiteral("inconsistencias"), iaCargaSaldo); });
+        relatorio(inc, "actRelIncRetorno", "Arquivo Guias &Processadas na NORVA",
+                  [this] { ImprimirRelatorio(QStringLiteral("inconsistencias"), iaRetornoGuia); });
+        relatorio(mnuRelatorios, "actRelOcorrenciaSaldo", "&Ocorrência Arquivo Saldo Rescisório",
+                  [this] { ImprimirRelatorio(QStringLiteral("ocorrencias-saldo")); });
         Indisponivel(mnuRelatorios->addAction(QStringLiteral("Oco&rrência Chave Identificação")));
         QMenu* guias = mnuRelatorios->addMenu(QStringLiteral("&Guias"));
         QAction* porGuias = guias->addAction(QStringLiteral("Por &Guias"));
@@ -703,6 +724,8 @@ void TfrmPrincipal::AtualizarComandos() {
     btnNovo->setEnabled(e.barraNovo.habilitado && (actNovoEmpresa->isEnabled() || actNovoTrabalhador->isEnabled()));
     tbAlterar->setEnabled(e.barraAlterar.habilitado && actAlterar->isEnabled());
     tbExcluir->setEnabled(e.barraExcluir.habilitado && actExcluir->isEnabled());
+    btnRelatorios->setEnabled(e.relatorios.habilitado);
+    mnuRelatorios->menuAction()->setEnabled(e.relatorios.habilitado);
 }
 
 QMenu* TfrmPrincipal::MenuArvore() const {
@@ -798,6 +821,32 @@ void TfrmPrincipal::ImportarFolha() {
     }
     HabilitarJanela(true);
     AtualizarComandos();
+}
+
+void TfrmPrincipal::ComandoRelatorio(const std::function<void()>& acao) {
+    HabilitarJanela(false);
+    try {
+        acao();
+    } catch (const std::exception& e) {
+        HabilitarJanela(true);
+        TratarExcecao(e);
+        return;
+    }
+    HabilitarJanela(true);
+}
+
+void TfrmPrincipal::ImprimirRelatorio(const QString& nome, int tipo) {
+    TOpcoesRelatorio opcoes;
+    opcoes.tipo = tipo;
+    MostrarRelatorio(this, nome, opcoes);
+}
+
+void TfrmPrincipal::ImprimirTrabalhadores() {
+    TEmpresa empresas;
+    if (!empresas.ListarTodas()) return;
+    TfrmSelecaoEmpresa selecao(empresas, this);
+    // Shown only when there is an establishment to choose.
+    if (selecao.Preencher()) AbrirSelecaoEmpresa(selecao);
 }
 
 void TfrmPrincipal::HabilitarJanela(bool habilitar) {

@@ -23,6 +23,7 @@ namespace kdvl {
 
 class TArvoreTela;
 class TNoArvore;
+class TfrmSelecaoEmpresa;
 class TfrmDadosComplementares;
 class TfrmEmpresas;
 class TfrmResponsavel;
@@ -87,6 +88,11 @@ public:
     void MarcarTodos();            // every link
     void DesmarcarParticipacao();  // the selected establishment or link
     void DesmarcarTodos();
+    // "&Relatórios": the listing `nome` (the inconsistency logs by kind) in
+    // the preview, or its "no rows" answer.
+    void ImprimirRelatorio(const QString& nome, int tipo = 0);
+    // The establishment selection (when there is an establishment), which opens the worker listing.
+    void ImprimirTrabalhadores();
     // "&Importar Folha": the file dialog, the import in the progress window,
     // then the tree view shows the rebuilt tree.
     void ImportarFolha();
@@ -107,6 +113,8 @@ public:
     std::function<void()> AbrirRelatorioFechamento;
     // The payroll file chosen by the user (empty: cancelled).
     std::function<QString()> EscolherArquivoFolha;
+    // Shows the filled establishment selection (modal by default).
+    std::function<void(TfrmSelecaoEmpresa& selecao)> AbrirSelecaoEmpresa;
 
     QTabBar* tcCadastro;
     QTreeView* tvCadastro;
@@ -199,6 +207,8 @@ private:
     void HabilitarJanela(bool habilitar);
     // The marking of an establishment or of all left links out.
     void RelatarFalhasMarcacao();
+    // A report command: the window disabled meanwhile, failures to the handler.
+    void ComandoRelatorio(const std::function<void()>& acao);
     bool ItemModificavel(const TNoArvore* no);
     // The preconditions of marking, with their message; false when refused.
     bool PodeParticipar(TNoArvore* no);

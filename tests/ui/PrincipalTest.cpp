@@ -204,7 +204,9 @@ private slots:
         QCOMPARE(avisos_, (QStringList{kItemNaoModificavel, kItemNaoModificavel}));
         QCOMPARE(carlos->Icone, static_cast<int>(icoTrabalhadorFechado));
 
-        // The establishment: one link left out, reported without the listing.
+        // The establishment: one link left out, reported without the listing
+        // (a window whose listing is not offered).
+        janela_->AbrirRelatorioFechamento = nullptr;
         mensagens_.clear();
         janela_->SelecionarNo(alfa);
         janela_->MarcarParticipacao();

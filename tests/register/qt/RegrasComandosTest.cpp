@@ -42,6 +42,19 @@ class RegrasComandosTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void relatoriosEmTodaSelecao() {
+        for (TAba aba : {TAba::Cadastro, TAba::Movimento})
+            for (int nivel = -1; nivel <= 3; ++nivel)
+                for (int icone : {-1, int(icoTrabalhador), int(icoTrabalhadorParticipante), int(icoTrabalhadorRecolhido)}) {
+                    TContextoComandos c;
+                    c.aba = aba;
+                    c.nivel = nivel;
+                    c.icone = icone;
+                    const TEstadoComandos e = RegrasComandos(c);
+                    QVERIFY(e.relatorios.visivel && e.relatorios.habilitado);
+                }
+    }
+
     void regras_data() {
         QTest::addColumn<int>("aba");
         QTest::addColumn<int>("nivel");

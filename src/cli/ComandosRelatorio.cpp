@@ -1,0 +1,128 @@
+// report: one listing written as PDF.
+#include "cli/Comandos.h"
+
+#include "core/Configuracao.h"
+#include "core/DBUtils.h"
+#include "core/Mensagens.h"
+#include "core/Sistema.h"
+#include "reports/Relatorios.h"
+
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <stdexcept>
+
+namespace kdvl::cli {
+namespace {
+
+TEstabelecimentoSelecionado LerEstabelecimento(const QString& texto) {
+    static const QRegularExpression forma(QStringLiteral(R"(^([12]):(\d{1,14})$)"));
+    const auto m = forma.match(texto.trimmed());
+    if (!m.hasMatch())
+        throw EUso{QStringLiteral("Estabelecimento inválido (TIPO:INSCRICAO, tipo 1 CNPJ ou 2 CEI): ") + texto};
+    return {m.captured(1).toInt(), m.captured(2).toLongLong()};
+}
+
+int Listar() {
+    for (const TInfoRelatorio& r : RelatoriosDisponiveis()) Escrever(r.nome + QStringLiteral("\t") + r.descricao);
+    return 0;
+}
+
+int Report(const QStringList& args) {
+    if (args == QStringList{QStringLiteral("--list")}) return Listar();
+    QString nome, saida;
+    TOpcoesRelatorio opcoes;
+    bool temTipo = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto valor = [&]() -> QString {
+            if (i + 1 >= args.size()) throw EUso{QStringLiteral("Falta o valor de %1.").arg(a)};
+            return args[++i];
+        };
+        if (a == QStringLiteral("--establishment")) {
+            opcoes.estabelecimentos.push_back(LerEstabelecimento(valor()));
+        } else if (a == QStringLiteral("--kind")) {
+            const QString v = valor();
+            bool ok = false;
+            opcoes.tipo = v.toInt(&ok);
+            if (!ok || opcoes.tipo < 1 || opcoes.tipo > 5) throw EUso{QStringLiteral("Tipo de arquivo inválido (1 a 5): ") + v};
+            temTipo = true;
+        } else if (a == QStringLiteral("--identifier")) {
+            opcoes.identificador = valor().trimmed();
+            if (opcoes.identificador.isEmpty() || opcoes.identificador.size() > 30)
+                throw EUso{QStringLiteral("Identificador de arquivo inválido (até 30 caracteres).")};
+        } else if (a == QStringLiteral("--list")) {
+            throw EUso{QStringLiteral("--list não se combina com outros argumentos.")};
+        } else if (a.startsWith(QStringLiteral("--"))) {
+            throw EUso{QStringLiteral("Opção desconhecida: ") + a};
+        } else if (nome.isEmpty()) {
+            nome = a;
+        } else if (saida.isEmpty()) {
+            saida = a;
+        } else {
+            throw EUso{QStringLiteral("Argumento a mais: ") + a};
+        }
+    }
+    if (nome.isEmpty() || saida.isEmpty()) throw EUso{QStringLiteral("Informe o relatório e o arquivo PDF.")};
+    bool conhecido = false;
+    for (const TInfoRelatorio& r : RelatoriosDisponiveis()) conhecido = conhecido || r.nome == nome;
+    if (!conhecido) throw EUso{QStringLiteral("Relatório desconhecido: %1 (veja kdvl-cli report --list)").arg(nome)};
+    if (nome == QStringLiteral("inconsistencias") && !temTipo)
+        throw EUso{QStringLiteral("O relatório inconsistencias pede --kind N.")};
+
+    // The database, as every command that reads the register opens it.
+    TTravaInstancia trava(PastaPrograma());
+    if (trava.EmUso()) {
+        EscreverErro(QStringLiteral("O programa já está em execução com a pasta %1.").arg(PastaPrograma()));
+        return kSaidaPastaEmUso;
+    }
+    QString mensagem;
+    if (ConectarBanco(&mensagem) != ResultadoConexao::Ok) {
+        EscreverErro(mensagem);
+        return kSaidaRecusada;
+    }
+
+    TSemDados semDados;
+    std::unique_ptr<TRelListagem> rel;
+    try {
+        rel = CriarRelatorio(*BancoDados, nome, opcoes, &semDados);
+    } catch (const std::invalid_argument& e) {
+        throw EUso{QString::fromStdString(e.what())};
+    }
+    if (!rel) {
+        EscreverErro(semDados.codigo.isEmpty() ? semDados.texto
+                                               : MontarMensagem(*BancoDados, semDados.codigo, semDados.tipoMensagem).texto);
+        return kSaidaRecusada;
+    }
+    const int paginas = rel->Preparar();
+    // Written beside the target and renamed at the end: a failure leaves no file.
+    QSaveFile arquivo(saida);
+    if (!arquivo.open(QIODevice::WriteOnly)) {
+        EscreverErro(QStringLiteral("Não foi possível gravar %1: %2").arg(saida, arquivo.errorString()));
+        return kSaidaRecusada;
+    }
+    try {
+        rel->ExportarPDF(arquivo);
+    } catch (const std::exception&) {
+        arquivo.cancelWriting();
+        EscreverErro(QStringLiteral("Não foi possível gravar %1.").arg(saida));
+        return kSaidaRecusada;
+    }
+    if (!arquivo.commit()) {
+        EscreverErro(QStringLiteral("Não foi possível gravar %1: %2").arg(saida, arquivo.errorString()));
+        return kSaidaRecusada;
+    }
+    Escrever(QStringLiteral("Relatório %1 gravado em %2: %3 página(s), %4 linha(s).")
+                 .arg(nome, saida)
+                 .arg(paginas)
+                 .arg(rel->QuantidadeLinhas()));
+    return 0;
+}
+
+const TRegistroComando kReport{{QStringLiteral("report"),
+                                QStringLiteral("NOME SAIDA.pdf [--establishment TIPO:INSCRICAO]... [--kind N] "
+                                               "[--identifier ID_ARQUIVO] | --list"),
+                                QStringLiteral("Grava um relatório em PDF; --list mostra os relatórios disponíveis."),
+                                false, Report, true}};
+
+}  // namespace
+}  // namespace kdvl::cli
