@@ -133,7 +133,8 @@ void LerEscrever(const Registro& leiaute, const QString& linha) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
     static const std::vector<const Registro*> leiautes = Leiautes();
     const QByteArray bytes(reinterpret_cast<const char*>(dados), static_cast<qsizetype>(tamanho));
-    QStringList linhas = DividirLinhas(bytes);
+    // The first lines are enough: more of them only slow the search.
+    QStringList linhas = DividirLinhas(bytes).mid(0, 32);
     // Line ends and all: one line of any length and content.
     linhas << DecodificarWin1252(bytes);
     for (const QString& linha : linhas)
