@@ -5,7 +5,8 @@
 #include "BancoTeste.h"
 #include "core/Datas.h"
 #include "core/Sistema.h"
-#include "exchange/GeradorFolha.h"
+#include "tools/GeradorFolha.h"
+#include "tools/IndicesFicticios.h"
 
 #include <QDir>
 #include <QElapsedTimer>
