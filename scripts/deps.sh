@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs; apt-get update only when something is missing.
+# With --fuzz, also clang and its runtime (libFuzzer and the sanitizers), which only
+# ./scripts/fuzz uses.
 set -euo pipefail
-PKGS=(build-essential cmake ninja-build pkg-config git
-      qt6-base-dev qt6-base-dev-tools libqt6sql6 libgl-dev
-      firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
-      libgtest-dev libgmock-dev googletest
-      libzip-dev libssl-dev libcurl4-openssl-dev libzint-dev
-      fonts-dejavu-core poppler-utils zbar-tools zint)
+PKGS=(build-essential cmake ninja-build pkg-config
+      # Qt: the headers, moc and rcc; Qt's Gui module looks for the OpenGL headers.
+      qt6-base-dev qt6-base-dev-tools libgl-dev
+      # Firebird: the client library and its headers; the server core is the
+      # embedded engine's provider (the program runs no server).
+      firebird-dev libfbclient2 firebird3.0-server-core
+      libgtest-dev libzip-dev
+      # An HTTP download of a later feature and the barcode reference of its tests.
+      libcurl4-openssl-dev libzint-dev
+      # The receipt's signature (CMS) and the test receipts signed with the openssl tool.
+      libssl-dev openssl
+      # The report font, and pdftotext for the report tests.
+      fonts-dejavu-core poppler-utils
+      # The printed barcode decoded back, and the reference pattern, in the tests.
+      zbar-tools zint)
+if [ "${1:-}" = "--fuzz" ]; then
+  PKGS+=(clang libclang-rt-dev)
+fi
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
