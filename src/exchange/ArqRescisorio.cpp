@@ -1,0 +1,760 @@
+#include "exchange/ArqRescisorio.h"
+
+#include "calculation/Calculo.h"
+#include "calculation/EntradaCalculo.h"
+#include "core/Datas.h"
+#include "core/LiteraisSQL.h"
+#include "core/LogErro.h"
+#include "core/Mensagens.h"
+#include "core/Sistema.h"
+#include "core/Utilitarios.h"
+#include "exchange/IdentificadorArquivo.h"
+#include "exchange/LeiauteGuia.h"
+#include "exchange/Registro.h"
+#include "register/ChaveVinculo.h"
+#include "register/Rescisao.h"
+#include "register/Trabalhador.h"
+#include "register/Vinculo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+#include <filesystem>
+
+namespace kdvl {
+namespace {
+
+const QString kErroBancoDados = QStringLiteral("0144");
+const QString kErroEnvelope = QStringLiteral("0491");
+
+qint64 Cent(double valor) { return std::llround(valor * 100.0); }
+
+// A date column read as 0 (NULL) is no date.
+double DataOuNula(double d) { return d > 0 ? d : DataNula; }
+
+// Text fields of the file are upper case; cutting and padding is the writer's.
+QString Maiusculas(const QString& texto) { return texto.trimmed().toUpper(); }
+
+QString SimNaoOuN(const QString& texto) {
+    const QString t = texto.trimmed().toUpper();
+    return t.isEmpty() ? QStringLiteral("N") : t;
+}
+
+// The digits of a text kept for a numeric field; blank gives zeros.
+QString Digitos(const QString& texto) { return texto.trimmed(); }
+
+QString ChaveTexto(int tipo, qint64 inscricao, qint64 pis, int categoria, double admissao) {
+    return TChaveVinculo{tipo, inscricao, pis, categoria, admissao}.Texto();
+}
+
+// A value of the table export: SQL literal of the column's kind.
+QString LiteralExportacao(const TValor& v) {
+    switch (v.tipo) {
+        case TValor::Nulo: return QStringLiteral("NULL");
+        case TValor::Inteiro: {
+            if (v.escala == 0) return QString::number(v.inteiro);
+            qint64 potencia = 1;
+            for (int i = 0; i < -v.escala; ++i) potencia *= 10;
+            const qint64 a = v.inteiro < 0 ? -v.inteiro : v.inteiro;
+            return QStringLiteral("%1%2.%3")
+                .arg(v.inteiro < 0 ? QStringLiteral("-") : QString())
+                .arg(a / potencia)
+                .arg(a % potencia, -v.escala, 10, QLatin1Char('0'));
+        }
+        case TValor::Real: return QString::number(v.real, 'g', 17);
+        case TValor::Texto: {
+            QString t = v.texto;
+            t.replace(u'\'', QStringLiteral("''"));
+            return u'\'' + t + u'\'';
+        }
+        case TValor::Data:
+            return u'\'' + QDateDeData(static_cast<double>(v.inteiro)).toString(QStringLiteral("MM/dd/yyyy")) + u'\'';
+        case TValor::DataHora:
+            return u'\'' + QDateTimeDeDataHora(v.real).toString(QStringLiteral("MM/dd/yyyy hh:mm:ss")) + u'\'';
+    }
+    return QStringLiteral("NULL");
+}
+
+// Renames over an existing file (same folder tree, same file system).
+bool Mover(const QString& de, const QString& para) {
+    std::error_code erro;
+    std::filesystem::rename(std::filesystem::path(de.toStdString()), std::filesystem::path(para.toStdString()), erro);
+    return !erro;
+}
+
+}  // namespace
+
+void TTotaisRescisorio::Somar(const TTotaisRescisorio& o) {
+    Registros40 += o.Registros40;
+    Registros42 += o.Registros42;
+    Registros44 += o.Registros44;
+    Registros45 += o.Registros45;
+    Registros46 += o.Registros46;
+    Remuneracao += o.Remuneracao;
+    Deposito += o.Deposito;
+    Jam += o.Jam;
+    Multa += o.Multa;
+    Contribuicao += o.Contribuicao;
+    MultaContribuicao += o.MultaContribuicao;
+    SaldoRescisorio += o.SaldoRescisorio;
+    Guia += o.Guia;
+}
+
+TArqRescisorio::TArqRescisorio() { TipoArquivo = iaFechamento; }
+
+TArqRescisorio::~TArqRescisorio() { ComandoSQL = nullptr; }
+
+QDateTime TArqRescisorio::MomentoServidor() const {
+    return Relogio.Servidor ? Relogio.Servidor() : kdvl::MomentoServidor(*Conexao);
+}
+
+QDateTime TArqRescisorio::MomentoLocal() const {
+    return Relogio.Local ? Relogio.Local() : QDateTime::currentDateTime();
+}
+
+TEmissorIdentificadorGuia& TArqRescisorio::Emissor() const {
+    return Relogio.Emissor ? *Relogio.Emissor : EmissorIdentificadorGuia();
+}
+
+void TArqRescisorio::IncluirInconsistencia(const QString& conteudo, const QString& codigoRegistro,
+                                           const QString& nomeEmpregado, const QString& dataAdmissao,
+                                           const QString& categoria, const QString& pis, const QString& razaoSocial,
+                                           const QString& inscricaoEmpresa, const QString& tipoInscricaoEmpresa,
+                                           const QString& nomeResponsavel, const QString& inscricaoResponsavel,
+                                           const QString& tipoInscricaoResponsavel, int numeroMensagem, int linha) {
+    CodigoMensagem = QString::number(numeroMensagem).rightJustified(4, u'0');
+    TArquivo::IncluirInconsistencia(conteudo, codigoRegistro, nomeEmpregado, dataAdmissao, categoria, pis, razaoSocial,
+                                    inscricaoEmpresa, tipoInscricaoEmpresa, nomeResponsavel, inscricaoResponsavel,
+                                    tipoInscricaoResponsavel, numeroMensagem, linha);
+}
+
+void TArqRescisorio::Inconsistencia(int mensagem, const QString& registro, TVinculo* v, const QString& conteudo) {
+    const QString tipoResp = QString::number(responsavel_.TipoInscricao);
+    if (!v) {
+        IncluirInconsistencia(conteudo, registro, {}, {}, {}, {}, {}, {}, {}, responsavel_.RazaoSocial,
+                              responsavel_.Inscricao, tipoResp, mensagem, Linhas.size() + 1);
+        return;
+    }
+    const QString admissao = v->DataAdmissao > 0 ? QDateDeData(v->DataAdmissao).toString(QStringLiteral("ddMMyyyy")) : QString();
+    IncluirInconsistencia(conteudo, registro, v->Trabalhador().Nome, admissao, QString::number(v->Categoria),
+                          QString::number(v->Pis).rightJustified(11, u'0'), empresa_.RazaoSocial,
+                          QString::number(v->Inscricao), QString::number(v->TipoInscricao), responsavel_.RazaoSocial,
+                          responsavel_.Inscricao, tipoResp, mensagem, Linhas.size() + 1);
+}
+
+void TArqRescisorio::Avancar() {
+    if (Progresso) Progresso->AvancarProgresso();
+}
+
+// ---- The run -------------------------------------------------------------------
+
+bool TArqRescisorio::Processar() {
+    CodigoMensagem.clear();
+    ValoresMensagem.clear();
+    Linhas.clear();
+    IdentificadorArquivo.clear();
+    QuantidadeEmpresas = QuantidadeTrabalhadores = 0;
+    LinhaCodigoBarras.clear();
+    TotaisArquivo = {};
+    CamposSelo.clear();
+    pastaTrabalho_.reset();
+    anterior_.clear();
+    envelopeNoLugar_ = false;
+    TipoArquivo = iaFechamento;
+
+    // The path first: a run whose envelope cannot be written is not started.
+    const QFileInfo destino(CaminhoEnvelope);
+    if (CaminhoEnvelope.trimmed().isEmpty() || destino.fileName().isEmpty() || destino.isDir() ||
+        !destino.absoluteDir().exists()) {
+        CodigoMensagem = kErroEnvelope;
+        return false;
+    }
+    pastaTrabalho_ = std::make_unique<QTemporaryDir>(destino.absoluteDir().filePath(QStringLiteral(".GuiaKDVL-XXXXXX")));
+    if (!pastaTrabalho_->isValid()) {
+        pastaTrabalho_.reset();
+        CodigoMensagem = kErroEnvelope;
+        return false;
+    }
+
+    comando_ = std::make_unique<TComando>(*Conexao);
+    ComandoSQL = comando_.get();
+    const bool propria = !Conexao->EmTransacao();
+    bool ok = false;
+    try {
+        ExcluirInconsistencias();
+        if (propria) Conexao->IniciarTransacao();
+        ok = Gerar();
+        if (ok && propria) Conexao->Confirmar();
+    } catch (const EAbortarProcesso&) {
+        ok = false;
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        if (CodigoMensagem.isEmpty()) CodigoMensagem = kErroBancoDados;
+        ok = false;
+    }
+    if (!ok) {
+        if (propria && Conexao->EmTransacao()) {
+            try {
+                Conexao->Desfazer();
+            } catch (const std::exception& e) {
+                RegistrarErroTecnico(e);
+            }
+        }
+        DesfazerEnvelope();
+        IdentificadorArquivo.clear();
+    } else if (propria) {
+        pastaTrabalho_.reset();  // the file the path held before goes with it
+    }
+    ComandoSQL = nullptr;
+    comando_.reset();
+    calculo_.reset();
+    guia_.reset();
+    protocolo_.reset();
+    entradasCalculo_.clear();
+    entradas_.clear();
+    complementos_.clear();
+    alteracoes406_.clear();
+    return ok;
+}
+
+void TArqRescisorio::DesfazerEnvelope() {
+    if (envelopeNoLugar_) {
+        QFile::remove(CaminhoEnvelope);
+        if (!anterior_.isEmpty()) Mover(anterior_, CaminhoEnvelope);
+    }
+    envelopeNoLugar_ = false;
+    anterior_.clear();
+    pastaTrabalho_.reset();
+}
+
+void TArqRescisorio::CarregarAuxiliares() {
+    const QString participantes = QStringLiteral("VINC.IC_ESTADO_MOVIMENTO = 1");
+    entradasCalculo_ = CarregarEntradasCalculo(participantes);
+    for (size_t i = 0; i < entradasCalculo_.size(); ++i) {
+        TEntradaCalculo& e = entradasCalculo_[i];
+        e.DataPagamento = dataPagamento_;
+        entradas_.insert(e.Chave.Texto(), static_cast<int>(i));
+    }
+
+    auto alt = Conexao->Consultar(
+        QStringLiteral("SELECT DISTINCT A.NU_TIPO_INSO_EMPRA, A.NU_INSCRICAO, A.NU_PIS, A.NU_CATEGORIA, A.DT_ADMISSAO_VINCULO "
+                       "FROM SFGTBG05_ALTERACAO_CADASTRAL A JOIN SFGTBG04_VINCULO_EMPREGATICIO VINC ON ") +
+        JuncaoVinculo(QStringLiteral("A."), QStringLiteral("VINC.")) + QStringLiteral(" WHERE A.NU_TIPO_ALTERACAO = 406 AND ") +
+        participantes);
+    for (int i = 0; i < alt->Quantidade(); ++i) {
+        if (i == 0) alt->Primeiro(); else alt->Proximo();
+        alteracoes406_.insert(ChaveTexto(alt->Campo(0).Inteiro(), alt->Campo(1).Inteiro64(), alt->Campo(2).Inteiro64(),
+                                         alt->Campo(3).Inteiro(), alt->Campo(4).Data()));
+    }
+
+    auto comp = Conexao->Consultar(
+        QStringLiteral("SELECT C.NU_TIPO_INSO_EMPRA, C.NU_INSCRICAO, C.NU_PIS, C.NU_CATEGORIA, C.DT_ADMISSAO_VINCULO, "
+                       "C.NU_COMPLEMENTO, C.AA_COMPETENCIA, C.MM_COMPETENCIA, C.VR_REMUNERACAO "
+                       "FROM SFGTBG07_COMPLEMENTO_SALDO C JOIN SFGTBG04_VINCULO_EMPREGATICIO VINC ON ") +
+        JuncaoVinculo(QStringLiteral("C."), QStringLiteral("VINC.")) + QStringLiteral(" WHERE ") + participantes +
+        QStringLiteral(" ORDER BY C.NU_COMPLEMENTO, C.AA_COMPETENCIA, C.MM_COMPETENCIA"));
+    for (int i = 0; i < comp->Quantidade(); ++i) {
+        if (i == 0) comp->Primeiro(); else comp->Proximo();
+        const QString chave = ChaveTexto(comp->Campo(0).Inteiro(), comp->Campo(1).Inteiro64(), comp->Campo(2).Inteiro64(),
+                                         comp->Campo(3).Inteiro(), comp->Campo(4).Data());
+        complementos_[chave].push_back(
+            {comp->Campo(5).Inteiro(), comp->Campo(6).Inteiro(), comp->Campo(7).Inteiro(), comp->Campo(8).Centavos()});
+    }
+}
+
+bool TArqRescisorio::Gerar() {
+    if (Progresso) Progresso->MarcarEtapa(1);
+    dataPagamento_ = DataPagamento > 0 ? DataPagamento : DataPagamentoSistema > 0 ? DataPagamentoSistema : LerDataPagamento();
+    if (!(dataPagamento_ > 0)) {
+        CodigoMensagem = QStringLiteral("0062");
+        return false;
+    }
+    if (!responsavel_.CarregarResponsavel() || responsavel_.Quantidade() == 0) {
+        CodigoMensagem = responsavel_.CodigoMensagem.isEmpty() ? kErroBancoDados : responsavel_.CodigoMensagem;
+        return false;
+    }
+
+    TVinculo vinculo;
+    if (!vinculo.ListarParticipantes(true)) {
+        CodigoMensagem = vinculo.CodigoMensagem;
+        return false;
+    }
+    const int quantidade = vinculo.Quantidade();
+    if (quantidade == 0) {
+        CodigoMensagem = QStringLiteral("0108");
+        return false;
+    }
+    if (Progresso) Progresso->DefinirMaximo(quantidade + 2);
+
+    calculo_ = std::make_unique<TCalculo>();
+    calculo_->ComandoSQL = comando_.get();
+    protocolo_ = std::make_unique<TProtocolo>();
+    guia_ = std::make_unique<TArqGuia>();
+    guia_->TipoArquivo = iaFechamento;
+    guia_->ComandoSQL = comando_.get();
+    CarregarAuxiliares();
+    Avancar();
+
+    GerarCabecalho();
+    if (!CodigoMensagem.isEmpty()) return false;
+    protocolo_->IdentificadorArquivo = IdentificadorArquivo;
+    protocolo_->TipoArquivo = taRecolhimentoRescisorio;
+    protocolo_->DataGeracao = DataHoraDeQDateTime(MomentoServidor());
+    protocolo_->NomeArquivo = QFileInfo(CaminhoEnvelope).absoluteFilePath();
+    if (!protocolo_->Incluir()) {
+        CodigoMensagem = kErroBancoDados;
+        return false;
+    }
+    Avancar();
+
+    tipoEmpresa_ = -1;
+    inscricaoEmpresa_ = -1;
+    linhaEmpresa_ = -1;
+    totaisEmpresa_ = {};
+    for (int i = 0; i < quantidade; ++i) {
+        if (i > 0) vinculo.Proximo();
+        if (Cancelado()) return false;
+        if (vinculo.TipoInscricao != tipoEmpresa_ || vinculo.Inscricao != inscricaoEmpresa_) {
+            if (linhaEmpresa_ >= 0) FecharEmpresa();
+            if (!CodigoMensagem.isEmpty()) return false;
+            GerarEmpresa(vinculo);
+            if (!CodigoMensagem.isEmpty()) return false;
+        }
+        if (GerarTrabalhador(vinculo) && GerarValores(vinculo)) GerarCompetencias(vinculo);
+        Avancar();
+        if (!CodigoMensagem.isEmpty()) return false;
+    }
+    FecharEmpresa();
+    if (!CodigoMensagem.isEmpty()) return false;
+    GerarTotalArquivo();
+    if (!CodigoMensagem.isEmpty()) return false;
+
+    protocolo_->TotalizarEnvioEmpresas();
+    {
+        TComandoPreparado ocorrencia(*Conexao, QStringLiteral("INSERT INTO SFGTBG14_OCORRENCIA_GUIA (NU_IDENTIFICADOR_ARQUIVO, "
+                                                              "NU_LINHA, DE_LINHA_ARQUIVO) VALUES (?, ?, ?)"));
+        ocorrencia.Texto(0, IdentificadorArquivo);
+        for (int i = 0; i < Linhas.size(); ++i) {
+            ocorrencia.Inteiro(1, i + 1);
+            ocorrencia.Texto(2, Linhas[i]);
+            ocorrencia.Executar();
+        }
+    }
+    if (Progresso) Progresso->MarcarEtapa(5);
+    if (Cancelado()) return false;
+    if (!protocolo_->OcorrenciaGuiaCompleta(IdentificadorArquivo)) {
+        CodigoMensagem = kErroBancoDados;
+        return false;
+    }
+    return EmpacotarArquivo(IdentificadorArquivo, dataPagamento_);
+}
+
+// ---- Records ---------------------------------------------------------------------
+
+bool TArqRescisorio::AdicionarLinha(TEscritorRegistro& escritor) {
+    escritor.Numero(kCampoSequencia, Linhas.size() + 1);
+    const QString& linha = escritor.Linha();
+    if (linha.size() != kTamanhoRegistroGuia) {
+        Inconsistencia(377, QStringLiteral("00"), nullptr, linha.left(70));
+        return false;
+    }
+    Linhas.append(linha);
+    return true;
+}
+
+void TArqRescisorio::GerarCabecalho() {
+    const TResponsavel& r = responsavel_;
+    TResponsavel& rm = responsavel_;
+    TEscritorRegistro e(LeiauteGuiaCabecalho());
+    try {
+        QString versao = Utilitarios.VersaoSistema(false);
+        versao.remove(u'.');
+        versao = versao.trimmed().rightJustified(5, u'0').left(5);
+        e.Numero(QStringLiteral("TipoInscricao"), r.TipoInscricao)
+            .Texto(QStringLiteral("Inscricao"), Digitos(r.Inscricao))
+            .Texto(QStringLiteral("RazaoSocial"), Maiusculas(r.RazaoSocial))
+            .Texto(QStringLiteral("NomeContato"), Maiusculas(r.NomeContato))
+            .Texto(QStringLiteral("Logradouro"), Maiusculas(rm.Endereco().Logradouro))
+            .Texto(QStringLiteral("Bairro"), Maiusculas(rm.Endereco().Bairro))
+            .Texto(QStringLiteral("CEP"), Digitos(rm.Endereco().CEP))
+            .Texto(QStringLiteral("Cidade"), Maiusculas(rm.Endereco().Cidade))
+            .Texto(QStringLiteral("UF"), Maiusculas(rm.Endereco().UF))
+            .Texto(QStringLiteral("DDD"), Digitos(r.DDD))
+            .Texto(QStringLiteral("Telefone"), Digitos(r.Telefone))
+            .Texto(QStringLiteral("Email"), Maiusculas(r.EmailContato))
+            .Texto(QStringLiteral("VersaoSistema"), versao)
+            .Data(QStringLiteral("DataPagamento"), dataPagamento_)
+            .Texto(QStringLiteral("MomentoGeracao"), MomentoLocal().toString(QStringLiteral("ddMMyyyyhhmmss")));
+    } catch (const ERegistro& erro) {
+        Inconsistencia(377, QStringLiteral("00"), nullptr, erro.Mensagem());
+        return;
+    }
+    // The identifier checks everything before it.
+    const int inicio = LeiauteGuiaCabecalho().Localizar(QStringLiteral("IdentificadorArquivo")).Posicao;
+    IdentificadorArquivo = GerarIdentificadorArquivo(e.Linha().left(inicio - 1), MomentoServidor());
+    e.Texto(QStringLiteral("IdentificadorArquivo"), IdentificadorArquivo);
+    if (!AdicionarLinha(e)) return;
+    guia_->LerRegistro(Linhas.last(), Linhas.size() - 1);
+}
+
+void TArqRescisorio::GerarEmpresa(TVinculo& v) {
+    tipoEmpresa_ = v.TipoInscricao;
+    inscricaoEmpresa_ = v.Inscricao;
+    totaisEmpresa_ = {};
+    if (!empresa_.Carregar(v.TipoInscricao, QString::number(v.Inscricao)) || empresa_.Quantidade() == 0)
+        throw ENegocio(QStringLiteral("Estabelecimento %1 não encontrado").arg(v.Inscricao));
+    TEmpresa& m = empresa_;
+    TEscritorRegistro e(LeiauteGuiaEmpresa());
+    try {
+        e.Numero(QStringLiteral("TipoInscricao"), m.TipoInscricao)
+            .Numero(QStringLiteral("Inscricao"), m.InscricaoNumero())
+            .Texto(QStringLiteral("RazaoSocial"), Maiusculas(m.RazaoSocial))
+            .Texto(QStringLiteral("Logradouro"), Maiusculas(m.Endereco().Logradouro))
+            .Texto(QStringLiteral("Bairro"), Maiusculas(m.Endereco().Bairro))
+            .Texto(QStringLiteral("CEP"), Digitos(m.Endereco().CEP))
+            .Texto(QStringLiteral("Cidade"), Maiusculas(m.Endereco().Cidade))
+            .Texto(QStringLiteral("UF"), Maiusculas(m.Endereco().UF))
+            .Texto(QStringLiteral("DDD"), Digitos(m.DDD))
+            .Texto(QStringLiteral("Telefone"), Digitos(m.Telefone))
+            .Numero(QStringLiteral("Simples"), m.Simples)
+            .Texto(QStringLiteral("FPAS"), Digitos(m.FPAS))
+            .Texto(QStringLiteral("CNAE"), Digitos(m.CNAE));
+    } catch (const ERegistro& erro) {
+        Inconsistencia(377, QStringLiteral("10"), nullptr, erro.Mensagem());
+        return;
+    }
+    if (!AdicionarLinha(e)) return;
+    linhaEmpresa_ = Linhas.size() - 1;
+    guia_->LerRegistro(Linhas.last(), linhaEmpresa_);
+    guia_->CarregarGuiaEmpresa();  // stored with the placeholder line until the establishment is closed
+    if (!guia_->GuiaEmpresa.Gravar())
+        throw ENegocio(QStringLiteral("Não foi possível gravar a guia do estabelecimento %1").arg(m.Inscricao));
+    if (!protocolo_->IncluirEnvioEmpresa(IdentificadorArquivo, m.TipoInscricao, dataPagamento_, QString(), 0,
+                                         m.RazaoSocial, QString::number(m.InscricaoNumero())))
+        throw ENegocio(QStringLiteral("Não foi possível registrar o estabelecimento %1").arg(m.Inscricao));
+}
+
+void TArqRescisorio::ChaveTrabalhador(TEscritorRegistro& e, TVinculo& v) const {
+    e.Numero(QStringLiteral("TipoInscricao"), v.TipoInscricao)
+        .Numero(QStringLiteral("Inscricao"), v.Inscricao)
+        .Numero(QStringLiteral("TipoInscricaoTomador"), v.TipoInscricaoTomador)
+        .Numero(QStringLiteral("InscricaoTomador"), v.InscricaoTomador)
+        .Numero(QStringLiteral("Pis"), v.Pis)
+        .Data(QStringLiteral("DataAdmissao"), v.DataAdmissao)
+        .Numero(QStringLiteral("Categoria"), v.Categoria);
+}
+
+bool TArqRescisorio::GerarTrabalhador(TVinculo& v) {
+    valoresTrabalhador_ = {};
+    const QString chave = v.Chave().Texto();
+    const int indice = entradas_.value(chave, -1);
+    TCalculo& c = *calculo_;
+    const double total = indice >= 0 ? c.CalcularGravar(&entradasCalculo_[static_cast<size_t>(indice)]) : -1;
+    if (!c.Calculado() || total < 0) {
+        Inconsistencia(422, QStringLiteral("40"), &v);
+        return false;
+    }
+    TRescisao& res = v.Rescisao();
+    const double baseSaldo = c.ParcelaMultaRescisoria.BaseMulta;
+    if (baseSaldo > 0 && res.AliquotaVigente(false, v.DataMovimentacao).Minimo > baseSaldo) {
+        Inconsistencia(449, QStringLiteral("40"), &v);
+        return false;
+    }
+
+    TTrabalhador& t = v.Trabalhador();
+    TTotaisRescisorio& w = valoresTrabalhador_;
+    const qint64 anterior = Cent(res.RemuneracaoAnterior), rescisao = Cent(res.RemuneracaoRescisao),
+                 aviso = Cent(res.AvisoPrevioIndenizado);
+    w.Remuneracao = anterior + rescisao + aviso;
+    w.SaldoRescisorio = Cent(baseSaldo);
+    const QString tipoPensao = SimNaoOuN(res.TipoPensao);
+    TEscritorRegistro e(LeiauteGuiaTrabalhador());
+    try {
+        ChaveTrabalhador(e, v);
+        e.Texto(QStringLiteral("Nome"), Maiusculas(t.Nome))
+            .Texto(QStringLiteral("AlteracaoCadastral"), alteracoes406_.contains(chave) ? QStringLiteral("S") : QStringLiteral("N"))
+            .Texto(QStringLiteral("Ctps"), Digitos(t.Ctps))
+            .Texto(QStringLiteral("SerieCtps"), Digitos(t.SerieCtps))
+            .Data(QStringLiteral("DataOpcao"), DataOuNula(v.DataOpcao))
+            .Data(QStringLiteral("DataNascimento"), DataOuNula(t.DataNascimento))
+            .Data(QStringLiteral("DataMovimentacao"), DataOuNula(v.DataMovimentacao))
+            .Texto(QStringLiteral("CodigoMovimentacao"), Maiusculas(v.CodigoMovimentacao))
+            .Data(QStringLiteral("DataDissidio"), DataOuNula(res.DataDissidio))
+            .Numero(QStringLiteral("AvisoPrevio"), v.AvisoPrevio)
+            .Texto(QStringLiteral("Cbo"), Maiusculas(v.Cbo))
+            .Numero(QStringLiteral("Sexo"), t.Sexo)
+            .Texto(QStringLiteral("GrauInstrucao"), Digitos(t.GrauInstrucao))
+            .Numero(QStringLiteral("HorasSemanais"), v.HorasSemanais)
+            .Texto(QStringLiteral("CodigoSaque"), Maiusculas(v.CodigoSaque))
+            .Data(QStringLiteral("DataInicioAviso"), DataOuNula(v.DataInicioAviso))
+            .Texto(QStringLiteral("ReposicaoVaga"), Maiusculas(v.ReposicaoVaga))
+            .Centavos(QStringLiteral("ValorDissidio"), Cent(res.ValorDissidio))
+            .Texto(QStringLiteral("TipoPensao"), tipoPensao)
+            .Centavos(QStringLiteral("PercentualPensao"), tipoPensao == u"P" ? Cent(res.ValorPensao) : 0)
+            .Centavos(QStringLiteral("ValorPensao"), tipoPensao == u"V" ? Cent(res.ValorPensao) : 0)
+            .Texto(QStringLiteral("Cpf"), Digitos(t.Cpf))
+            .Texto(QStringLiteral("Banco"), Digitos(v.Banco))
+            .Texto(QStringLiteral("Agencia"), Digitos(v.Agencia))
+            .Texto(QStringLiteral("ContaCorrente"), Digitos(v.ContaBancaria))
+            .Data(QStringLiteral("DataDevidaAnterior"), c.ParcelaAnterior.DataDevida)
+            .Centavos(QStringLiteral("RemuneracaoAnterior"), anterior)
+            .Data(QStringLiteral("DataDevidaRescisao"), c.ParcelaRescisao.DataDevida)
+            .Centavos(QStringLiteral("RemuneracaoRescisao"), rescisao)
+            .Data(QStringLiteral("DataDevidaAvisoPrevio"), c.ParcelaAvisoPrevio.DataDevida)
+            .Centavos(QStringLiteral("AvisoPrevioIndenizado"), aviso)
+            .Data(QStringLiteral("DataDevidaMultaRescisoria"), c.ParcelaMultaRescisoria.DataDevida)
+            .Centavos(QStringLiteral("SaldoRescisorio"), w.SaldoRescisorio)
+            .Texto(QStringLiteral("Consignado"), Maiusculas(v.Consignado))
+            .Texto(QStringLiteral("VagaAplicativo"), SimNaoOuN(v.VagaAplicativo))
+            .Texto(QStringLiteral("InstituicaoConsignataria"), Maiusculas(v.InstituicaoConsignataria))
+            .Texto(QStringLiteral("ContratoConsignado"), Maiusculas(v.ContratoConsignado))
+            .Texto(QStringLiteral("VagaPne"), SimNaoOuN(v.VagaPne))
+            .Numero(QStringLiteral("DDDRecrutador"), v.DDDRecrutador)
+            .Numero(QStringLiteral("TelefoneRecrutador"), v.TelefoneRecrutador)
+            .Texto(QStringLiteral("EmailRecrutador"), v.EmailRecrutador.trimmed())
+            .Texto(QStringLiteral("CboReposicao"), Digitos(v.CboReposicao))
+            .Numero(QStringLiteral("DDDCelular"), t.DDDCelular)
+            .Numero(QStringLiteral("TelefoneCelular"), t.TelefoneCelular);
+    } catch (const ERegistro& erro) {
+        Inconsistencia(377, QStringLiteral("40"), &v, erro.Mensagem());
+        return false;
+    }
+    if (!AdicionarLinha(e)) return false;
+
+    const TParcelaCalculo* parcelas[] = {&c.ParcelaAnterior, &c.ParcelaRescisao, &c.ParcelaAvisoPrevio,
+                                         &c.ParcelaMultaRescisoria};
+    for (const TParcelaCalculo* p : parcelas) {
+        w.Deposito += Cent(p->Deposito);
+        w.Jam += Cent(p->Jam);
+        w.Multa += Cent(p->Multa);
+        w.Contribuicao += Cent(p->Contribuicao);
+        w.MultaContribuicao += Cent(p->MultaContribuicao);
+    }
+    w.Guia = w.Deposito + w.Jam + w.Multa + w.Contribuicao + w.MultaContribuicao;
+    w.Registros40 = 1;
+
+    guia_->LerRegistro(Linhas.last(), Linhas.size() - 1);
+    guia_->CarregarGuiaTrabalhador();
+    if (!protocolo_->IncluirEnvioEmpregado(IdentificadorArquivo, v.TipoInscricao, static_cast<double>(w.Guia) / 100.0,
+                                           v.CodigoMovimentacao, DataOuNula(v.DataMovimentacao), t.Nome,
+                                           QString::number(v.Pis), QString::number(v.Inscricao), v.Categoria,
+                                           v.DataAdmissao))
+        throw ENegocio(QStringLiteral("Não foi possível registrar o trabalhador %1").arg(v.Pis));
+    return true;
+}
+
+bool TArqRescisorio::GerarValores(TVinculo& v) {
+    const TCalculo& c = *calculo_;
+    TEscritorRegistro e(LeiauteGuiaValores());
+    ChaveTrabalhador(e, v);
+    const TParcelaCalculo* parcelas[] = {&c.ParcelaAnterior, &c.ParcelaRescisao, &c.ParcelaAvisoPrevio,
+                                         &c.ParcelaMultaRescisoria};
+    int k = 0;
+    try {
+        for (const TParcelaCalculo* p : parcelas)
+            for (double valor : {p->Deposito, p->Jam, p->Multa, p->Contribuicao, p->MultaContribuicao})
+                e.Centavos(QStringLiteral("Valor"), Cent(valor), k++);
+    } catch (const ERegistro& erro) {
+        Inconsistencia(377, QStringLiteral("42"), &v, erro.Mensagem());
+        return false;
+    }
+    if (!AdicionarLinha(e)) return false;
+    valoresTrabalhador_.Registros42 = 1;
+    totaisEmpresa_.Somar(valoresTrabalhador_);
+    ++QuantidadeTrabalhadores;
+
+    guia_->LerRegistro(Linhas.last(), Linhas.size() - 1);
+    guia_->CarregarValores();
+    if (!guia_->GuiaTrabalhador.Gravar())
+        throw ENegocio(QStringLiteral("Não foi possível gravar a guia do trabalhador %1").arg(v.Pis));
+    return true;
+}
+
+void TArqRescisorio::GerarCompetencias(TVinculo& v) {
+    const auto it = complementos_.constFind(v.Chave().Texto());
+    if (it == complementos_.constEnd()) return;
+    const std::vector<TComplemento>& todos = it.value();
+    // Every group that has entries, each in lines of up to 21 entries; the
+    // unused entries of the last line stay zeros.
+    for (int grupo = 1; grupo <= 3; ++grupo) {
+        std::vector<const TComplemento*> doGrupo;
+        for (const TComplemento& c : todos)
+            if (c.Grupo == grupo) doGrupo.push_back(&c);
+        for (size_t inicio = 0; inicio < doGrupo.size(); inicio += kEntradasComplementoGuia) {
+            TEscritorRegistro e(LeiauteGuiaComplemento());
+            try {
+                e.Texto(QStringLiteral("TipoRegistro"), QString::number(43 + grupo));
+                ChaveTrabalhador(e, v);
+                for (size_t k = inicio; k < doGrupo.size() && k < inicio + kEntradasComplementoGuia; ++k) {
+                    const int i = static_cast<int>(k - inicio);
+                    e.Numero(QStringLiteral("Ano"), doGrupo[k]->Ano, i)
+                        .Numero(QStringLiteral("Mes"), doGrupo[k]->Mes, i)
+                        .Centavos(QStringLiteral("Remuneracao"), doGrupo[k]->Remuneracao, i);
+                }
+            } catch (const ERegistro& erro) {
+                Inconsistencia(377, QString::number(43 + grupo), &v, erro.Mensagem());
+                return;
+            }
+            if (!AdicionarLinha(e)) return;
+            if (grupo == 1) ++totaisEmpresa_.Registros44;
+            else if (grupo == 2) ++totaisEmpresa_.Registros45;
+            else ++totaisEmpresa_.Registros46;
+        }
+    }
+}
+
+void TArqRescisorio::GerarTotalEmpresa() {
+    const TTotaisRescisorio& t = totaisEmpresa_;
+    TEscritorRegistro e(LeiauteGuiaTotalEmpresa());
+    try {
+        e.Numero(QStringLiteral("TipoInscricao"), tipoEmpresa_)
+            .Numero(QStringLiteral("Inscricao"), inscricaoEmpresa_)
+            .Centavos(QStringLiteral("TotalDeposito"), t.Deposito)
+            .Centavos(QStringLiteral("TotalJam"), t.Jam)
+            .Centavos(QStringLiteral("TotalMulta"), t.Multa)
+            .Centavos(QStringLiteral("TotalContribuicao"), t.Contribuicao)
+            .Centavos(QStringLiteral("TotalMultaContribuicao"), t.MultaContribuicao)
+            .Centavos(QStringLiteral("TotalRemuneracao"), t.Remuneracao)
+            .Centavos(QStringLiteral("TotalSaldoRescisorio"), t.SaldoRescisorio)
+            .Numero(QStringLiteral("Quantidade40"), t.Registros40)
+            .Numero(QStringLiteral("Quantidade42"), t.Registros42)
+            .Numero(QStringLiteral("Quantidade44"), t.Registros44)
+            .Numero(QStringLiteral("Quantidade45"), t.Registros45)
+            .Numero(QStringLiteral("Quantidade46"), t.Registros46);
+    } catch (const ERegistro& erro) {
+        Inconsistencia(377, QStringLiteral("80"), nullptr, erro.Mensagem());
+        return;
+    }
+    AdicionarLinha(e);
+}
+
+void TArqRescisorio::FecharEmpresa() {
+    GerarTotalEmpresa();
+    if (!CodigoMensagem.isEmpty()) return;
+
+    QString codigo;
+    const QString barras = Emissor().GerarCodigoBarras(dataPagamento_, totaisEmpresa_.Guia, inscricaoEmpresa_, &codigo);
+    if (barras.isEmpty()) {
+        CodigoMensagem = codigo.isEmpty() ? kErroBancoDados : codigo;
+        return;
+    }
+    QString& linha = Linhas[linhaEmpresa_];
+    const kdvl::Campo& campoBarras = LeiauteGuiaEmpresa().Localizar(QStringLiteral("CodigoBarras"));
+    const kdvl::Campo& campoDigitos = LeiauteGuiaEmpresa().Localizar(QStringLiteral("DigitosLinha"));
+    linha.replace(campoBarras.Posicao - 1, campoBarras.Tamanho, barras);
+    linha.replace(campoDigitos.Posicao - 1, campoDigitos.Tamanho, DigitosDaLinha(barras));
+    if (linha.size() != kTamanhoRegistroGuia) {
+        Inconsistencia(377, QStringLiteral("10"), nullptr, linha.left(70));
+        return;
+    }
+    const QString linhaDigitavel = GerarLinhaDigitavel(barras);
+    const QString provisoria = GerarLinhaDigitavel(LeiauteGuiaEmpresa().Localizar(QStringLiteral("CodigoBarras")).Fixo);
+    if (!guia_->GuiaEmpresa.AtualizarCodigoBarras(provisoria, linhaDigitavel,
+                                                  static_cast<double>(totaisEmpresa_.Guia) / 100.0))
+        throw ENegocio(QStringLiteral("Não foi possível gravar o código de barras da guia"));
+    if (!protocolo_->AlterarEnvioEmpresa(IdentificadorArquivo, tipoEmpresa_, dataPagamento_, linhaDigitavel, 0, QString(),
+                                         QString::number(inscricaoEmpresa_)))
+        throw ENegocio(QStringLiteral("Não foi possível registrar o código de barras do estabelecimento"));
+    LinhaCodigoBarras = linhaDigitavel;
+    TotaisArquivo.Somar(totaisEmpresa_);
+    ++QuantidadeEmpresas;
+    totaisEmpresa_ = {};
+    linhaEmpresa_ = -1;
+}
+
+void TArqRescisorio::GerarTotalArquivo() {
+    const TTotaisRescisorio& t = TotaisArquivo;
+    TEscritorRegistro e(LeiauteGuiaTrailer());
+    try {
+        e.Centavos(QStringLiteral("TotalRemuneracao"), t.Remuneracao)
+            .Centavos(QStringLiteral("TotalDeposito"), t.Deposito)
+            .Centavos(QStringLiteral("TotalJam"), t.Jam)
+            .Centavos(QStringLiteral("TotalMulta"), t.Multa)
+            .Centavos(QStringLiteral("TotalContribuicao"), t.Contribuicao)
+            .Centavos(QStringLiteral("TotalMultaContribuicao"), t.MultaContribuicao)
+            .Numero(QStringLiteral("Quantidade40"), t.Registros40)
+            .Numero(QStringLiteral("Quantidade42"), t.Registros42)
+            .Numero(QStringLiteral("Quantidade44"), t.Registros44)
+            .Numero(QStringLiteral("Quantidade45"), t.Registros45)
+            .Numero(QStringLiteral("Quantidade46"), t.Registros46);
+    } catch (const ERegistro& erro) {
+        Inconsistencia(377, QStringLiteral("90"), nullptr, erro.Mensagem());
+        return;
+    }
+    AdicionarLinha(e);
+}
+
+// ---- The envelope ----------------------------------------------------------------
+
+bool TArqRescisorio::ExportarGuias(const QString& pasta, const QString& identificador) {
+    // Read in the run's transaction: the guias are not committed yet.
+    auto ds = Conexao->Consultar(QStringLiteral("SELECT * FROM SFGTBG08_GUIA_TOTALIZADORA WHERE NU_IDENTIFICADOR_ARQUIVO = ") +
+                                 TextoSQL(identificador));
+    QStringList colunas;
+    for (const QString& c : ds->Colunas()) colunas << u'"' + c + u'"';
+    const QString inicio = QStringLiteral("INSERT INTO \"SFGTBG08_GUIA_TOTALIZADORA\" (") + colunas.join(QStringLiteral(", ")) +
+                           QStringLiteral(") VALUES (");
+    QStringList linhas;
+    for (int i = 0; i < ds->Quantidade(); ++i) {
+        QStringList valores;
+        for (int c = 0; c < colunas.size(); ++c) valores << LiteralExportacao(ds->Valor(i, c));
+        linhas << inicio + valores.join(QStringLiteral(", ")) + QStringLiteral(");");
+    }
+    return GravarLinhas(QDir(pasta).filePath(kNomeExportacaoGuias), linhas);
+}
+
+bool TArqRescisorio::EmpacotarArquivo(const QString& identificador, double dataPagamento) {
+    const QString pasta = pastaTrabalho_->path();
+    const QString nomeEnvelope = QFileInfo(CaminhoEnvelope).fileName();
+    TCamposEnvelope campos{
+        {QStringLiteral("tparquivo"), QStringLiteral("3")},
+        {QStringLiteral("tpresponsavel"), QString::number(responsavel_.TipoInscricao)},
+        {QStringLiteral("inscresponsavel"), responsavel_.Inscricao},
+        {QStringLiteral("nomeresponsavel"), responsavel_.RazaoSocial},
+        {QStringLiteral("datarecolhimento"), QDateDeData(dataPagamento).toString(QStringLiteral("dd/MM/yyyy"))},
+        {QStringLiteral("nra"), identificador},
+        {QStringLiteral("versaokdvl"), Utilitarios.VersaoSistema(false)},
+        {QStringLiteral("qtdempresas"), QString::number(QuantidadeEmpresas)},
+    };
+    if (QuantidadeEmpresas == 1) {
+        // The one establishment: the key of the first record 10.
+        const TLeitorRegistro r(LeiauteGuiaEmpresa(), Linhas.value(1));
+        campos.append({QStringLiteral("tpinscempresa"), r.Texto(QStringLiteral("TipoInscricao"))});
+        campos.append({QStringLiteral("inscempresa"), r.Texto(QStringLiteral("Inscricao"))});
+    }
+    CamposSelo = campos;
+
+    bool ok = GravarLinhas(QDir(pasta).filePath(kNomeArquivoRescisorio), Linhas) && ExportarGuias(pasta, identificador);
+    if (!ok) {
+        QFile::remove(QDir(pasta).filePath(kNomeArquivoRescisorio));
+        QFile::remove(QDir(pasta).filePath(kNomeExportacaoGuias));
+        CodigoMensagem = QStringLiteral("0489");
+        return false;
+    }
+    if (Cancelado()) return false;
+    if (!GerarEnvelope(pasta, nomeEnvelope, campos, {kNomeExportacaoGuias, kNomeArquivoRescisorio})) {
+        CodigoMensagem = UltimoErroCodigo.isEmpty() ? kErroEnvelope : UltimoErroCodigo;
+        return false;
+    }
+    // Into its place; a file the path held waits beside, until the run is kept.
+    const QString construido = QDir(pasta).filePath(nomeEnvelope);
+    if (QFileInfo::exists(CaminhoEnvelope)) {
+        anterior_ = QDir(pasta).filePath(QStringLiteral("anterior.KDV"));
+        if (!Mover(CaminhoEnvelope, anterior_)) {
+            anterior_.clear();
+            CodigoMensagem = kErroEnvelope;
+            return false;
+        }
+    }
+    if (!Mover(construido, CaminhoEnvelope)) {
+        if (!anterior_.isEmpty()) Mover(anterior_, CaminhoEnvelope);
+        anterior_.clear();
+        CodigoMensagem = kErroEnvelope;
+        return false;
+    }
+    envelopeNoLugar_ = true;
+    return true;
+}
+
+}  // namespace kdvl
