@@ -53,6 +53,49 @@ int ContarParticipantes(const QString& condicao) {
 
 }  // namespace
 
+bool CalcularDetalhes(const TChaveVinculo& chave, TDetalhesRecolhimento* d, QString* codigo, QStringList* valores) {
+    codigo->clear();
+    valores->clear();
+    TVinculo v;
+    if (!v.Carregar(chave.Tipo, chave.Inscricao, chave.Pis, chave.Categoria, chave.Admissao) || v.Quantidade() == 0) {
+        *codigo = QStringLiteral("0144");
+        return false;
+    }
+    TCalculo c;
+    if (!c.CalcularParcelas(v) || !c.Calculado()) {
+        if (c.CodigoErro == kErroIndice || c.CodigoErro == 0) {
+            *codigo = QStringLiteral("0372");
+            *valores = {Utilitarios.PeriodoVigenciaIndices(false)};
+        } else {
+            *codigo = QString::number(c.CodigoErro).rightJustified(4, u'0');
+        }
+        return false;
+    }
+    *d = {};
+    d->Chave = chave;
+    TEmpresa& e = v.Empresa();
+    d->Empresa = e.InscricaoFormatada() + QStringLiteral(" - ") + e.RazaoSocial.trimmed().toUpper();
+    d->Pis = Utilitarios.FormatarPIS(QString::number(v.Pis).rightJustified(11, u'0'));
+    d->Nome = v.Trabalhador().Nome.trimmed().toUpper();
+    d->DataMovimentacao = v.DataMovimentacao;
+    d->CodigoMovimentacao = v.CodigoMovimentacao.trimmed();
+    d->AvisoPrevio = v.AvisoPrevio;
+    d->DataPagamento = c.DataPagamentoCalculo;
+    TRescisao& r = v.Rescisao();
+    d->Remuneracao[0] = r.RemuneracaoAnterior;
+    d->Remuneracao[1] = r.RemuneracaoRescisao;
+    d->Remuneracao[2] = r.AvisoPrevioIndenizado;
+    d->SaldoRescisorio = c.ParcelaMultaRescisoria.BaseMulta;
+    const TParcelaCalculo* ps[4] = {&c.ParcelaAnterior, &c.ParcelaRescisao, &c.ParcelaAvisoPrevio, &c.ParcelaMultaRescisoria};
+    for (int i = 0; i < 4; ++i) {
+        const TParcelaCalculo& p = *ps[i];
+        d->Parcelas[i] = {p.Deposito, p.Jam, p.Contribuicao, p.Multa, p.MultaContribuicao, p.DataDevida};
+        d->TotalTrabalhador += Centavos(p.Deposito) + Centavos(p.Jam);
+    }
+    d->TotalRecolher = Centavos(c.TotalCalculado());
+    return true;
+}
+
 TMovimento::TMovimento(TArvore& arvore) : arvore_(arvore) {}
 TMovimento::~TMovimento() = default;
 

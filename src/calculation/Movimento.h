@@ -7,6 +7,7 @@
 //
 // State changes of links go through the register tree, which keeps its items
 // and icons in step; the tree must be built (TArvore::Montar) before use.
+#include "core/Datas.h"
 #include "core/Negocio.h"
 #include "register/ChaveVinculo.h"
 
@@ -49,6 +50,33 @@ struct TFalhaMovimento {
     TChaveVinculo Chave;
     QStringList Codigos;
 };
+
+// What the deposit details of one worker show: the four parcels of the
+// calculation with the pay they stand on, and the two totals (cents).
+struct TDetalhesRecolhimento {
+    TChaveVinculo Chave;
+    QString Empresa;      // formatted registration " - " name, upper case
+    QString Pis;          // formatted
+    QString Nome;
+    double DataMovimentacao = 0;
+    QString CodigoMovimentacao;
+    int AvisoPrevio = 0;  // 1 worked, 2 indemnified, 3 absence/dismissal
+    double DataPagamento = DataNula;
+    double Remuneracao[3] = {};  // 406, 407, 408
+    double SaldoRescisorio = 0;  // BaseMulta of parcel 400
+    struct TParcela {
+        double Deposito = 0, Jam = 0, Contribuicao = 0, Multa = 0, MultaContribuicao = 0;
+        double DataDevida = DataNula;
+    } Parcelas[4];  // 406, 407, 408, 400
+    qint64 TotalTrabalhador = 0;  // deposit and JAM of the four parcels
+    qint64 TotalRecolher = 0;     // TotalCalculado
+};
+
+// Computes the details of one link with the open collection's payment date.
+// False when the link is gone (0144) or the calculation failed: 0372 with the
+// index validity period (long form) as its value, or the engine's own code.
+bool CalcularDetalhes(const TChaveVinculo& chave, TDetalhesRecolhimento* detalhes, QString* codigo,
+                      QStringList* valores);
 
 class TMovimento : public TNegocio {
 public:
