@@ -215,6 +215,7 @@ bool TArqRescisorio::Processar() {
     entradas_.clear();
     complementos_.clear();
     alteracoes406_.clear();
+    saldosMinimos_.clear();
     return ok;
 }
 
@@ -363,6 +364,12 @@ bool TArqRescisorio::AdicionarLinha(TEscritorRegistro& escritor) {
     return true;
 }
 
+void TArqRescisorio::LerNaGuia() {
+    // The reader keeps a summary per line index; the generator needs none, so
+    // every line goes to the same slot and a large file costs no memory there.
+    guia_->LerRegistro(Linhas.last(), 0);
+}
+
 void TArqRescisorio::GerarCabecalho() {
     const TResponsavel& r = responsavel_;
     TResponsavel& rm = responsavel_;
@@ -394,8 +401,7 @@ void TArqRescisorio::GerarCabecalho() {
     const int inicio = LeiauteGuiaCabecalho().Localizar(QStringLiteral("IdentificadorArquivo")).Posicao;
     IdentificadorArquivo = GerarIdentificadorArquivo(e.Linha().left(inicio - 1), MomentoServidor());
     e.Texto(QStringLiteral("IdentificadorArquivo"), IdentificadorArquivo);
-    if (!AdicionarLinha(e)) return;
-    guia_->LerRegistro(Linhas.last(), Linhas.size() - 1);
+    if (AdicionarLinha(e)) LerNaGuia();
 }
 
 void TArqRescisorio::GerarEmpresa(TVinculo& v) {
@@ -426,7 +432,7 @@ void TArqRescisorio::GerarEmpresa(TVinculo& v) {
     }
     if (!AdicionarLinha(e)) return;
     linhaEmpresa_ = Linhas.size() - 1;
-    guia_->LerRegistro(Linhas.last(), linhaEmpresa_);
+    LerNaGuia();
     guia_->CarregarGuiaEmpresa();  // stored with the placeholder line until the establishment is closed
     if (!guia_->GuiaEmpresa.Gravar())
         throw ENegocio(QStringLiteral("Não foi possível gravar a guia do estabelecimento %1").arg(m.Inscricao));
@@ -445,6 +451,17 @@ void TArqRescisorio::ChaveTrabalhador(TEscritorRegistro& e, TVinculo& v) const {
         .Numero(QStringLiteral("Categoria"), v.Categoria);
 }
 
+double TArqRescisorio::SaldoMinimo(TRescisao& rescisao, int categoria, double data) {
+    // The rate row depends on the category and the month only: read once per pair.
+    const QDate d = QDateDeData(data);
+    const QString chave = QStringLiteral("%1:%2").arg(categoria).arg(d.year() * 100 + d.month());
+    const auto it = saldosMinimos_.constFind(chave);
+    if (it != saldosMinimos_.constEnd()) return it.value();
+    const double minimo = rescisao.AliquotaVigente(false, data).Minimo;
+    saldosMinimos_.insert(chave, minimo);
+    return minimo;
+}
+
 bool TArqRescisorio::GerarTrabalhador(TVinculo& v) {
     valoresTrabalhador_ = {};
     const QString chave = v.Chave().Texto();
@@ -457,7 +474,7 @@ bool TArqRescisorio::GerarTrabalhador(TVinculo& v) {
     }
     TRescisao& res = v.Rescisao();
     const double baseSaldo = c.ParcelaMultaRescisoria.BaseMulta;
-    if (baseSaldo > 0 && res.AliquotaVigente(false, v.DataMovimentacao).Minimo > baseSaldo) {
+    if (baseSaldo > 0 && SaldoMinimo(res, v.Categoria, v.DataMovimentacao) > baseSaldo) {
         Inconsistencia(449, QStringLiteral("40"), &v);
         return false;
     }
@@ -534,7 +551,7 @@ bool TArqRescisorio::GerarTrabalhador(TVinculo& v) {
     w.Guia = w.Deposito + w.Jam + w.Multa + w.Contribuicao + w.MultaContribuicao;
     w.Registros40 = 1;
 
-    guia_->LerRegistro(Linhas.last(), Linhas.size() - 1);
+    LerNaGuia();
     guia_->CarregarGuiaTrabalhador();
     if (!protocolo_->IncluirEnvioEmpregado(IdentificadorArquivo, v.TipoInscricao, static_cast<double>(w.Guia) / 100.0,
                                            v.CodigoMovimentacao, DataOuNula(v.DataMovimentacao), t.Nome,
@@ -564,7 +581,7 @@ bool TArqRescisorio::GerarValores(TVinculo& v) {
     totaisEmpresa_.Somar(valoresTrabalhador_);
     ++QuantidadeTrabalhadores;
 
-    guia_->LerRegistro(Linhas.last(), Linhas.size() - 1);
+    LerNaGuia();
     guia_->CarregarValores();
     if (!guia_->GuiaTrabalhador.Gravar())
         throw ENegocio(QStringLiteral("Não foi possível gravar a guia do trabalhador %1").arg(v.Pis));

@@ -29,6 +29,7 @@ namespace kdvl {
 
 class TCalculo;
 class TComando;
+class TRescisao;
 class TEscritorRegistro;
 class TVinculo;
 struct TEntradaCalculo;
@@ -112,6 +113,7 @@ private:
 
     // Records; each returns whether its line was added.
     bool AdicionarLinha(TEscritorRegistro& escritor);
+    void LerNaGuia();  // the last line, to the guia reader
     void GerarCabecalho();
     void GerarEmpresa(TVinculo& vinculo);
     bool GerarTrabalhador(TVinculo& vinculo);
@@ -123,6 +125,8 @@ private:
     void ChaveTrabalhador(TEscritorRegistro& e, TVinculo& vinculo) const;
     void Inconsistencia(int mensagem, const QString& registro, TVinculo* vinculo, const QString& conteudo = {});
     void Avancar();
+    // The minimum termination balance of the link's category in the month of `data`.
+    double SaldoMinimo(TRescisao& rescisao, int categoria, double data);
 
     QDateTime MomentoServidor() const;
     QDateTime MomentoLocal() const;
@@ -139,6 +143,7 @@ private:
     std::vector<TEntradaCalculo> entradasCalculo_;
     QSet<QString> alteracoes406_;   // link key texts with a register change of type 406
     QHash<QString, std::vector<TComplemento>> complementos_;
+    QHash<QString, double> saldosMinimos_;  // category:yyyymm -> minimum termination balance
 
     // The establishment being written.
     int tipoEmpresa_ = -1;
