@@ -51,6 +51,33 @@ int ContarParticipantes(const QString& condicao) {
     return ds->Campo(0).Inteiro();
 }
 
+// One transaction for a run of many reads and a few writes (its own when the
+// caller has none): a statement outside a transaction is a transaction of its own.
+class TTransacaoLeitura {
+public:
+    explicit TTransacaoLeitura(TIbxUtils* db) : db_(db) {
+        if (!db_->EmTransacao()) {
+            db_->IniciarTransacao();
+            propria_ = true;
+        }
+    }
+    ~TTransacaoLeitura() {
+        if (!propria_ || !db_->EmTransacao()) return;
+        try {
+            db_->Desfazer();
+        } catch (const std::exception& e) {
+            RegistrarErroTecnico(e);
+        }
+    }
+    void Confirmar() {
+        if (propria_ && db_->EmTransacao()) db_->Confirmar();
+    }
+
+private:
+    TIbxUtils* db_;
+    bool propria_ = false;
+};
+
 }  // namespace
 
 bool CalcularDetalhes(const TChaveVinculo& chave, TDetalhesRecolhimento* d, QString* codigo, QStringList* valores) {
@@ -206,6 +233,22 @@ bool TMovimento::Simular(TEscopoMovimento escopo, const TChaveVinculo& alvo) {
     Falhas.clear();
     FalhaCalculo = {};
     try {
+        TTransacaoLeitura transacao(Conexao);
+        const bool ok = SimularEmTransacao(escopo, alvo);
+        transacao.Confirmar();
+        return ok;
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        CodigoMensagem = QStringLiteral("0144");
+        Empresas.clear();
+        Linhas.clear();
+        arvore_.Montar();
+        return false;
+    }
+}
+
+bool TMovimento::SimularEmTransacao(TEscopoMovimento escopo, const TChaveVinculo& alvo) {
+    {
         TResponsavel responsavel;
         responsavel.CarregarResponsavel();
         TResponsavel* resp = responsavel.Quantidade() > 0 ? &responsavel : nullptr;
@@ -308,10 +351,6 @@ bool TMovimento::Simular(TEscopoMovimento escopo, const TChaveVinculo& alvo) {
             return false;
         }
         return true;
-    } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = QStringLiteral("0144");
-        return false;
     }
 }
 
@@ -322,6 +361,7 @@ bool TMovimento::ConferirFechamento() {
     ValoresMensagem.clear();
     Falhas.clear();
     try {
+        TTransacaoLeitura transacao(Conexao);
         TResponsavel responsavel;
         responsavel.CarregarResponsavel();
         TResponsavel* resp = responsavel.Quantidade() > 0 ? &responsavel : nullptr;
@@ -342,8 +382,9 @@ bool TMovimento::ConferirFechamento() {
             TirarDoMovimento(v.Chave());
             algumaFalha = true;
         }
+        if (algumaFalha) LerFalhas();
+        transacao.Confirmar();
         if (algumaFalha) {
-            LerFalhas();
             CodigoMensagem = QStringLiteral("0368");
             return false;
         }
@@ -351,6 +392,7 @@ bool TMovimento::ConferirFechamento() {
     } catch (const std::exception& e) {
         RegistrarErroTecnico(e);
         CodigoMensagem = QStringLiteral("0144");
+        arvore_.Montar();
         return false;
     }
 }

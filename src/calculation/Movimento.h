@@ -133,6 +133,7 @@ protected:
     void LiberarPartes() override {}
 
 private:
+    bool SimularEmTransacao(TEscopoMovimento escopo, const TChaveVinculo& alvo);
     bool TirarDoMovimento(const TChaveVinculo& chave);
     void LerFalhas();
     bool RetirarEmTransacao(TEscopoMovimento escopo, const TChaveVinculo& alvo);
