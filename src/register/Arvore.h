@@ -256,6 +256,12 @@ public:
     bool DesmarcarTudo(const QList<int>& estados);
     // Puts a link in state 2 (closing).
     bool FecharVinculo(TNoArvore* no);
+    // The withdrawal of one link: whatever its state, it goes back to 0 and its
+    // establishment gets its situation again.
+    bool RetirarVinculo(TNoArvore* no);
+    // Records a failure of `codigo` for the link as a closing inconsistency (the
+    // checks of the simulation that are not participation rules, such as 449).
+    void RegistrarFalhaFechamento(const QString& codigo, TVinculo* vinculo, TResponsavel* responsavel);
     // Deletes the opening of the collection: no collection is open any more.
     bool ZerarAbertura();
 

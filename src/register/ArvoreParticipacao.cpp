@@ -419,6 +419,18 @@ bool TArvore::DesmarcarTudo(const QList<int>& estados) {
     return true;
 }
 
+bool TArvore::RetirarVinculo(TNoArvore* no) {
+    CodigoMensagem.clear();
+    const int i = IndiceDoNo(no);
+    if (i < 0 || !itens_[static_cast<size_t>(i)].EhTrabalhador()) return false;
+    return DesmarcarItemVinculo(i);
+}
+
+void TArvore::RegistrarFalhaFechamento(const QString& codigo, TVinculo* vinculo, TResponsavel* responsavel) {
+    CodigoMensagem = codigo;
+    RegistrarFalha(2, vinculo, responsavel);
+}
+
 bool TArvore::FecharVinculo(TNoArvore* no) {
     CodigoMensagem.clear();
     const int i = IndiceDoNo(no);

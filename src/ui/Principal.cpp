@@ -10,8 +10,10 @@
 #include "DialogoMensagem.h"
 #include "Empresas.h"
 #include "ProgImporta.h"
-#include "ReenvioArqProcessado.h"
-#include "SolicitacaoIS.h"
+#include "ui/ReenvioArqProcessado.h"
+#include "ui/SolicitacaoIS.h"
+#include "exchange/Fechamento.h"
+#include "ui/Movimento.h"
 #include "exchange/ArqFolha.h"
 #include "LogErro.h"
 #include "Responsavel.h"
@@ -24,6 +26,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -91,6 +94,39 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
     };
     MostrarAviso = [this](const QString& texto) { QMessageBox::information(this, kTituloAplicacao, texto); };
     AbrirLocalizar = [this] { return LocalizarCadastro(this); };
+    MostrarMensagemValores = [](const QString& codigo, int tipo, BotoesMensagem botoes, const QStringList& valores,
+                                int padrao) { return ExibirMensagem(codigo, tipo, botoes, valores, padrao); };
+    Confirmar = [this](const QString& pergunta) {
+        return QMessageBox::question(this, kTituloAplicacao, pergunta, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
+    ExibirSimulacao = [this](const TMovimento& simulacao) {
+        TfrmSimulaMovimento janela(simulacao, this);
+        janela.MostrarMensagem = MostrarMensagemValores;
+        janela.exec();
+    };
+    EscolherEnvelope = [this] {
+        const QString pasta = CaminhoPrograma(QStringLiteral("Arquivos/Guia Rescisoria"));
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Arquivo Rescisório"),
+                                            QDir(pasta).filePath(QStringLiteral("GuiaKDVL.KDV")),
+                                            QStringLiteral("Arquivo Rescisório (*.KDV)"));
+    };
+    ExecutarFechamento = [this](const QString& envelope) {
+        TfrmProgImporta progresso(this);
+        progresso.resize(progresso.width(), 160);
+        progresso.DefinirOperacao([envelope](TProgresso& p, QString& codigo) {
+            TFechamento fechamento;
+            fechamento.CaminhoEnvelope = envelope;
+            fechamento.Progresso = &p;
+            const bool ok = fechamento.Fechar();
+            codigo = fechamento.CodigoMensagem;
+            return ok;
+        });
+        progresso.IniciarOperacao(toArquivoRescisorio, QStringLiteral("Geração de arquivo KDVL"),
+                                  {QStringLiteral("Calculando KDVL")});
+        progresso.exec();
+        return progresso.Sucesso;
+    };
 
     statusBar()->setSizeGripEnabled(true);
 
@@ -124,7 +160,8 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
     frmFuncionarios1 = CriarPainelReservado(QStringLiteral("frmFuncionarios1"), QStringLiteral("Cadastro de Trabalhador"));
     frmDadosComplementares1 = new TfrmDadosComplementares;
     frmDadosComplementares1->setObjectName(QStringLiteral("frmDadosComplementares1"));
-    frmAbreMovimento1 = CriarPainelReservado(QStringLiteral("frmAbreMovimento1"), QStringLiteral("Abertura de Movimento"));
+    frmAbreMovimento1 = new TfrmAbreMovimento;
+    frmAbreMovimento1->setObjectName(QStringLiteral("frmAbreMovimento1"));
     for (QWidget* f : std::initializer_list<QWidget*>{frmResponsavel1, frmEmpresas1, frmFuncionarios1,
                                                       frmDadosComplementares1, frmAbreMovimento1}) {
         lf->addWidget(f);
@@ -262,8 +299,7 @@ void TfrmPrincipal::CriarMenus() {
     mnuEditar->addAction(actLocalizar);
     connect(actEditarMarcar, &QAction::triggered, this, [this] { EditarMarcar(); });
     connect(actEditarDesmarcar, &QAction::triggered, this, [this] { EditarDesmarcar(); });
-    // Withdrawing a closing is not built yet.
-    Indisponivel(actEditarRetirar);
+    connect(actEditarRetirar, &QAction::triggered, this, [this] { RetirarFechamento(); });
     connect(actLocalizar, &QAction::triggered, this, [this] { Localizar(); });
     connect(mnuEditar, &QMenu::aboutToShow, this, [this] { AtualizarComandos(); });
 
@@ -358,8 +394,8 @@ void TfrmPrincipal::CriarPopups() {
     actDesmarcarTodos = NovaAcao(this, QStringLiteral("actDesmarcarTodos"), QStringLiteral("Desmarcar Participação"));
     actRetirarFechamento = NovaAcao(this, QStringLiteral("actRetirarFechamento"), QStringLiteral("Retirar Fechamento"));
     actSimulacao = NovaAcao(this, QStringLiteral("actSimulacao"), QStringLiteral("Simulação"));
-    // The withdrawal and the simulation come later.
-    for (QAction* a : {actRetirarFechamento, actSimulacao}) Indisponivel(a);
+    connect(actRetirarFechamento, &QAction::triggered, this, [this] { RetirarFechamento(); });
+    connect(actSimulacao, &QAction::triggered, this, [this] { Simulacao(); });
     connect(actImprimirGuia, &QAction::triggered, this, [this] { ImprimirGuia(); });
     connect(actMarcar, &QAction::triggered, this, [this] { MarcarParticipacao(); });
     connect(actMarcarTodos, &QAction::triggered, this, [this] { MarcarTodos(); });
@@ -499,7 +535,10 @@ void TfrmPrincipal::AoSelecionar(TNoArvore* no) {
         }
     } else {
         switch (nivel) {
-            case 0: MostrarFrame(frmAbreMovimento1); break;
+            case 0:
+                frmAbreMovimento1->Exibir();
+                MostrarFrame(frmAbreMovimento1);
+                break;
             case 1: ExibirEmpresa(no, true); break;
             default: ExibirComplementos(no); break;
         }
@@ -561,8 +600,7 @@ void TfrmPrincipal::ExibirComplementos(const TNoArvore* no) {
         frmDadosComplementares1->btnNovoComplemento->setEnabled(false);
         frmDadosComplementares1->btnExcluir->setEnabled(false);
     }
-    // The simulation comes with the collection movement.
-    frmDadosComplementares1->btnSimulacao->setEnabled(false);
+    frmDadosComplementares1->btnSimulacao->setEnabled(AbaAtual() == TAba::Movimento);
 }
 
 TNoArvore* TfrmPrincipal::TratarAlteracaoPendente(TNoArvore* no) {
@@ -593,6 +631,20 @@ void TfrmPrincipal::LigarFrames() {
     };
     frmEmpresas1->MostrarMensagem = perguntar;
     frmResponsavel1->MostrarMensagem = perguntar;
+    frmAbreMovimento1->Janela = this;
+    frmAbreMovimento1->MostrarMensagem = [this](const QString& codigo, int tipo, BotoesMensagem botoes,
+                                                const QStringList& valores, int padrao) {
+        return valores.isEmpty() ? MostrarMensagem(codigo, tipo, botoes, padrao)
+                                 : MostrarMensagemValores(codigo, tipo, botoes, valores, padrao);
+    };
+    frmAbreMovimento1->Confirmar = [this](const QString& pergunta) { return Confirmar(pergunta); };
+    frmAbreMovimento1->AoSimular = [this] { Simulacao(); };
+    frmAbreMovimento1->AoFechar = [this] { Fechamento(); };
+    frmAbreMovimento1->AoIncluirComplemento = [this](TNoArvore* no) {
+        MudarAba(TAba::Movimento);
+        SelecionarNo(no);
+    };
+    connect(frmDadosComplementares1->btnSimulacao, &QPushButton::clicked, this, [this] { Simulacao(); });
 
     connect(frmEmpresas1, &TfrmEmpresas::empresaIncluida, this, &TfrmPrincipal::EmpresaIncluida);
     connect(frmEmpresas1, &TfrmEmpresas::empresaAlterada, this, &TfrmPrincipal::EmpresaAlterada);
@@ -946,6 +998,112 @@ void TfrmPrincipal::DesmarcarTodos() {
     if (!Arvore.DesmarcarTudo({1}))
         MostrarMensagem(QStringLiteral("FE") + Arvore.CodigoMensagem, tmErro, kBotoesOK, bmOK);
     ReexibirSelecao();
+}
+
+// ---------------------------------------------------------------- collection movement
+
+namespace {
+
+// Information for the notices, error for the failures.
+int TipoCodigoMovimento(const QString& codigo) {
+    return codigo == u"0108" || codigo == u"0238" || codigo == u"0062" || codigo == u"0372" ? tmInformacao : tmErro;
+}
+
+}  // namespace
+
+void TfrmPrincipal::Simulacao() {
+    TNoArvore* no = NoSelecionado();
+    const TRecArvore* item = no ? Arvore.ItemDoNo(no) : nullptr;
+    TEscopoMovimento escopo = TEscopoMovimento::Todos;
+    TChaveVinculo alvo;
+    if (item && no->Nivel() >= 1) {
+        alvo = {item->TipoInscricao, item->Inscricao, item->Pis, item->Categoria, item->DataAdmissao};
+        escopo = no->Nivel() == 1 ? TEscopoMovimento::Empresa : TEscopoMovimento::Vinculo;
+    }
+    HabilitarJanela(false);
+    TMovimento movimento(Arvore);
+    bool ok = false;
+    try {
+        ok = movimento.Simular(escopo, alvo);
+    } catch (...) {
+        HabilitarJanela(true);
+        throw;
+    }
+    HabilitarJanela(true);
+    if (ok) {
+        ExibirSimulacao(movimento);
+    } else {
+        const QString& c = movimento.CodigoMensagem;
+        const QStringList& valores = movimento.ValoresMensagem;
+        if (valores.isEmpty())
+            MostrarMensagem(QStringLiteral("FE") + c, TipoCodigoMovimento(c), kBotoesOK, bmOK);
+        else
+            MostrarMensagemValores(QStringLiteral("FE") + c, TipoCodigoMovimento(c), kBotoesOK, valores, bmOK);
+        // The link whose calculation failed is the one selected afterwards.
+        const TChaveVinculo& f = movimento.FalhaCalculo;
+        if (f.Pis > 0 && Arvore.LocalizarVinculo(f.Tipo, f.Inscricao, f.Pis, f.Categoria, f.Admissao)) {
+            SelecionarNo(Arvore.No);
+            AtualizarComandos();
+            return;
+        }
+    }
+    ReexibirSelecao();
+    AtualizarComandos();
+}
+
+void TfrmPrincipal::Fechamento() {
+    TMovimento movimento(Arvore);
+    HabilitarJanela(false);
+    bool ok = false;
+    try {
+        ok = movimento.ConferirFechamento();
+    } catch (...) {
+        HabilitarJanela(true);
+        throw;
+    }
+    HabilitarJanela(true);
+    if (!ok) {
+        MostrarMensagem(QStringLiteral("FE") + movimento.CodigoMensagem, TipoCodigoMovimento(movimento.CodigoMensagem),
+                        kBotoesOK, bmOK);
+        ReexibirSelecao();
+        return;
+    }
+    if (MostrarMensagem(QStringLiteral("990404"), tmConfirmacao, kBotoesSimNao, bmSim) != kRespostaSimJanela) return;
+    const QString envelope = EscolherEnvelope ? EscolherEnvelope() : QString();
+    if (envelope.isEmpty()) return;
+    HabilitarNavegacao(false);
+    const bool gerado = ExecutarFechamento(envelope);
+    HabilitarNavegacao(true);
+    // The closed links' states and the opening (gone after a success) are shown again.
+    if (gerado) Arvore.RecarregarArvore();
+    frmAbreMovimento1->Exibir();
+    AtualizarComandos();
+}
+
+void TfrmPrincipal::RetirarFechamento() {
+    TNoArvore* no = NoSelecionado();
+    const TRecArvore* item = no ? Arvore.ItemDoNo(no) : nullptr;
+    if (!item) return;
+    if (!Confirmar(QStringLiteral("Confirma a retirada da participação de movimento?"))) return;
+    TEscopoMovimento escopo = TEscopoMovimento::Todos;
+    TChaveVinculo alvo;
+    if (no->Nivel() >= 1) {
+        alvo = {item->TipoInscricao, item->Inscricao, item->Pis, item->Categoria, item->DataAdmissao};
+        escopo = no->Nivel() == 1 ? TEscopoMovimento::Empresa : TEscopoMovimento::Vinculo;
+    }
+    HabilitarJanela(false);
+    TMovimento movimento(Arvore);
+    bool ok = false;
+    try {
+        ok = movimento.Retirar(escopo, alvo);
+    } catch (...) {
+        HabilitarJanela(true);
+        throw;
+    }
+    HabilitarJanela(true);
+    if (!ok) MostrarMensagem(QStringLiteral("FE") + movimento.CodigoMensagem, tmErro, kBotoesOK, bmOK);
+    ReexibirSelecao();
+    AtualizarComandos();
 }
 
 // ---------------------------------------------------------------- window

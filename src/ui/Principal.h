@@ -24,7 +24,9 @@ namespace kdvl {
 class TArvoreTela;
 class TNoArvore;
 class TfrmSelecaoEmpresa;
+class TfrmAbreMovimento;
 class TfrmDadosComplementares;
+class TMovimento;
 class TfrmEmpresas;
 class TfrmResponsavel;
 
@@ -93,6 +95,11 @@ public:
     void ImprimirRelatorio(const QString& nome, int tipo = 0);
     // The establishment selection (when there is an establishment), which opens the worker listing.
     void ImprimirTrabalhadores();
+    // The collection movement: the simulation of the selected node (root: all),
+    // the closing, and the withdrawal of the selected node's participation or closing.
+    void Simulacao();
+    void Fechamento();
+    void RetirarFechamento();
     // "&Importar Folha": the file dialog, the import in the progress window,
     // then the tree view shows the rebuilt tree.
     void ImportarFolha();
@@ -115,6 +122,18 @@ public:
     std::function<QString()> EscolherArquivoFolha;
     // Shows the filled establishment selection (modal by default).
     std::function<void(TfrmSelecaoEmpresa& selecao)> AbrirSelecaoEmpresa;
+    // The envelope of the closing (empty: cancelled).
+    std::function<QString()> EscolherEnvelope;
+    // Messages that carry values (the index period of FE0201, of 000372).
+    std::function<int(const QString& codigo, int tipo, BotoesMensagem botoes, const QStringList& valores, int padrao)>
+        MostrarMensagemValores;
+    // A plain Yes/No question (true: Sim).
+    std::function<bool(const QString& pergunta)> Confirmar;
+    // Shows the simulation's result (the simulation window).
+    std::function<void(const TMovimento& simulacao)> ExibirSimulacao;
+    // Runs the closing's generation behind the progress window; returns whether
+    // it succeeded (tests run it directly).
+    std::function<bool(const QString& envelope)> ExecutarFechamento;
 
     QTabBar* tcCadastro;
     QTreeView* tvCadastro;
@@ -126,7 +145,7 @@ public:
     TfrmEmpresas* frmEmpresas1;
     QWidget* frmFuncionarios1;
     TfrmDadosComplementares* frmDadosComplementares1;
-    QWidget* frmAbreMovimento1;
+    TfrmAbreMovimento* frmAbreMovimento1;
 
     // Menus and their items.
     QMenu* mnuArquivo;

@@ -299,6 +299,9 @@ void TfrmProgImporta::ConcluirOperacao() {
                         Ofertas.RelatorioInconsistencias(iaFechamento);
                     else
                         Mensagem(QStringLiteral("990476"), tmInformacao, kBotoesOK);
+                } else {
+                    // A database or envelope failure leaves no inconsistency: its own code says what happened.
+                    Mensagem(QStringLiteral("99") + (codigo.isEmpty() ? QStringLiteral("0144") : codigo), tmErro, kBotoesOK);
                 }
             }
             break;

@@ -8,6 +8,7 @@
 #include "Edicao.h"
 #include "Empresas.h"
 #include "Principal.h"
+#include "ui/Movimento.h"
 #include "Sistema.h"
 #include "TelaResponsavel.h"
 

@@ -129,6 +129,21 @@ private slots:
         QCOMPARE(BancoDados->Consultar(QStringLiteral("SELECT COUNT(*) FROM SFGTBG02_EMPRESA"))->Campo(0).Inteiro(), 0);
     }
 
+    // A termination file that failed without leaving closing inconsistencies
+    // (a database or envelope error) says so with its own code.
+    void aFailedTerminationFileWithoutInconsistenciesShowsItsCode() {
+        TRespondedor respostas;
+        TfrmProgImporta j;
+        j.DefinirOperacao([](TProgresso&, QString& codigo) {
+            codigo = QStringLiteral("1108");
+            return false;
+        });
+        j.IniciarOperacao(toArquivoRescisorio, QStringLiteral("Geração de arquivo KDVL"), {QStringLiteral("Calculando KDVL")});
+        QCOMPARE(j.exec(), int(QDialog::Rejected));
+        QCOMPARE(respostas.Textos.size(), 1);
+        QVERIFY2(respostas.Textos[0].startsWith(QStringLiteral("991108 - ")), qPrintable(respostas.Textos.value(0)));
+    }
+
     void cancellingIsCooperativeAndTheWindowCannotBeClosedMeanwhile() {
         TRespondedor respostas;
         TfrmProgImporta j;

@@ -1,0 +1,500 @@
+#include "calculation/Movimento.h"
+
+#include "calculation/Calculo.h"
+#include "calculation/ComplementoSaldo.h"
+#include "core/Configuracao.h"
+#include "core/Datas.h"
+#include "core/Inconsistencia.h"
+#include "core/LiteraisSQL.h"
+#include "core/LogErro.h"
+#include "core/Sistema.h"
+#include "core/Utilitarios.h"
+#include "register/AlteracaoCadastral.h"
+#include "register/Arvore.h"
+#include "register/Empresa.h"
+#include "register/Rescisao.h"
+#include "register/Responsavel.h"
+#include "register/Trabalhador.h"
+#include "register/Vinculo.h"
+
+#include <QHash>
+#include <cmath>
+
+namespace kdvl {
+
+namespace {
+
+qint64 Centavos(double valor) { return std::llround(valor * 100.0); }
+
+// The closing inconsistencies are recorded with the key columns as text; this
+// is the key they name, as numbers.
+QString ChaveRegistrada(const QString& tipo, const QString& inscricao, const QString& pis, const QString& categoria,
+                        const QString& admissao) {
+    auto numero = [](const QString& s) { return QString::number(s.trimmed().toLongLong()); };
+    return QStringList{numero(tipo), numero(inscricao), numero(pis), numero(categoria), admissao.trimmed()}.join(u'|');
+}
+
+QString ChaveRegistrada(const TChaveVinculo& c) {
+    return ChaveRegistrada(QString::number(c.Tipo), QString::number(c.Inscricao), QString::number(c.Pis),
+                           QString::number(c.Categoria), FormatarDataHora(QStringLiteral("ddmmyyyy"), c.Admissao));
+}
+
+void LimparInconsistenciasFechamento() {
+    TInconsistencia fechamento;
+    fechamento.TipoArquivo = iaFechamento;
+    if (!fechamento.ExcluirPorArquivo()) throw ENegocio(QStringLiteral("Não foi possível excluir as inconsistências do fechamento."));
+}
+
+int ContarParticipantes(const QString& condicao) {
+    auto ds = BancoDados->Consultar(
+        QStringLiteral("SELECT COUNT(*) FROM SFGTBG04_VINCULO_EMPREGATICIO WHERE IC_ESTADO_MOVIMENTO = 1") + condicao);
+    return ds->Campo(0).Inteiro();
+}
+
+// One transaction for a run of many reads and a few writes (its own when the
+// caller has none): a statement outside a transaction is a transaction of its own.
+class TTransacaoLeitura {
+public:
+    explicit TTransacaoLeitura(TIbxUtils* db) : db_(db) {
+        if (!db_->EmTransacao()) {
+            db_->IniciarTransacao();
+            propria_ = true;
+        }
+    }
+    ~TTransacaoLeitura() {
+        if (!propria_ || !db_->EmTransacao()) return;
+        try {
+            db_->Desfazer();
+        } catch (const std::exception& e) {
+            RegistrarErroTecnico(e);
+        }
+    }
+    void Confirmar() {
+        if (propria_ && db_->EmTransacao()) db_->Confirmar();
+    }
+
+private:
+    TIbxUtils* db_;
+    bool propria_ = false;
+};
+
+}  // namespace
+
+bool CalcularDetalhes(const TChaveVinculo& chave, TDetalhesRecolhimento* d, QString* codigo, QStringList* valores) {
+    codigo->clear();
+    valores->clear();
+    TVinculo v;
+    if (!v.Carregar(chave.Tipo, chave.Inscricao, chave.Pis, chave.Categoria, chave.Admissao) || v.Quantidade() == 0) {
+        *codigo = QStringLiteral("0144");
+        return false;
+    }
+    TCalculo c;
+    if (!c.CalcularParcelas(v) || !c.Calculado()) {
+        if (c.CodigoErro == kErroIndice || c.CodigoErro == 0) {
+            *codigo = QStringLiteral("0372");
+            *valores = {Utilitarios.PeriodoVigenciaIndices(false)};
+        } else {
+            *codigo = QString::number(c.CodigoErro).rightJustified(4, u'0');
+        }
+        return false;
+    }
+    *d = {};
+    d->Chave = chave;
+    TEmpresa& e = v.Empresa();
+    d->Empresa = e.InscricaoFormatada() + QStringLiteral(" - ") + e.RazaoSocial.trimmed().toUpper();
+    d->Pis = Utilitarios.FormatarPIS(QString::number(v.Pis).rightJustified(11, u'0'));
+    d->Nome = v.Trabalhador().Nome.trimmed().toUpper();
+    d->DataMovimentacao = v.DataMovimentacao;
+    d->CodigoMovimentacao = v.CodigoMovimentacao.trimmed();
+    d->AvisoPrevio = v.AvisoPrevio;
+    d->DataPagamento = c.DataPagamentoCalculo;
+    TRescisao& r = v.Rescisao();
+    d->Remuneracao[0] = r.RemuneracaoAnterior;
+    d->Remuneracao[1] = r.RemuneracaoRescisao;
+    d->Remuneracao[2] = r.AvisoPrevioIndenizado;
+    d->SaldoRescisorio = c.ParcelaMultaRescisoria.BaseMulta;
+    const TParcelaCalculo* ps[4] = {&c.ParcelaAnterior, &c.ParcelaRescisao, &c.ParcelaAvisoPrevio, &c.ParcelaMultaRescisoria};
+    for (int i = 0; i < 4; ++i) {
+        const TParcelaCalculo& p = *ps[i];
+        d->Parcelas[i] = {p.Deposito, p.Jam, p.Contribuicao, p.Multa, p.MultaContribuicao, p.DataDevida};
+        d->TotalTrabalhador += Centavos(p.Deposito) + Centavos(p.Jam);
+    }
+    d->TotalRecolher = Centavos(c.TotalCalculado());
+    return true;
+}
+
+TMovimento::TMovimento(TArvore& arvore) : arvore_(arvore) {}
+TMovimento::~TMovimento() = default;
+
+qint64 TMovimento::TotalSimulado() const {
+    qint64 total = 0;
+    for (const TEmpresaSimulacao& e : Empresas) total += e.Total;
+    return total;
+}
+
+// ---------------------------------------------------------------- opening
+
+bool TMovimento::ValidarAbertura(double data) {
+    CodigoMensagem.clear();
+    ValoresMensagem.clear();
+    if (SituacaoData(data) == 1) {
+        CodigoMensagem = QStringLiteral("0063");
+        return false;
+    }
+    if (data == DataNula || !(data > 0)) {
+        CodigoMensagem = QStringLiteral("0062");
+        return false;
+    }
+    try {
+        auto ds = Conexao->Consultar(
+            QStringLiteral("SELECT DT_RECOLHIMENTO_PRORATA FROM SFGTBT18_INDICE_PRORATA WHERE DT_RECOLHIMENTO_PRORATA = ") +
+            DataSQL(data));
+        if (ds->Quantidade() > 0) return true;
+        if (!Utilitarios.DentroVigenciaIndices(data)) {
+            CodigoMensagem = QStringLiteral("0201");
+            ValoresMensagem = {Utilitarios.PeriodoVigenciaIndices(true)};
+        } else if (!Utilitarios.EhDiaUtil(data)) {
+            CodigoMensagem = QStringLiteral("0397");
+        } else {
+            // A business day of the period the table lacks: no pro-rata factor
+            // would be found for it, so every calculation would fail.
+            CodigoMensagem = QStringLiteral("0550");
+            ValoresMensagem = {DataParaTexto(data)};
+        }
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        CodigoMensagem = QStringLiteral("0144");
+    }
+    return false;
+}
+
+bool TMovimento::SalvarAbertura(double data) {
+    if (!ValidarAbertura(data)) return false;
+    TResponsavel responsavel;
+    if (!responsavel.CarregarResponsavel()) {
+        CodigoMensagem = responsavel.CodigoMensagem;
+        return false;
+    }
+    if (responsavel.Quantidade() == 0) {
+        CodigoMensagem = QStringLiteral("0551");
+        return false;
+    }
+    responsavel.DataPagamento = data;
+    if (!responsavel.GravarAbertura()) {
+        CodigoMensagem = responsavel.CodigoMensagem;
+        return false;
+    }
+    DataPagamentoSistema = data;
+    return true;
+}
+
+// ---------------------------------------------------------------- helpers
+
+bool TMovimento::TirarDoMovimento(const TChaveVinculo& c) {
+    if (arvore_.LocalizarVinculo(c.Tipo, c.Inscricao, c.Pis, c.Categoria, c.Admissao)) {
+        if (arvore_.DesmarcarVinculo(arvore_.No) == TResultadoMarcacao::Feito) return true;
+    }
+    // Not in the tree (or refused there): the register still loses it.
+    return ExecutarPadrao(QStringLiteral("UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = 0 WHERE ") +
+                          c.Condicao() + QStringLiteral(" AND IC_ESTADO_MOVIMENTO = 1")) >= 0;
+}
+
+void TMovimento::LerFalhas() {
+    Falhas.clear();
+    TInconsistencia log;
+    log.FiltroArquivo = QString::number(iaFechamento);
+    if (!log.Listar() || log.Quantidade() == 0) return;
+    QHash<QString, size_t> indice;
+    for (log.Primeiro(); !log.Fim(); log.Proximo()) {
+        const QString k = ChaveRegistrada(log.TipoInscricaoEmpresa, log.InscricaoEmpresa, log.Pis, log.Categoria,
+                                          log.DataAdmissao);
+        auto it = indice.find(k);
+        if (it == indice.end()) {
+            TFalhaMovimento f;
+            f.Chave.Tipo = log.TipoInscricaoEmpresa.trimmed().toInt();
+            f.Chave.Inscricao = log.InscricaoEmpresa.trimmed().toLongLong();
+            f.Chave.Pis = log.Pis.trimmed().toLongLong();
+            f.Chave.Categoria = log.Categoria.trimmed().toInt();
+            f.Chave.Admissao = DataDeQDate(QDate::fromString(log.DataAdmissao.trimmed(), QStringLiteral("ddMMyyyy")));
+            Falhas.push_back(f);
+            it = indice.insert(k, Falhas.size() - 1);
+        }
+        Falhas[*it].Codigos.append(QString::number(log.NumeroMensagem).rightJustified(4, u'0'));
+    }
+}
+
+// ---------------------------------------------------------------- simulation
+
+bool TMovimento::Simular(TEscopoMovimento escopo, const TChaveVinculo& alvo) {
+    CodigoMensagem.clear();
+    ValoresMensagem.clear();
+    Empresas.clear();
+    Linhas.clear();
+    Falhas.clear();
+    FalhaCalculo = {};
+    try {
+        TTransacaoLeitura transacao(Conexao);
+        const bool ok = SimularEmTransacao(escopo, alvo);
+        transacao.Confirmar();
+        return ok;
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        CodigoMensagem = QStringLiteral("0144");
+        Empresas.clear();
+        Linhas.clear();
+        arvore_.Montar();
+        return false;
+    }
+}
+
+bool TMovimento::SimularEmTransacao(TEscopoMovimento escopo, const TChaveVinculo& alvo) {
+    {
+        TResponsavel responsavel;
+        responsavel.CarregarResponsavel();
+        TResponsavel* resp = responsavel.Quantidade() > 0 ? &responsavel : nullptr;
+        LimparInconsistenciasFechamento();
+
+        QString condicao;
+        if (escopo == TEscopoMovimento::Empresa)
+            condicao = QStringLiteral(" AND NU_TIPO_INSO_EMPRA = %1 AND NU_INSCRICAO = %2").arg(alvo.Tipo).arg(alvo.Inscricao);
+        else if (escopo == TEscopoMovimento::Vinculo)
+            condicao = QStringLiteral(" AND ") + alvo.Condicao();
+        if (ContarParticipantes(condicao) == 0) {
+            CodigoMensagem = QStringLiteral("0108");
+            return false;
+        }
+        // Without a payment date nothing can be checked nor computed: said once.
+        if (DataPagamentoSistema == DataNula) {
+            CodigoMensagem = QStringLiteral("0062");
+            return false;
+        }
+
+        TVinculo vinculos;
+        const bool lido = escopo == TEscopoMovimento::Todos
+                              ? vinculos.ListarParticipantes(true)
+                              : escopo == TEscopoMovimento::Empresa
+                                    ? vinculos.ListarParticipantes(false, alvo.Tipo, alvo.Inscricao)
+                                    : vinculos.ListarParticipantes(false, alvo.Tipo, alvo.Inscricao, alvo.Pis,
+                                                                   alvo.Categoria, alvo.Admissao);
+        if (!lido) {
+            CodigoMensagem = vinculos.CodigoMensagem.isEmpty() ? QStringLiteral("0144") : vinculos.CodigoMensagem;
+            return false;
+        }
+
+        TCalculo calculo;  // one engine: its index cache serves every link
+        bool algumaFalha = false;
+        TEmpresaSimulacao* empresa = nullptr;
+        for (vinculos.Primeiro(); !vinculos.Fim(); vinculos.Proximo()) {
+            TVinculo& v = vinculos;
+            if (!empresa || empresa->TipoInscricao != v.TipoInscricao || empresa->Inscricao != v.Inscricao) {
+                TEmpresaSimulacao e;
+                e.TipoInscricao = v.TipoInscricao;
+                e.Inscricao = v.Inscricao;
+                e.RazaoSocial = v.Empresa().RazaoSocial.trimmed().toUpper();
+                Empresas.push_back(e);
+                empresa = &Empresas.back();
+            }
+            if (!arvore_.ValidarParticipacao(2, &v, kOrigemSimulacao, resp)) {
+                TirarDoMovimento(v.Chave());
+                algumaFalha = true;
+                continue;
+            }
+            // A calculation that did not compute all four parcels would show a
+            // low total as if it were right: the run stops and names the link.
+            if (!calculo.CalcularParcelas(v) || !calculo.Calculado()) {
+                FalhaCalculo = v.Chave();
+                if (calculo.CodigoErro == kErroNegativo) {
+                    CodigoMensagem = QStringLiteral("0475");
+                } else {
+                    CodigoMensagem = QStringLiteral("0372");
+                    ValoresMensagem = {PeriodoIndices(calculo.DataEditalCalculo, false),
+                                       DataParaTexto(calculo.DataEditalCalculo)};
+                }
+                Empresas.clear();
+                Linhas.clear();
+                return false;
+            }
+            TRescisao& r = v.Rescisao();
+            const double baseMulta = calculo.ParcelaMultaRescisoria.BaseMulta;
+            if (baseMulta > 0 && r.AliquotaVigente(false, v.DataMovimentacao).Minimo > baseMulta) {
+                arvore_.RegistrarFalhaFechamento(QStringLiteral("0449"), &v, resp);
+                TirarDoMovimento(v.Chave());
+                algumaFalha = true;
+                continue;
+            }
+            TLinhaSimulacao l;
+            l.Chave = v.Chave();
+            l.NomeTrabalhador = v.Trabalhador().Nome.trimmed().toUpper();
+            l.DataMovimentacao = v.DataMovimentacao;
+            l.CodigoMovimentacao = v.CodigoMovimentacao.trimmed();
+            l.Remu406 = Centavos(r.RemuneracaoAnterior);
+            l.Remu407 = Centavos(r.RemuneracaoRescisao);
+            l.Remu408 = Centavos(r.AvisoPrevioIndenizado);
+            l.Remu400 = Centavos(r.SaldoRescisorio);
+            l.Total = Centavos(calculo.TotalCalculado());
+            empresa->Total += l.Total;
+            Linhas.push_back(l);
+        }
+        // Establishments none of whose links made it are not listed.
+        std::erase_if(Empresas, [this](const TEmpresaSimulacao& e) {
+            for (const TLinhaSimulacao& l : Linhas)
+                if (l.Chave.Tipo == e.TipoInscricao && l.Chave.Inscricao == e.Inscricao) return false;
+            return true;
+        });
+        if (algumaFalha) {
+            LerFalhas();
+            CodigoMensagem = QStringLiteral("0368");
+            return false;
+        }
+        if (Linhas.empty()) {
+            CodigoMensagem = QStringLiteral("0238");
+            return false;
+        }
+        return true;
+    }
+}
+
+// ---------------------------------------------------------------- closing check
+
+bool TMovimento::ConferirFechamento() {
+    CodigoMensagem.clear();
+    ValoresMensagem.clear();
+    Falhas.clear();
+    try {
+        TTransacaoLeitura transacao(Conexao);
+        TResponsavel responsavel;
+        responsavel.CarregarResponsavel();
+        TResponsavel* resp = responsavel.Quantidade() > 0 ? &responsavel : nullptr;
+        if (ContarParticipantes(QString()) == 0) {
+            CodigoMensagem = QStringLiteral("0108");
+            return false;
+        }
+        LimparInconsistenciasFechamento();
+        TVinculo vinculos;
+        if (!vinculos.ListarParticipantes(true)) {
+            CodigoMensagem = vinculos.CodigoMensagem.isEmpty() ? QStringLiteral("0144") : vinculos.CodigoMensagem;
+            return false;
+        }
+        bool algumaFalha = false;
+        for (vinculos.Primeiro(); !vinculos.Fim(); vinculos.Proximo()) {
+            TVinculo& v = vinculos;
+            if (arvore_.ValidarParticipacao(2, &v, kOrigemFechamento, resp)) continue;
+            TirarDoMovimento(v.Chave());
+            algumaFalha = true;
+        }
+        if (algumaFalha) LerFalhas();
+        transacao.Confirmar();
+        if (algumaFalha) {
+            CodigoMensagem = QStringLiteral("0368");
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        CodigoMensagem = QStringLiteral("0144");
+        arvore_.Montar();
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- withdrawal
+
+bool TMovimento::Retirar(TEscopoMovimento escopo, const TChaveVinculo& alvo) {
+    CodigoMensagem.clear();
+    ValoresMensagem.clear();
+    QuantidadeRetirados = 0;
+    const bool propria = !Conexao->EmTransacao();
+    bool ok = false;
+    try {
+        if (propria) Conexao->IniciarTransacao();
+        ok = RetirarEmTransacao(escopo, alvo);
+        if (ok && propria) Conexao->Confirmar();
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        if (CodigoMensagem.isEmpty()) CodigoMensagem = QStringLiteral("0144");
+        ok = false;
+    }
+    if (!ok) {
+        if (CodigoMensagem.isEmpty()) CodigoMensagem = QStringLiteral("0144");
+        if (propria && Conexao->EmTransacao()) {
+            try {
+                Conexao->Desfazer();
+            } catch (const std::exception& e) {
+                RegistrarErroTecnico(e);
+            }
+        }
+        // The tree's items may have followed writes that were rolled back.
+        try {
+            arvore_.Montar();
+        } catch (const std::exception& e) {
+            RegistrarErroTecnico(e);
+        }
+        QuantidadeRetirados = 0;
+    }
+    try {
+        CarregarDataPagamento();
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+    }
+    return ok;
+}
+
+bool TMovimento::RetirarEmTransacao(TEscopoMovimento escopo, const TChaveVinculo& alvo) {
+    // The same order for every scope: computed values cleared, states back to 0,
+    // then the complements recomputed with the withdrawn links among the open ones.
+    TRescisao rescisao;
+    TComplementoSaldo complementos;
+    TAlteracaoCadastral alteracoes;
+    auto falhar = [this](const TNegocio& n) {
+        CodigoMensagem = n.CodigoMensagem.isEmpty() ? QStringLiteral("0144") : n.CodigoMensagem;
+        return false;
+    };
+    int tipo = -1;
+    qint64 inscricao = -1, pis = 0;
+    if (escopo == TEscopoMovimento::Todos) {
+        QuantidadeRetirados = arvore_.ContarPorEstado({2, 3});
+        if (!rescisao.LimparCalculo(-1, 0, DataNula, 0, -1)) return falhar(rescisao);
+        if (!arvore_.DesmarcarTudo({2, 3})) return falhar(arvore_);
+    } else if (escopo == TEscopoMovimento::Empresa) {
+        if (!arvore_.LocalizarEmpresa(alvo.Tipo, alvo.Inscricao)) {
+            CodigoMensagem = QStringLiteral("0552");
+            return false;
+        }
+        TNoArvore* no = arvore_.No;
+        QuantidadeRetirados = arvore_.ContarPorEstadoNaEmpresa(no, {2, 3});
+        tipo = alvo.Tipo;
+        inscricao = alvo.Inscricao;
+        if (!rescisao.LimparCalculo(tipo, 0, DataNula, 0, inscricao)) return falhar(rescisao);
+        if (arvore_.DesmarcarEmpresa(no, {2, 3}) != TResultadoMarcacao::Feito) return falhar(arvore_);
+    } else {
+        if (!arvore_.LocalizarVinculo(alvo.Tipo, alvo.Inscricao, alvo.Pis, alvo.Categoria, alvo.Admissao)) {
+            CodigoMensagem = QStringLiteral("0552");
+            return false;
+        }
+        TNoArvore* no = arvore_.No;
+        QuantidadeRetirados = arvore_.Estado != 0 ? 1 : 0;
+        tipo = alvo.Tipo;
+        inscricao = alvo.Inscricao;
+        pis = alvo.Pis;
+        if (!rescisao.LimparCalculo(alvo.Tipo, alvo.Categoria, alvo.Admissao, alvo.Pis, alvo.Inscricao))
+            return falhar(rescisao);
+        if (!arvore_.RetirarVinculo(no)) return falhar(arvore_);
+    }
+    if (!complementos.RecalcularComplementos(tipo, inscricao, pis)) return falhar(complementos);
+    if (!complementos.SomarComplementosSelecao(tipo, inscricao, pis)) return falhar(complementos);
+    if (escopo == TEscopoMovimento::Todos) {
+        if (!alteracoes.Excluir(true)) return falhar(alteracoes);
+    } else {
+        alteracoes.TipoInscricao = alvo.Tipo;
+        alteracoes.Inscricao = alvo.Inscricao;
+        if (escopo == TEscopoMovimento::Vinculo) {
+            alteracoes.Pis = alvo.Pis;
+            alteracoes.Categoria = alvo.Categoria;
+            alteracoes.DataAdmissao = alvo.Admissao;
+        }
+        if (!alteracoes.Excluir(false)) return falhar(alteracoes);
+    }
+    return true;
+}
+
+}  // namespace kdvl

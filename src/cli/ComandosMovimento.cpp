@@ -1,0 +1,256 @@
+// collection: the collection movement — opening, status, simulation, closing and
+// withdrawal.
+#include "Comandos.h"
+
+#include "calculation/Movimento.h"
+#include "core/Configuracao.h"
+#include "core/DBUtils.h"
+#include "core/Datas.h"
+#include "core/Mensagens.h"
+#include "core/Progresso.h"
+#include "core/Sinais.h"
+#include "core/Sistema.h"
+#include "exchange/Fechamento.h"
+#include "register/Arvore.h"
+#include "register/ChaveVinculo.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <tuple>
+
+namespace kdvl::cli {
+namespace {
+
+QString Valor(qint64 c) {
+    const qint64 a = c < 0 ? -c : c;
+    return QStringLiteral("%1%2.%3").arg(c < 0 ? QStringLiteral("-") : QString()).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString TextoCodigo(const QString& codigo, const QStringList& valores = {}) {
+    return codigo + QStringLiteral(" - ") + MontarMensagem(*BancoDados, codigo, tmErro, valores).texto;
+}
+
+int Recusar(const QString& codigo, const QStringList& valores = {}) {
+    EscreverErro(TextoCodigo(codigo.isEmpty() ? QStringLiteral("0144") : codigo, valores));
+    return kSaidaRecusada;
+}
+
+bool MontarArvore() {
+    if (Arvore.Montar()) return true;
+    EscreverErro(QStringLiteral("Não foi possível montar a árvore: não existe responsável cadastrado ou a consulta falhou."));
+    return false;
+}
+
+// The links taken out of the movement, one line each on standard error.
+void RelatarFalhas(const TMovimento& m) {
+    for (const TFalhaMovimento& f : m.Falhas) {
+        QStringList textos;
+        for (const QString& c : f.Codigos) textos << TextoCodigo(c);
+        EscreverErro(f.Chave.Texto() + u'\t' + textos.join(QStringLiteral(" | ")));
+    }
+}
+
+bool LerEmpresa(const QString& texto, TChaveVinculo* chave) {
+    const QStringList partes = texto.split(u':');
+    bool okTipo = false, okInscricao = false;
+    if (partes.size() == 2 && partes[1].size() <= 14) {
+        chave->Tipo = partes[0].toInt(&okTipo);
+        chave->Inscricao = partes[1].toLongLong(&okInscricao);
+    }
+    return okTipo && okInscricao && (chave->Tipo == 1 || chave->Tipo == 2) && chave->Inscricao > 0;
+}
+
+// ---------------------------------------------------------------- open
+
+int Abrir(const QStringList& args) {
+    if (args.size() != 1) throw EUso{QStringLiteral("Informe a data de recolhimento: dd/mm/aaaa.")};
+    const QString texto = args.first().trimmed();
+    double data = DataNaoConvertida;
+    const QDate d = QDate::fromString(texto, QStringLiteral("dd/MM/yyyy"));
+    if (texto.isEmpty())
+        data = DataNula;
+    else if (d.isValid())
+        data = DataDeQDate(d);
+    TMovimento movimento(Arvore);
+    if (!movimento.SalvarAbertura(data)) return Recusar(movimento.CodigoMensagem, movimento.ValoresMensagem);
+    Escrever(QStringLiteral("Movimento aberto: pagamento=%1").arg(DataParaTexto(data)));
+    return 0;
+}
+
+// ---------------------------------------------------------------- status
+
+int Situacao(const QStringList& args) {
+    if (!args.isEmpty()) throw EUso{QStringLiteral("status não recebe argumentos.")};
+    CarregarDataPagamento();
+    Escrever(QStringLiteral("pagamento=%1").arg(DataPagamentoSistema > 0 ? DataParaTexto(DataPagamentoSistema) : QString()));
+    int quantidade[4] = {};
+    auto ds = BancoDados->Consultar(QStringLiteral("SELECT IC_ESTADO_MOVIMENTO, COUNT(*) FROM SFGTBG04_VINCULO_EMPREGATICIO "
+                                                   "GROUP BY IC_ESTADO_MOVIMENTO"));
+    for (ds->Primeiro(); !ds->Fim(); ds->Proximo()) {
+        const int estado = ds->Campo(0).Inteiro();
+        if (estado >= 0 && estado <= 3) quantidade[estado] = ds->Campo(1).Inteiro();
+    }
+    for (int e = 0; e <= 3; ++e) Escrever(QStringLiteral("estado\t%1\tlinks=%2").arg(e).arg(quantidade[e]));
+    return 0;
+}
+
+// ---------------------------------------------------------------- simulate
+
+int Simular(const QStringList& args) {
+    TEscopoMovimento escopo = TEscopoMovimento::Todos;
+    TChaveVinculo alvo;
+    if (args.size() == 2 && args[0] == QStringLiteral("--establishment")) {
+        if (!LerEmpresa(args[1], &alvo)) throw EUso{QStringLiteral("Estabelecimento inválido: %1 (TIPO:INSCRICAO)").arg(args[1])};
+        escopo = TEscopoMovimento::Empresa;
+    } else if (args.size() == 1) {
+        if (!TChaveVinculo::LerTexto(args[0], &alvo))
+            throw EUso{QStringLiteral("Chave inválida: %1 (TIPO:INSCRICAO:PIS:CATEGORIA:dd/mm/aaaa)").arg(args[0])};
+        escopo = TEscopoMovimento::Vinculo;
+    } else if (!args.isEmpty()) {
+        throw EUso{QStringLiteral("Informe nada (todos), --establishment TIPO:INSCRICAO ou uma chave de vínculo.")};
+    }
+    if (!MontarArvore()) return kSaidaRecusada;
+    TMovimento movimento(Arvore);
+    const bool ok = movimento.Simular(escopo, alvo);
+    std::vector<TLinhaSimulacao> linhas = movimento.Linhas;
+    std::sort(linhas.begin(), linhas.end(), [](const TLinhaSimulacao& a, const TLinhaSimulacao& b) {
+        return std::tie(a.Chave.Tipo, a.Chave.Inscricao, a.Chave.Pis, a.Chave.Categoria, a.Chave.Admissao) <
+               std::tie(b.Chave.Tipo, b.Chave.Inscricao, b.Chave.Pis, b.Chave.Categoria, b.Chave.Admissao);
+    });
+    qint64 total = 0;
+    for (const TLinhaSimulacao& l : linhas) {
+        Escrever(l.Chave.Texto() + QStringLiteral("\ttotal=") + Valor(l.Total));
+        total += l.Total;
+    }
+    if (!linhas.empty()) Escrever(QStringLiteral("total=%1\tlinks=%2").arg(Valor(total)).arg(linhas.size()));
+    if (ok) return 0;
+    RelatarFalhas(movimento);
+    if (movimento.FalhaCalculo.Pis > 0) EscreverErro(movimento.FalhaCalculo.Texto());
+    return Recusar(movimento.CodigoMensagem, movimento.ValoresMensagem);
+}
+
+// ---------------------------------------------------------------- close
+
+int Fechar(const QStringList& args) {
+    QStringList resto = args;
+    const bool etapas = resto.removeAll(QStringLiteral("--stages")) > 0;
+    if (resto.size() != 1) throw EUso{QStringLiteral("Informe o envelope a gerar (ARQUIVO.KDV).")};
+    if (resto.first().startsWith(QStringLiteral("--"))) throw EUso{QStringLiteral("Opção desconhecida: %1").arg(resto.first())};
+    const QFileInfo destino(resto.first());
+    if (destino.isDir() || !destino.absoluteDir().exists()) {
+        EscreverErro(QStringLiteral("A pasta de %1 não existe, ou o caminho é uma pasta: nada foi gravado.").arg(resto.first()));
+        return kSaidaRecusada;
+    }
+    auto etapa = [&](const QString& texto) {
+        if (etapas || SaidaErroEhTerminal()) EscreverErro(texto);
+    };
+    if (!MontarArvore()) return kSaidaRecusada;
+    etapa(QStringLiteral("Conferindo participantes"));
+    TMovimento movimento(Arvore);
+    if (!movimento.ConferirFechamento()) {
+        RelatarFalhas(movimento);
+        return Recusar(movimento.CodigoMensagem, movimento.ValoresMensagem);
+    }
+
+    TFechamento fechamento;
+    fechamento.CaminhoEnvelope = destino.absoluteFilePath();
+    TProgresso progresso;
+    fechamento.Progresso = &progresso;
+    etapa(QStringLiteral("Calculando KDVL"));
+    bool ok = false;
+    {
+        // Ctrl-C and SIGTERM cancel as the progress window's "Cancelar" does.
+        TCancelamentoPorSinal cancelamento(progresso);
+        ok = fechamento.Fechar();
+    }
+    if (!ok && progresso.Cancelado()) {
+        const int sinal = SinalRecebido();
+        EscreverErro(QStringLiteral("Fechamento cancelado por %1: nada foi gravado.").arg(NomeSinal(sinal)));
+        return CodigoSaidaSinal(sinal);
+    }
+    if (!ok) {
+        Recusar(fechamento.CodigoMensagem, fechamento.ValoresMensagem);
+        EscreverErro(QStringLiteral("Nada foi gravado. As inconsistências: kdvl-cli inconsistencies --kind 3"));
+        return kSaidaRecusada;
+    }
+    Escrever(QStringLiteral("Identificador: %1").arg(fechamento.Identificador));
+    Escrever(QStringLiteral("Estabelecimentos: %1").arg(fechamento.QuantidadeEmpresas));
+    Escrever(QStringLiteral("Trabalhadores: %1").arg(fechamento.QuantidadeTrabalhadores));
+    Escrever(QStringLiteral("Guias: %1").arg(fechamento.QuantidadeEmpresas));
+    Escrever(QStringLiteral("Envelope: %1").arg(fechamento.CaminhoEnvelope));
+    Escrever(QStringLiteral("Vínculos fechados: %1; movimento encerrado (nova abertura necessária).").arg(fechamento.VinculosFechados));
+    return 0;
+}
+
+// ---------------------------------------------------------------- withdraw
+
+int Retirar(const QStringList& args) {
+    if (args.isEmpty()) throw EUso{QStringLiteral("Informe --all, --establishment TIPO:INSCRICAO ou chaves de vínculo.")};
+    struct TAlvo {
+        TEscopoMovimento escopo;
+        TChaveVinculo chave;
+        QString texto;
+    };
+    QList<TAlvo> alvos;
+    if (args.first() == QStringLiteral("--all")) {
+        if (args.size() != 1) throw EUso{QStringLiteral("--all não recebe outros argumentos.")};
+        alvos.append({TEscopoMovimento::Todos, {}, QStringLiteral("--all")});
+    } else if (args.first() == QStringLiteral("--establishment")) {
+        TChaveVinculo c;
+        if (args.size() != 2 || !LerEmpresa(args[1], &c))
+            throw EUso{QStringLiteral("Informe um estabelecimento: TIPO:INSCRICAO.")};
+        alvos.append({TEscopoMovimento::Empresa, c, args[1]});
+    } else {
+        for (const QString& texto : args) {
+            TChaveVinculo c;
+            if (!TChaveVinculo::LerTexto(texto, &c))
+                throw EUso{QStringLiteral("Chave inválida: %1 (TIPO:INSCRICAO:PIS:CATEGORIA:dd/mm/aaaa)").arg(texto)};
+            alvos.append({TEscopoMovimento::Vinculo, c, c.Texto()});
+        }
+    }
+    if (!MontarArvore()) return kSaidaRecusada;
+    int recusados = 0, retirados = 0;
+    for (const TAlvo& a : alvos) {
+        TMovimento movimento(Arvore);
+        if (movimento.Retirar(a.escopo, a.chave)) {
+            retirados += movimento.QuantidadeRetirados;
+            continue;
+        }
+        ++recusados;
+        Escrever(a.texto + u'\t' + TextoCodigo(movimento.CodigoMensagem, movimento.ValoresMensagem));
+    }
+    Escrever(QStringLiteral("Vínculos retirados: %1; recusados: %2.").arg(retirados).arg(recusados));
+    return recusados > 0 ? kSaidaRecusada : 0;
+}
+
+// ---------------------------------------------------------------- collection
+
+int Collection(const QStringList& args) {
+    if (args.isEmpty()) throw EUso{QStringLiteral("Informe open, status, simulate, close ou withdraw.")};
+    const QString sub = args.first();
+    const QStringList resto = args.mid(1);
+    if (sub == QStringLiteral("open")) return Abrir(resto);
+    if (sub == QStringLiteral("status")) return Situacao(resto);
+    if (sub == QStringLiteral("simulate")) return Simular(resto);
+    if (sub == QStringLiteral("close")) return Fechar(resto);
+    if (sub == QStringLiteral("withdraw")) return Retirar(resto);
+    throw EUso{QStringLiteral("Subcomando desconhecido: %1").arg(sub)};
+}
+
+const TRegistroComando kCollection{
+    {QStringLiteral("collection"),
+     QStringLiteral("open dd/mm/aaaa | status | simulate [--establishment TIPO:INSCRICAO | CHAVE] | close ARQUIVO.KDV [--stages] | "
+                    "withdraw --all | --establishment TIPO:INSCRICAO | CHAVE..."),
+     QStringLiteral("O movimento de recolhimento. open: grava a abertura com a data de recolhimento (conferida na tabela "
+                    "de índices). status: a data de recolhimento e os vínculos por estado. simulate: calcula os vínculos "
+                    "participantes (CHAVE, TAB, total=V, em ordem de chave, e a linha do total); os que falham nas "
+                    "regras saem do movimento e são listados na saída de erro com o código. close: confere os "
+                    "participantes, gera o arquivo rescisório no envelope ARQUIVO.KDV, fecha os vínculos e remove a "
+                    "abertura, tudo numa transação (falha ou Ctrl-C: nada é gravado). withdraw: retira a participação "
+                    "ou o fechamento (todos, um estabelecimento ou os vínculos dados), recalcula os complementos e "
+                    "exclui as alterações cadastrais do escopo. Saída 1 com a mensagem quando recusado."),
+     true, Collection}};
+
+}  // namespace
+}  // namespace kdvl::cli
