@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -64,6 +65,17 @@ QString EscolherArquivoImportacao(QWidget* pai) {
         if (arquivo.fileName() == u"KDVL.re" && arquivo.isFile()) return arquivo.absoluteFilePath();
     }
     return QString();
+}
+
+// The bank's processed-guias file; empty when cancelled.
+QString EscolherArquivoRetornoGuia(QWidget* pai) {
+    const QString pasta = QDir(PastaPrograma()).filePath(QStringLiteral("Arquivos/Guia Processada"));
+    QFileDialog dialogo(pai, QStringLiteral("Selecione o arquivo de Guias Processadas na Norva para importação"),
+                        QDir(pasta).exists() ? pasta : PastaPrograma());
+    dialogo.setFileMode(QFileDialog::ExistingFile);
+    dialogo.setNameFilter(QStringLiteral("Arquivo de Guias Processadas na Norva (*.KDV)"));
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return QString();
+    return dialogo.selectedFiles().first().trimmed();
 }
 
 // Applies a rule's answer to an action, keeping unavailable actions off.
@@ -156,6 +168,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
     // A payroll import (from this window or the start-up wizard) rebuilds this tree.
     InstalarArvoreImportacao(Arvore);
     EscolherArquivoFolha = [this] { return EscolherArquivoImportacao(this); };
+    EscolherArquivoRetorno = [this] { return EscolherArquivoRetornoGuia(this); };
 
     // The register tree: the window stays responsive while a large register is read.
     QElapsedTimer relogio;
@@ -282,8 +295,11 @@ void TfrmPrincipal::CriarMenus() {
     mnuFerramentas->setObjectName(QStringLiteral("mnuFerramentas"));
     {
         QMenu* carga = mnuFerramentas->addMenu(QStringLiteral("&Carga"));
-        for (const char* l : {"Guias &Processadas na NORVA", "&Valor para Fins Rescisórios", "Ocorrência Chave Identificação",
-                              "&Índices do FGTS", "Instituição Consig&natária "})
+        QAction* retorno = carga->addAction(QStringLiteral("Guias &Processadas na NORVA"));
+        retorno->setObjectName(QStringLiteral("actCargaGuiasProcessadas"));
+        connect(retorno, &QAction::triggered, this, [this] { ImportarRetornoGuia(); });
+        for (const char* l : {"&Valor para Fins Rescisórios", "Ocorrência Chave Identificação", "&Índices do FGTS",
+                              "Instituição Consig&natária "})
             Indisponivel(carga->addAction(QString::fromUtf8(l)));
         QMenu* gerar = mnuFerramentas->addMenu(QStringLiteral("&Gerar"));
         QAction* saldo = gerar->addAction(QStringLiteral("Solicitação de Saldo &Rescisório"));
@@ -809,6 +825,35 @@ void TfrmPrincipal::ImportarFolha() {
             if (arvoreMontada_) {
                 registroVazio_ = false;
                 statusBar()->clearMessage();
+                arvoreTela_->ExpandirRaiz();
+                arvoreTela_->SelecionarPrimeiro();
+            }
+        }
+    } catch (const std::exception& e) {
+        HabilitarJanela(true);
+        TratarExcecao(e);
+        AtualizarComandos();
+        return;
+    }
+    HabilitarJanela(true);
+    AtualizarComandos();
+}
+
+void TfrmPrincipal::ImportarRetornoGuia() {
+    const QString arquivo = EscolherArquivoRetorno ? EscolherArquivoRetorno() : QString();
+    if (arquivo.isEmpty()) return;
+    HabilitarJanela(false);
+    try {
+        TfrmProgImporta progresso(this);
+        progresso.NomeArquivo = arquivo;
+        progresso.IniciarOperacao(toRetornoGuia, QStringLiteral("Importação de Arquivo Processado"),
+                                  {QStringLiteral("Validando arquivo"), QStringLiteral("Validando Informações"),
+                                   QStringLiteral("Incluindo informações na base")});
+        progresso.exec();
+        if (progresso.Sucesso) {
+            // The import moved links to collected and rebuilt the tree on its thread; the view follows.
+            arvoreMontada_ = Arvore.Quantidade() > 0;
+            if (arvoreMontada_) {
                 arvoreTela_->ExpandirRaiz();
                 arvoreTela_->SelecionarPrimeiro();
             }

@@ -88,6 +88,8 @@ public:
     // "&Importar Folha": the file dialog, the import in the progress window,
     // then the tree view shows the rebuilt tree.
     void ImportarFolha();
+    // "Guias Processadas na NORVA": the bank's return through the progress window.
+    void ImportarRetornoGuia();
     // The balance request screen; SS0088 when the register has no establishment.
     void AbrirSolicitacaoSaldo();
 
@@ -98,6 +100,8 @@ public:
     std::function<void()> AbrirRelatorioFechamento;
     // The payroll file chosen by the user (empty: cancelled).
     std::function<QString()> EscolherArquivoFolha;
+    // The processed-guias file chosen by the user (empty: cancelled).
+    std::function<QString()> EscolherArquivoRetorno;
 
     QTabBar* tcCadastro;
     QTreeView* tvCadastro;
