@@ -335,11 +335,11 @@ bool TArqRetornoGuia::Numerico(const QString& campo, int indice, const QString& 
     return false;
 }
 
-bool TArqRetornoGuia::DataValida(const QString& campo) {
+bool TArqRetornoGuia::DataValida(const QString& campo, const QString& rotulo) {
     leitor_->Data(campo);
     const bool ok = UltimoErroCodigo.isEmpty();
     UltimoErroCodigo.clear();
-    if (!ok) Registrar(linhaAtual_, 212, leitor_->Conteudo(campo));
+    if (!ok) Registrar(linhaAtual_, 212, (rotulo.isNull() ? leitor_->Rotulo(campo) : rotulo) + leitor_->Texto(campo));
     return ok;
 }
 
@@ -603,10 +603,12 @@ void TArqRetornoGuia::ValidarTrabalhador() {
     if (DataValida(QStringLiteral("DataDissidio")) && Regra(g.ValidarDataDissidio(v), t("DataDissidio")) &&
         v.DataDissidio != DataNula && Numerico(QStringLiteral("ValorDissidio")))
         Regra(g.ValidarValorDissidio(v), t("ValorDissidio"));
-    DataValida(QStringLiteral("DataDevidaAnterior"));
-    if (Numerico(QStringLiteral("RemuneracaoAnterior"))) Regra(g.ValidarRemuneracaoAnterior(v), t("RemuneracaoAnterior"));
-    if (Numerico(QStringLiteral("RemuneracaoRescisao"))) Regra(g.ValidarRemuneracaoRescisao(v), t("RemuneracaoRescisao"));
-    DataValida(QStringLiteral("DataDevidaAvisoPrevio"));
+    DataValida(QStringLiteral("DataDevidaAnterior"), QStringLiteral("Data Recolhimento Mês Anterior: "));
+    if (Numerico(QStringLiteral("RemuneracaoAnterior"), 0, QStringLiteral("Valor Remuneração do Mês Anterior: ")))
+        Regra(g.ValidarRemuneracaoAnterior(v), t("RemuneracaoAnterior"));
+    if (Numerico(QStringLiteral("RemuneracaoRescisao"), 0, QStringLiteral("Valor Remuneração do Mês Rescisório: ")))
+        Regra(g.ValidarRemuneracaoRescisao(v), t("RemuneracaoRescisao"));
+    DataValida(QStringLiteral("DataDevidaAvisoPrevio"), QStringLiteral("Data Devida Aviso Prévio Indenizado: "));
     if (Numerico(QStringLiteral("AvisoPrevioIndenizado"))) Regra(g.ValidarAvisoIndenizado(v), t("AvisoPrevioIndenizado"));
     Regra(g.ValidarTipoPensao(v.TipoPensao), t("TipoPensao"));
     if (Numerico(QStringLiteral("PercentualPensao"))) {

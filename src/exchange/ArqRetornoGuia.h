@@ -89,7 +89,7 @@ private:
 
     // Checks of the current line (linhaAtual_, leitor_).
     bool Numerico(const QString& campo, int indice = 0, const QString& rotulo = QString());
-    bool DataValida(const QString& campo);
+    bool DataValida(const QString& campo, const QString& rotulo = QString());
     bool Regra(const QString& codigo, const QString& conteudo);
     bool RegraEntidade(TNegocio& entidade, bool passou, const QString& conteudo);
     void Brancos(const QString& campo);
