@@ -72,6 +72,17 @@ QString EscolherArquivoImportacao(QWidget* pai) {
     return QString();
 }
 
+// The bank's processed-guias file; empty when cancelled.
+QString EscolherArquivoRetornoGuia(QWidget* pai) {
+    const QString pasta = QDir(PastaPrograma()).filePath(QStringLiteral("Arquivos/Guia Processada"));
+    QFileDialog dialogo(pai, QStringLiteral("Selecione o arquivo de Guias Processadas na Norva para importação"),
+                        QDir(pasta).exists() ? pasta : PastaPrograma());
+    dialogo.setFileMode(QFileDialog::ExistingFile);
+    dialogo.setNameFilter(QStringLiteral("Arquivo de Guias Processadas na Norva (*.KDV)"));
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return QString();
+    return dialogo.selectedFiles().first().trimmed();
+}
+
 // Applies a rule's answer to an action, keeping unavailable actions off.
 void Aplicar(QAction* a, const TEstadoComando& c) {
     a->setVisible(c.visivel);
@@ -202,6 +213,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
     InstalarArvoreImportacao(Arvore);
     EscolherArquivoFolha = [this] { return EscolherArquivoImportacao(this); };
     AbrirSelecaoEmpresa = [](TfrmSelecaoEmpresa& selecao) { selecao.exec(); };
+    EscolherArquivoRetorno = [this] { return EscolherArquivoRetornoGuia(this); };
 
     // The register tree: the window stays responsive while a large register is read.
     QElapsedTimer relogio;
@@ -350,8 +362,11 @@ void TfrmPrincipal::CriarMenus() {
     mnuFerramentas->setObjectName(QStringLiteral("mnuFerramentas"));
     {
         QMenu* carga = mnuFerramentas->addMenu(QStringLiteral("&Carga"));
-        for (const char* l : {"Guias &Processadas na NORVA", "&Valor para Fins Rescisórios", "Ocorrência Chave Identificação",
-                              "&Índices do FGTS", "Instituição Consig&natária "})
+        QAction* retorno = carga->addAction(QStringLiteral("Guias &Processadas na NORVA"));
+        retorno->setObjectName(QStringLiteral("actCargaGuiasProcessadas"));
+        connect(retorno, &QAction::triggered, this, [this] { ImportarRetornoGuia(); });
+        for (const char* l : {"&Valor para Fins Rescisórios", "Ocorrência Chave Identificação", "&Índices do FGTS",
+                              "Instituição Consig&natária "})
             Indisponivel(carga->addAction(QString::fromUtf8(l)));
         QMenu* gerar = mnuFerramentas->addMenu(QStringLiteral("&Gerar"));
         QAction* saldo = gerar->addAction(QStringLiteral("Solicitação de Saldo &Rescisório"));
@@ -899,6 +914,35 @@ void TfrmPrincipal::ImprimirTrabalhadores() {
     TfrmSelecaoEmpresa selecao(empresas, this);
     // Shown only when there is an establishment to choose.
     if (selecao.Preencher()) AbrirSelecaoEmpresa(selecao);
+}
+
+void TfrmPrincipal::ImportarRetornoGuia() {
+    const QString arquivo = EscolherArquivoRetorno ? EscolherArquivoRetorno() : QString();
+    if (arquivo.isEmpty()) return;
+    HabilitarJanela(false);
+    try {
+        TfrmProgImporta progresso(this);
+        progresso.NomeArquivo = arquivo;
+        progresso.IniciarOperacao(toRetornoGuia, QStringLiteral("Importação de Arquivo Processado"),
+                                  {QStringLiteral("Validando arquivo"), QStringLiteral("Validando Informações"),
+                                   QStringLiteral("Incluindo informações na base")});
+        progresso.exec();
+        if (progresso.Sucesso) {
+            // The import moved links to collected and rebuilt the tree on its thread; the view follows.
+            arvoreMontada_ = Arvore.Quantidade() > 0;
+            if (arvoreMontada_) {
+                arvoreTela_->ExpandirRaiz();
+                arvoreTela_->SelecionarPrimeiro();
+            }
+        }
+    } catch (const std::exception& e) {
+        HabilitarJanela(true);
+        TratarExcecao(e);
+        AtualizarComandos();
+        return;
+    }
+    HabilitarJanela(true);
+    AtualizarComandos();
 }
 
 void TfrmPrincipal::HabilitarJanela(bool habilitar) {

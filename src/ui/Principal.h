@@ -110,6 +110,8 @@ public:
     void ImprimirGuia();
     // The search dialog (replaceable for tests).
     std::function<TResultadoLocalizacao()> AbrirLocalizar;
+    // "Guias Processadas na NORVA": the bank's return through the progress window.
+    void ImportarRetornoGuia();
     // The balance request screen; SS0088 when the register has no establishment.
     void AbrirSolicitacaoSaldo();
 
@@ -134,6 +136,8 @@ public:
     // Runs the closing's generation behind the progress window; returns whether
     // it succeeded (tests run it directly).
     std::function<bool(const QString& envelope)> ExecutarFechamento;
+    // The processed-guias file chosen by the user (empty: cancelled).
+    std::function<QString()> EscolherArquivoRetorno;
 
     QTabBar* tcCadastro;
     QTreeView* tvCadastro;

@@ -5,6 +5,7 @@
 #include "Inconsistencia.h"
 #include "LogErro.h"
 #include "core/Sinais.h"
+#include "exchange/ArqRetornoGuia.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -64,6 +65,13 @@ void TMyThread::run() {
             folha->NomeArquivo = j.NomeArquivo;
             folha->Progresso = &progresso;
             j.ObjetoArquivo = std::move(folha);
+            ok = j.ObjetoArquivo->Importar();
+            codigo = j.ObjetoArquivo->CodigoMensagem;
+        } else if (j.TipoOperacao == toRetornoGuia) {
+            auto retorno = std::make_unique<TArqRetornoGuia>(iaRetornoGuia);
+            retorno->NomeArquivo = j.NomeArquivo;
+            retorno->Progresso = &progresso;
+            j.ObjetoArquivo = std::move(retorno);
             ok = j.ObjetoArquivo->Importar();
             codigo = j.ObjetoArquivo->CodigoMensagem;
         } else {
