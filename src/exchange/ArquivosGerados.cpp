@@ -3,6 +3,7 @@
 #include "core/DBUtils.h"
 #include "core/LiteraisSQL.h"
 #include "core/LogErro.h"
+#include "core/Utilitarios.h"
 #include "exchange/ArqRescisorio.h"
 #include "exchange/LeiauteGuia.h"
 #include "exchange/Protocolo.h"
@@ -75,6 +76,129 @@ bool ListarArquivosGerados(std::vector<TArquivoGerado>* arquivos, QString* codig
 QString FormatarProtocolo(const QString& protocolo) {
     if (protocolo.size() != 32) return protocolo;
     return protocolo.mid(0, 8) + u'.' + protocolo.mid(8, 8) + u'.' + protocolo.mid(16, 8) + u'.' + protocolo.mid(24, 8);
+}
+
+namespace {
+
+QString DataTexto(const TCampo& c) {
+    if (c.Nulo() || !(c.Data() > 0)) return {};
+    return QDateDeData(c.Data()).toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString Valor(const TCampo& c) { return c.Nulo() ? QString() : Utilitarios.FormatarValor(c.Centavos() / 100.0); }
+
+// Digits only, at most `maximo` of them; empty otherwise.
+QString SoDigitos(const QString& texto, int maximo) {
+    QString d;
+    for (const QChar c : texto) {
+        if (c.isDigit() && c.unicode() < 0x80) d += c;
+        else if (c != u'.' && c != u'/' && c != u'-' && !c.isSpace()) return {};
+    }
+    return d.size() > maximo ? QString() : d;
+}
+
+bool ListarPorJuncao(const QString& sql, std::vector<TArquivoGerado>* arquivos, QString* codigo) {
+    arquivos->clear();
+    try {
+        auto ds = BancoDados->Consultar(sql);
+        for (int i = 0; i < ds->Quantidade(); ++i) {
+            if (i == 0) ds->Primeiro(); else ds->Proximo();
+            TArquivoGerado a;
+            a.Identificador = ds->Campo(0).Texto();
+            a.Tipo = ds->Campo(1).Inteiro();
+            a.DescricaoTipo = ds->Campo(2).Texto();
+            a.Protocolo = ds->Campo(3).Texto();
+            a.DataEnvioProtocolo = ds->Campo(4).Nulo() ? DataNula : ds->Campo(4).Data();
+            a.DataGeracao = ds->Campo(5).Nulo() ? DataNula : ds->Campo(5).Data();
+            arquivos->push_back(a);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        if (codigo) *codigo = kErroBanco;
+        return false;
+    }
+}
+
+const QString kJuncaoArquivo = QStringLiteral(
+    "SELECT DISTINCT ARQ.NU_IDENTIFICADOR_ARQUIVO, ARQ.NU_ARQUIVO, TIPARQ.DE_ARQUIVO, ARQ.CO_PROTOCOLO, "
+    "ARQ.DT_ENVIO_PROTOCOLO, ARQ.DT_GERACAO_ARQUIVO FROM SFGTBG13_ARQUIVO ARQ "
+    "LEFT JOIN SFGTBT12_TIPO_ARQUIVO TIPARQ ON TIPARQ.NU_ARQUIVO = ARQ.NU_ARQUIVO ");
+
+}  // namespace
+
+bool ListarEmpresasEnviadas(const QString& identificador, std::vector<TEmpresaEnviada>* empresas, QString* codigo) {
+    empresas->clear();
+    try {
+        TProtocolo p;
+        auto ds = p.ConsultarEnvioEmpresas(identificador);
+        for (int i = 0; i < ds->Quantidade(); ++i) {
+            if (i == 0) ds->Primeiro(); else ds->Proximo();
+            TEmpresaEnviada e;
+            e.TipoInscricao = ds->Campo(0).Inteiro();
+            e.Inscricao = QString::number(ds->Campo(1).Inteiro64());
+            e.InscricaoExibida = e.TipoInscricao == 1 ? Utilitarios.FormatarCNPJ(e.Inscricao.rightJustified(14, u'0'))
+                                                      : e.Inscricao;
+            e.RazaoSocial = ds->Campo(2).Texto();
+            e.ValorTotal = Valor(ds->Campo(3));
+            e.CodigoBarras = ds->Campo(4).Texto();
+            e.DataRecolhimento = DataTexto(ds->Campo(5));
+            e.DataProcessamento = DataTexto(ds->Campo(6));
+            empresas->push_back(e);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        if (codigo) *codigo = kErroBanco;
+        return false;
+    }
+}
+
+bool ListarEmpregadosEnviados(const QString& identificador, const QString& inscricao,
+                              std::vector<TEmpregadoEnviado>* empregados, QString* codigo) {
+    empregados->clear();
+    try {
+        TProtocolo p;
+        auto ds = p.ConsultarEnvioEmpregados(identificador, inscricao);
+        for (int i = 0; i < ds->Quantidade(); ++i) {
+            if (i == 0) ds->Primeiro(); else ds->Proximo();
+            TEmpregadoEnviado e;
+            e.Pis = QString::number(ds->Campo(0).Inteiro64()).rightJustified(11, u'0');
+            e.Admissao = DataTexto(ds->Campo(1));
+            e.Nome = ds->Campo(2).Texto();
+            e.Valor = Valor(ds->Campo(3));
+            empregados->push_back(e);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        if (codigo) *codigo = kErroBanco;
+        return false;
+    }
+}
+
+bool ArquivosPorInscricao(const QString& inscricao, std::vector<TArquivoGerado>* arquivos, QString* codigo) {
+    const QString d = SoDigitos(inscricao, 14);
+    if (d.isEmpty()) {
+        arquivos->clear();
+        return true;
+    }
+    return ListarPorJuncao(kJuncaoArquivo + QStringLiteral("JOIN SFGTBG15_ENVIO_EMPRESA E ON E.NU_IDENTIFICADOR_ARQUIVO = "
+                                                           "ARQ.NU_IDENTIFICADOR_ARQUIVO WHERE E.NU_INSCRICAO_ENVIO = ") +
+                               QString::number(d.toLongLong()) + QStringLiteral(" ORDER BY 6, 1"),
+                           arquivos, codigo);
+}
+
+bool ArquivosPorPis(const QString& pis, std::vector<TArquivoGerado>* arquivos, QString* codigo) {
+    const QString d = SoDigitos(pis, 11);
+    if (d.isEmpty()) {
+        arquivos->clear();
+        return true;
+    }
+    return ListarPorJuncao(kJuncaoArquivo + QStringLiteral("JOIN SFGTBG16_ENVIO_EMPREGADO E ON E.NU_IDENTIFICADOR_ARQUIVO = "
+                                                           "ARQ.NU_IDENTIFICADOR_ARQUIVO WHERE E.NU_PIS_ENVIO = ") +
+                               QString::number(d.toLongLong()) + QStringLiteral(" ORDER BY 6, 1"),
+                           arquivos, codigo);
 }
 
 bool TArquivosGerados::SalvarArquivo(const QString& identificador, const QString& destino) {

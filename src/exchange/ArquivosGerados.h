@@ -42,6 +42,35 @@ bool ListarArquivosGerados(std::vector<TArquivoGerado>* arquivos, QString* codig
 // any other protocol as it is.
 QString FormatarProtocolo(const QString& protocolo);
 
+// One establishment row of a file, as the list's "Empresa" page shows it.
+struct TEmpresaEnviada {
+    int TipoInscricao = 0;
+    QString Inscricao;          // digits
+    QString InscricaoExibida;   // formatted as a CNPJ for type 1
+    QString RazaoSocial;
+    QString DataProcessamento;  // dd/mm/yyyy or blank
+    QString ValorTotal;         // "###,##0.00"
+    QString CodigoBarras;
+    QString DataRecolhimento;
+};
+
+struct TEmpregadoEnviado {
+    QString Pis;
+    QString Nome;
+    QString Admissao;
+    QString Valor;
+};
+
+// False with `codigo` on a database error.
+bool ListarEmpresasEnviadas(const QString& identificador, std::vector<TEmpresaEnviada>* empresas, QString* codigo);
+bool ListarEmpregadosEnviados(const QString& identificador, const QString& inscricao,
+                              std::vector<TEmpregadoEnviado>* empregados, QString* codigo);
+
+// The generated files that carried an establishment of that inscription, or a
+// worker of that PIS (digits; anything else finds nothing).
+bool ArquivosPorInscricao(const QString& inscricao, std::vector<TArquivoGerado>* arquivos, QString* codigo);
+bool ArquivosPorPis(const QString& pis, std::vector<TArquivoGerado>* arquivos, QString* codigo);
+
 class TArquivosGerados {
 public:
     QString CodigoMensagem;

@@ -9,7 +9,9 @@
 #include "Empresas.h"
 #include "Inconsistencia.h"
 #include "ProgImporta.h"
+#include "ArquivosEnviados.h"
 #include "ReenvioArqProcessado.h"
+#include "exchange/ReciboProtocolo.h"
 #include "SolicitacaoIS.h"
 #include "exchange/ArqFolha.h"
 #include "LogErro.h"
@@ -156,6 +158,15 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
     // A payroll import (from this window or the start-up wizard) rebuilds this tree.
     InstalarArvoreImportacao(Arvore);
     EscolherArquivoFolha = [this] { return EscolherArquivoImportacao(this); };
+    EscolherRecibo = [this] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Selecione o arquivo de Protocolo"), QString(),
+                                            QStringLiteral("Arquivo de Protocolo (*.xml)"));
+    };
+    EscolherEnvelopeRecibo = [this](const QString&) {
+        return QFileDialog::getOpenFileName(this, QString::fromUtf8("Selecione o arquivo de Guias Rescisórias na Norva para importação"),
+                                            CaminhoPrograma(QStringLiteral("Arquivos/Guia Rescisoria")),
+                                            QString::fromUtf8("Arquivo de Guias Rescisórias na Norva (*.KDV)"));
+    };
 
     // The register tree: the window stays responsive while a large register is read.
     QElapsedTimer relogio;
@@ -260,8 +271,12 @@ void TfrmPrincipal::CriarMenus() {
 
     mnuExibir = menuBar()->addMenu(QStringLiteral("E&xibir"));
     mnuExibir->setObjectName(QStringLiteral("mnuExibir"));
-    for (const char* legenda : {"Arquivos &Gerados para Envio à NORVA", "&Saldo Rescisório"})
-        Indisponivel(mnuExibir->addAction(QString::fromUtf8(legenda)));
+    {
+        QAction* gerados = mnuExibir->addAction(QString::fromUtf8("Arquivos &Gerados para Envio à NORVA"));
+        gerados->setObjectName(QStringLiteral("actArquivosGerados"));
+        connect(gerados, &QAction::triggered, this, [this] { AbrirArquivosGerados(); });
+        Indisponivel(mnuExibir->addAction(QString::fromUtf8("&Saldo Rescisório")));
+    }
 
     mnuRelatorios = menuBar()->addMenu(QStringLiteral("&Relatórios"));
     mnuRelatorios->setObjectName(QStringLiteral("mnuRelatorios"));
@@ -275,7 +290,10 @@ void TfrmPrincipal::CriarMenus() {
         Indisponivel(mnuRelatorios->addAction(QStringLiteral("&Ocorrência Arquivo Saldo Rescisório")));
         Indisponivel(mnuRelatorios->addAction(QStringLiteral("Oco&rrência Chave Identificação")));
         QMenu* guias = mnuRelatorios->addMenu(QStringLiteral("&Guias"));
-        for (const char* l : {"Por &Guias", "Por &Protocolo"}) Indisponivel(guias->addAction(QString::fromUtf8(l)));
+        Indisponivel(guias->addAction(QStringLiteral("Por &Guias")));
+        QAction* protocolo = guias->addAction(QStringLiteral("Por &Protocolo"));
+        protocolo->setObjectName(QStringLiteral("actPorProtocolo"));
+        connect(protocolo, &QAction::triggered, this, [this] { RegistrarProtocolo(); });
     }
 
     mnuFerramentas = menuBar()->addMenu(QStringLiteral("&Ferramentas"));
@@ -780,6 +798,30 @@ void TfrmPrincipal::AbrirSolicitacaoSaldo() {
         }
         TfrmSolicitacaoIS tela(this);
         tela.exec();
+    } catch (const std::exception& e) {
+        TratarExcecao(e);
+    }
+}
+
+void TfrmPrincipal::AbrirArquivosGerados() {
+    try {
+        TfrmArquivosEnviadosNv tela(this);
+        tela.Abrir();
+    } catch (const std::exception& e) {
+        TratarExcecao(e);
+    }
+}
+
+void TfrmPrincipal::RegistrarProtocolo() {
+    try {
+        const QString recibo = EscolherRecibo ? EscolherRecibo() : QString();
+        if (recibo.isEmpty()) return;
+        TRegistroProtocolo registro;
+        registro.CaminhoRecibo = recibo;
+        registro.EscolherEnvelope = EscolherEnvelopeRecibo;
+        registro.ConsultarGuias = ConsultarGuiasInformativas;
+        if (!registro.RegistrarProtocolo() && !registro.Cancelado)
+            MostrarMensagem(QStringLiteral("FE") + registro.CodigoMensagem, tmErro, kBotoesOK, bmOK);
     } catch (const std::exception& e) {
         TratarExcecao(e);
     }
