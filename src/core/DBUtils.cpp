@@ -51,6 +51,8 @@ QString TextoErro(const FbException& e) {
 // two transactions of this process must fail at once instead of waiting forever.
 const unsigned char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
                               isc_tpb_nowait};
+// Read-only snapshot, for extractions that must see every table as of one moment.
+const unsigned char kTpbLeitura[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};
 
 QByteArray MontarDpb(const TDBUtils& db, bool criar) {
     TStatus st;
@@ -177,6 +179,10 @@ void TComando::IniciarTransacao() {
     if (!transacao_) transacao_ = conexao_.NovaTransacao();
 }
 
+void TComando::IniciarTransacaoLeitura() {
+    if (!transacao_) transacao_ = conexao_.NovaTransacao(true);
+}
+
 void TComando::Confirmar() {
     ConfirmarTransacao(transacao_);
 }
@@ -289,10 +295,11 @@ void TIbxUtils::CriarBanco() {
     Conectado = true;
 }
 
-ITransaction* TIbxUtils::NovaTransacao() {
+ITransaction* TIbxUtils::NovaTransacao(bool leitura) {
     if (!anexo_) throw EBancoDados(QStringLiteral("Banco de dados não conectado"));
     try {
         TStatus st;
+        if (leitura) return anexo_->startTransaction(&st, sizeof kTpbLeitura, kTpbLeitura);
         return anexo_->startTransaction(&st, sizeof kTpb, kTpb);
     } catch (const FbException& e) {
         Relancar(e);
@@ -589,6 +596,32 @@ void TComandoPreparado::MontarMensagem() {
                 if (v.tipo != TValor::Data) recusar("data esperada");
                 *reinterpret_cast<ISC_DATE*>(p) = FirebirdDeData(static_cast<double>(v.inteiro));
                 break;
+            case SQL_TIMESTAMP:
+            case SQL_TYPE_TIME: {
+                // Day count and ten-thousandths of a second, as the engine keeps them.
+                qint64 dias = 0, fracoes = 0;
+                if (v.tipo == TValor::Data) {
+                    dias = v.inteiro;
+                } else if (v.tipo == TValor::DataHora && v.real > -1.0e8 && v.real < 1.0e8) {
+                    const double inteiro = std::floor(v.real);
+                    dias = static_cast<qint64>(inteiro);
+                    fracoes = std::llround((v.real - inteiro) * 864000000.0);
+                    if (fracoes >= 864000000) {
+                        ++dias;
+                        fracoes -= 864000000;
+                    }
+                } else {
+                    recusar("data e hora esperadas");
+                }
+                if (tipo == SQL_TYPE_TIME) {
+                    *reinterpret_cast<ISC_TIME*>(p) = static_cast<ISC_TIME>(fracoes);
+                } else {
+                    auto* ts = reinterpret_cast<ISC_TIMESTAMP*>(p);
+                    ts->timestamp_date = FirebirdDeData(static_cast<double>(dias));
+                    ts->timestamp_time = static_cast<ISC_TIME>(fracoes);
+                }
+                break;
+            }
             default: recusar("tipo de parâmetro não suportado");
         }
     }
@@ -614,6 +647,86 @@ qint64 TComandoPreparado::Executar() {
             }
         }
         throw erro;
+    }
+}
+
+// ---- TCursor --------------------------------------------------------------
+
+TCursor::TCursor(TIbxUtils& conexao, const QString& sql, TComando* comando) : conexao_(conexao) {
+    transacao_ = comando ? comando->transacao_ : conexao.transacao_;
+    if (!transacao_) throw EBancoDados(QStringLiteral("Consulta fora de uma transação: %1").arg(sql));
+    try {
+        TStatus st;
+        const QByteArray texto = CodificarWin1252(sql);
+        comandoFb_ = conexao_.anexo_->prepare(&st, transacao_, static_cast<unsigned>(texto.size()), texto.constData(), 3,
+                                              IStatement::PREPARE_PREFETCH_METADATA);
+        saida_ = comandoFb_->getOutputMetadata(&st);
+        const unsigned n = saida_->getCount(&st);
+        for (unsigned i = 0; i < n; ++i) {
+            const char* alias = saida_->getAlias(&st, i);
+            colunas_ << DecodificarWin1252(alias, static_cast<qsizetype>(strlen(alias))).toUpper();
+        }
+        buffer_.assign(saida_->getMessageLength(&st), 0);
+        resultado_ = comandoFb_->openCursor(&st, transacao_, nullptr, nullptr, saida_, 0);
+    } catch (const FbException& e) {
+        const QString texto = TextoErro(e);
+        Liberar();
+        if (conexao_.LogSQL) {
+            try {
+                const EBancoDados erro(texto);
+                conexao_.GravarLog(sql, &erro);
+            } catch (...) {
+            }
+        }
+        throw EBancoDados(texto);
+    }
+    if (conexao_.LogSQL) conexao_.GravarLog(sql);
+}
+
+TCursor::~TCursor() { Liberar(); }
+
+void TCursor::Liberar() {
+    try {
+        TStatus st;
+        if (resultado_) {
+            resultado_->close(&st);
+            resultado_ = nullptr;
+        }
+    } catch (const FbException&) {
+        if (resultado_) resultado_->release();
+        resultado_ = nullptr;
+    }
+    if (saida_) {
+        saida_->release();
+        saida_ = nullptr;
+    }
+    try {
+        TStatus st;
+        if (comandoFb_) {
+            comandoFb_->free(&st);
+            comandoFb_ = nullptr;
+        }
+    } catch (const FbException&) {
+        if (comandoFb_) comandoFb_->release();
+        comandoFb_ = nullptr;
+    }
+}
+
+bool TCursor::Proximo() {
+    if (!resultado_) return false;
+    try {
+        TStatus st;
+        if (resultado_->fetchNext(&st, buffer_.data()) != IStatus::RESULT_OK) {
+            Liberar();
+            return false;
+        }
+        const unsigned n = static_cast<unsigned>(colunas_.size());
+        linha_.clear();
+        linha_.reserve(n);
+        for (unsigned i = 0; i < n; ++i) linha_.push_back(LerValor(saida_, i, buffer_.data(), conexao_.anexo_, transacao_));
+        return true;
+    } catch (const FbException& e) {
+        Relancar(e);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace Firebird {
+class IResultSet;
 class IAttachment;
 class ITransaction;
 class IStatement;
@@ -38,12 +39,15 @@ public:
 
     bool EmTransacao() const { return transacao_ != nullptr; }
     void IniciarTransacao();
+    // A read-only snapshot: every table read in it is seen as of its start.
+    void IniciarTransacaoLeitura();
     void Confirmar();
     void Desfazer();
 
 private:
     friend class TIbxUtils;
     friend class TComandoPreparado;
+    friend class TCursor;
     TIbxUtils& conexao_;
     Firebird::ITransaction* transacao_ = nullptr;
 };
@@ -102,7 +106,8 @@ public:
 private:
     friend class TComando;
     friend class TComandoPreparado;
-    Firebird::ITransaction* NovaTransacao();
+    friend class TCursor;
+    Firebird::ITransaction* NovaTransacao(bool leitura = false);
     std::unique_ptr<TConjuntoDados> LerCursor(Firebird::IStatement* stmt, Firebird::ITransaction* tr);
 
     Firebird::IAttachment* anexo_ = nullptr;
@@ -131,6 +136,8 @@ public:
     void Texto(int indice, const QString& texto);
     void TextoOuNulo(int indice, const QString& texto);  // blank text gives NULL
     void Data(int indice, double dias);  // DataNula (or less) gives NULL
+    // Any value as read (TIMESTAMP and TIME columns take TValor::DataHora).
+    void Valor(int indice, TValor valor) { Definir(indice, std::move(valor)); }
     // Rows affected. Throws EBancoDados on an engine error, a value that does
     // not fit its parameter, or no open transaction.
     qint64 Executar();
@@ -148,6 +155,34 @@ private:
     Firebird::IMessageMetadata* entrada_ = nullptr;
     std::vector<TValor> valores_;
     std::vector<unsigned char> mensagem_;
+};
+
+// A query read row by row, for readers that must not hold a whole table: the
+// rows are fetched as they are asked for. Runs in the statement object's
+// transaction when given (which must be open), else in the connection's.
+class TCursor {
+public:
+    TCursor(TIbxUtils& conexao, const QString& sql, TComando* comando = nullptr);
+    ~TCursor();
+    TCursor(const TCursor&) = delete;
+    TCursor& operator=(const TCursor&) = delete;
+
+    const QStringList& Colunas() const { return colunas_; }
+    // The next row into Linha(); false at the end.
+    bool Proximo();
+    const std::vector<TValor>& Linha() const { return linha_; }
+
+private:
+    void Liberar();
+
+    TIbxUtils& conexao_;
+    Firebird::ITransaction* transacao_ = nullptr;
+    Firebird::IStatement* comandoFb_ = nullptr;
+    Firebird::IMessageMetadata* saida_ = nullptr;
+    Firebird::IResultSet* resultado_ = nullptr;
+    QStringList colunas_;
+    std::vector<unsigned char> buffer_;
+    std::vector<TValor> linha_;
 };
 
 // The program's connection (created at start-up).

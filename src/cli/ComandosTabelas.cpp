@@ -1,0 +1,107 @@
+// export-tables and import-tables: the register's tables as statement files.
+#include "cli/Comandos.h"
+
+#include "core/DBUtils.h"
+#include "core/Mensagens.h"
+#include "maintenance/Backup.h"
+
+#include <QFileInfo>
+
+namespace kdvl::cli {
+namespace {
+
+// Tables that carry the identifier of an exchange file.
+const QStringList kTabelasComIdentificador = {
+    QStringLiteral("SFGTBG13_ARQUIVO"),           QStringLiteral("SFGTBG08_GUIA_TOTALIZADORA"),
+    QStringLiteral("SFGTBG15_ENVIO_EMPRESA"),     QStringLiteral("SFGTBG16_ENVIO_EMPREGADO"),
+    QStringLiteral("SFGTBG14_OCORRENCIA_GUIA"),   QStringLiteral("SFGTBG19_RESPONSAVEL_HMLGO"),
+    QStringLiteral("SFGTBG20_EMPRESA_HMLGO"),     QStringLiteral("SFGTBG21_EMPREGADO_HMLGO"),
+};
+
+int Recusar(const QString& codigo, const QStringList& valores = {}, const QString& detalhe = {}) {
+    EscreverErro(MontarMensagem(*BancoDados, QStringLiteral("99") + codigo, tmErro, valores).texto);
+    if (!detalhe.isEmpty()) EscreverErro(QStringLiteral("Detalhe: ") + detalhe);
+    return kSaidaRecusada;
+}
+
+struct TOpcoesTabelas {
+    QString pasta;
+    QString tabela;
+    QString extra;  // --where or --identifier
+    bool temExtra = false;
+};
+
+TOpcoesTabelas LerOpcoes(const QStringList& args, const QString& opcaoExtra) {
+    TOpcoesTabelas o;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto valor = [&]() -> QString {
+            if (i + 1 >= args.size()) throw EUso{QStringLiteral("Falta o valor de %1.").arg(a)};
+            return args[++i];
+        };
+        if (a == u"--table") o.tabela = valor().trimmed();
+        else if (a == opcaoExtra) {
+            o.extra = valor();
+            o.temExtra = true;
+        } else if (a.startsWith(QStringLiteral("--"))) throw EUso{QStringLiteral("Opção desconhecida: ") + a};
+        else if (o.pasta.isEmpty()) o.pasta = a;
+        else throw EUso{QStringLiteral("Argumento a mais: ") + a};
+    }
+    if (o.pasta.isEmpty()) throw EUso{QStringLiteral("Informe a pasta.")};
+    if (o.temExtra && o.tabela.isEmpty()) throw EUso{QStringLiteral("%1 só vale com --table.").arg(opcaoExtra)};
+    o.pasta = QFileInfo(o.pasta).absoluteFilePath();
+    return o;
+}
+
+void Resumir(const TBackup& b, const QString& verbo) {
+    for (const auto& r : b.Resumo) Escrever(QStringLiteral("%1: %2 linhas %3").arg(r.tabela).arg(r.linhas).arg(verbo));
+}
+
+int ExportTables(const QStringList& args) {
+    const TOpcoesTabelas o = LerOpcoes(args, QStringLiteral("--where"));
+    if (!o.tabela.isEmpty() && !TBackup::TabelasRegistro().contains(o.tabela)) return Recusar(QStringLiteral("0581"), {o.tabela});
+    QString condicao;
+    if (o.temExtra) {
+        // The user's own condition on their own database, read in a read-only
+        // transaction; one condition only.
+        const QString c = o.extra.trimmed();
+        if (c.isEmpty() || c.contains(u';')) return Recusar(QStringLiteral("0582"));
+        const bool comWhere = c.size() > 6 && c.left(5).compare(QStringLiteral("WHERE"), Qt::CaseInsensitive) == 0 && c[5].isSpace();
+        condicao = comWhere ? c : QStringLiteral("WHERE ") + c;
+    }
+    TBackup b = o.tabela.isEmpty() ? TBackup() : TBackup(o.tabela, condicao);
+    if (!b.ExportarTabelas(o.pasta)) return Recusar(b.CodigoMensagem, b.ValoresMensagem, b.Detalhe);
+    Resumir(b, QStringLiteral("exportadas"));
+    Escrever(QStringLiteral("VERSAO.txt gravado em %1").arg(o.pasta));
+    return 0;
+}
+
+int ImportTables(const QStringList& args) {
+    const TOpcoesTabelas o = LerOpcoes(args, QStringLiteral("--identifier"));
+    if (!o.tabela.isEmpty() && !TBackup::TabelasRegistro().contains(o.tabela)) return Recusar(QStringLiteral("0581"), {o.tabela});
+    TBackup b = o.tabela.isEmpty() ? TBackup() : TBackup(o.tabela, QString());
+    if (o.temExtra) {
+        if (!kTabelasComIdentificador.contains(o.tabela)) return Recusar(QStringLiteral("0585"), {o.tabela});
+        if (o.extra.trimmed().isEmpty()) throw EUso{QStringLiteral("Informe o identificador do arquivo.")};
+        b.Condicao = TBackup::CondicaoIdentificador(o.extra);
+        b.ColunaExigida = QStringLiteral("NU_IDENTIFICADOR_ARQUIVO");
+        b.ValorExigido = o.extra;
+    }
+    if (!b.ImportarTabelas(o.pasta)) return Recusar(b.CodigoMensagem, b.ValoresMensagem, b.Detalhe);
+    Resumir(b, QStringLiteral("importadas"));
+    return 0;
+}
+
+const TRegistroComando kExportTables{
+    {QStringLiteral("export-tables"), QStringLiteral("PASTA [--table TABELA [--where \"CONDICAO\"]]"),
+     QStringLiteral("Grava VERSAO.txt e um arquivo de INSERTs por tabela do cadastro na pasta (ou só a tabela dada, "
+                    "com as linhas da condição). Nada fica na pasta se a gravação falhar."),
+     true, ExportTables}};
+const TRegistroComando kImportTables{
+    {QStringLiteral("import-tables"), QStringLiteral("PASTA [--table TABELA [--identifier ID]]"),
+     QStringLiteral("Substitui as linhas das tabelas pelas dos arquivos da pasta (com --identifier, só as linhas "
+                    "daquele arquivo). Cada linha é conferida; qualquer falha não altera nada (saída 1)."),
+     true, ImportTables}};
+
+}  // namespace
+}  // namespace kdvl::cli

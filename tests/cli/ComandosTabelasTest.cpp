@@ -1,0 +1,110 @@
+// kdvl-cli export-tables and import-tables, run as the user runs them.
+#include "BancoTeste.h"
+#include "core/DBUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using kdvl::teste::TBancoTeste;
+
+namespace {
+
+class ComandosTabelas : public TBancoTeste {
+protected:
+    int Contar(const QString& sql) { return Db().Consultar(sql)->Campo(0).Inteiro(); }
+    void Preencher() {
+        Db().Executar(QStringLiteral("INSERT INTO SFGTBG02_EMPRESA (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NO_RAZAO_SOCIAL, IC_ESTADO_EMPRESA) "
+                                     "VALUES (1, 12345678000199, 'D''AVILA' || ASCII_CHAR(10) || 'LTDA', 'R')"));
+        Db().Executar(QStringLiteral("INSERT INTO SFGTBG08_GUIA_TOTALIZADORA (CO_BARRAS, NU_IDENTIFICADOR_ARQUIVO, VR_TOTAL_RECOLHIDO) "
+                                     "VALUES ('B1', 'ARQ1', 10.5)"));
+        Db().Executar(QStringLiteral("INSERT INTO SFGTBG08_GUIA_TOTALIZADORA (CO_BARRAS, NU_IDENTIFICADOR_ARQUIVO, VR_TOTAL_RECOLHIDO) "
+                                     "VALUES ('B2', 'ARQ2', 20)"));
+    }
+};
+
+TEST_F(ComandosTabelas, ExportThenImportPrintsEachTable) {
+    Preencher();
+    QTemporaryDir dir;
+    const auto exportacao = ExecutarCli({QStringLiteral("export-tables"), dir.path()});
+    ASSERT_EQ(exportacao.codigo, 0) << exportacao.erro.toStdString();
+    EXPECT_EQ(exportacao.linhas.size(), 24);
+    EXPECT_TRUE(exportacao.linhas.contains(QStringLiteral("SFGTBG08_GUIA_TOTALIZADORA: 2 linhas exportadas")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 24);
+
+    Db().Executar(QStringLiteral("DELETE FROM SFGTBG02_EMPRESA"));
+    const auto importacao = ExecutarCli({QStringLiteral("import-tables"), dir.path()});
+    ASSERT_EQ(importacao.codigo, 0) << importacao.erro.toStdString();
+    EXPECT_EQ(importacao.linhas.size(), 23);
+    EXPECT_TRUE(importacao.linhas.contains(QStringLiteral("SFGTBG02_EMPRESA: 1 linhas importadas")));
+    EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM SFGTBG02_EMPRESA WHERE NO_RAZAO_SOCIAL = 'D''AVILA' || ASCII_CHAR(10) || 'LTDA'")), 1);
+}
+
+TEST_F(ComandosTabelas, OneTableByConditionAndByIdentifier) {
+    Preencher();
+    QTemporaryDir dir;
+    const auto exportacao = ExecutarCli({QStringLiteral("export-tables"), dir.path(), QStringLiteral("--table"),
+                                         QStringLiteral("SFGTBG08_GUIA_TOTALIZADORA"), QStringLiteral("--where"),
+                                         QStringLiteral("NU_IDENTIFICADOR_ARQUIVO = 'ARQ1'")});
+    ASSERT_EQ(exportacao.codigo, 0) << exportacao.erro.toStdString();
+    EXPECT_EQ(exportacao.linhas.first(), QStringLiteral("SFGTBG08_GUIA_TOTALIZADORA: 1 linhas exportadas"));
+
+    Db().Executar(QStringLiteral("DELETE FROM SFGTBG08_GUIA_TOTALIZADORA WHERE CO_BARRAS = 'B1'"));
+    const auto importacao = ExecutarCli({QStringLiteral("import-tables"), dir.path(), QStringLiteral("--table"),
+                                         QStringLiteral("SFGTBG08_GUIA_TOTALIZADORA"), QStringLiteral("--identifier"), QStringLiteral("ARQ1")});
+    ASSERT_EQ(importacao.codigo, 0) << importacao.erro.toStdString();
+    EXPECT_EQ(importacao.linhas, QStringList{QStringLiteral("SFGTBG08_GUIA_TOTALIZADORA: 1 linhas importadas")});
+    EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM SFGTBG08_GUIA_TOTALIZADORA")), 2);
+
+    // The file holds ARQ1's guia: under another identifier it is refused.
+    const auto outro = ExecutarCli({QStringLiteral("import-tables"), dir.path(), QStringLiteral("--table"),
+                                    QStringLiteral("SFGTBG08_GUIA_TOTALIZADORA"), QStringLiteral("--identifier"), QStringLiteral("ARQ2")});
+    EXPECT_EQ(outro.codigo, 1);
+    EXPECT_TRUE(outro.erro.contains(QStringLiteral("0579"))) << outro.erro.toStdString();
+    EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM SFGTBG08_GUIA_TOTALIZADORA")), 2);
+}
+
+TEST_F(ComandosTabelas, RefusalsWriteAndChangeNothing) {
+    Preencher();
+    QTemporaryDir dir;
+    const QString pasta = dir.path();
+    const QString g08 = QStringLiteral("SFGTBG08_GUIA_TOTALIZADORA");
+    const struct {
+        const char* nome;
+        QStringList args;
+        int codigo;
+        const char* mensagem;
+    } casos[] = {
+        {"dois comandos na condição", {QStringLiteral("export-tables"), pasta, QStringLiteral("--table"), g08, QStringLiteral("--where"),
+                                        QStringLiteral("1=1; DELETE FROM SFGTBG02_EMPRESA")}, 1, "0582"},
+        {"tabela fora da lista", {QStringLiteral("export-tables"), pasta, QStringLiteral("--table"), QStringLiteral("SFGTBT13_MENSAGEM_SISTEMA")},
+         1, "0581"},
+        {"condição sem tabela", {QStringLiteral("export-tables"), pasta, QStringLiteral("--where"), QStringLiteral("1=1")}, 2, nullptr},
+        {"pasta inexistente", {QStringLiteral("export-tables"), pasta + QStringLiteral("/nao")}, 1, "0570"},
+        {"tabela sem identificador", {QStringLiteral("import-tables"), pasta, QStringLiteral("--table"), QStringLiteral("SFGTBG02_EMPRESA"),
+                                       QStringLiteral("--identifier"), QStringLiteral("ARQ1")}, 1, "0585"},
+        {"pasta sem arquivos", {QStringLiteral("import-tables"), pasta}, 1, "0573"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const auto s = ExecutarCli(c.args);
+        EXPECT_EQ(s.codigo, c.codigo);
+        if (c.mensagem) {
+            EXPECT_TRUE(s.erro.contains(QString::fromUtf8(c.mensagem))) << s.erro.toStdString();
+        }
+        EXPECT_TRUE(QDir(pasta).isEmpty());
+    }
+
+    // A hostile line: exit 1, the message, the register as it was.
+    QFile f(QDir(pasta).filePath(g08 + QStringLiteral(".txt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("INSERT INTO \"SFGTBG08_GUIA_TOTALIZADORA\" (\"CO_BARRAS\") VALUES ('X'); DELETE FROM \"SFGTBG02_EMPRESA\";\r\n");
+    f.close();
+    const auto s = ExecutarCli({QStringLiteral("import-tables"), pasta, QStringLiteral("--table"), g08});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_TRUE(s.erro.contains(QStringLiteral("0574"))) << s.erro.toStdString();
+    EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM SFGTBG08_GUIA_TOTALIZADORA")), 2);
+    EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM SFGTBG02_EMPRESA")), 1);
+}
+
+}  // namespace
