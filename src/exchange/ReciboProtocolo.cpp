@@ -9,6 +9,7 @@
 #include "exchange/EnvelopadorQTX.h"
 #include "exchange/Protocolo.h"
 #include "guias/GuiaEmpresa.h"
+#include "maintenance/Backup.h"
 
 #include <QDate>
 #include <QDir>
@@ -25,6 +26,7 @@
 #include <openssl/x509.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace kdvl {
 namespace {
@@ -379,11 +381,17 @@ bool TRegistroProtocolo::RegistrarComGuiasDoEnvelope() {
 
 namespace kdvl {
 
-// Until the strict table import is in place, no guia row of an envelope is
-// loaded: a statement line is never run as SQL.
-bool CarregarGuiasExportadas(const QString&, const QString&, QString* codigo, QStringList* valores) {
-    if (codigo) *codigo = QStringLiteral("0486");
-    if (valores) valores->clear();
+// The guia table's file of the folder, through the strict table import: each
+// line is parsed and its values bound, never run; every row must belong to the
+// identifier, and only that identifier's rows are replaced.
+bool CarregarGuiasExportadas(const QString& pasta, const QString& identificador, QString* codigo, QStringList* valores) {
+    TBackup importacao(QStringLiteral("SFGTBG08_GUIA_TOTALIZADORA"), TBackup::CondicaoIdentificador(identificador));
+    importacao.ColunaExigida = QStringLiteral("NU_IDENTIFICADOR_ARQUIVO");
+    importacao.ValorExigido = identificador;
+    if (importacao.ImportarTabelas(pasta)) return true;
+    if (codigo) *codigo = importacao.CodigoMensagem;
+    if (valores) *valores = importacao.ValoresMensagem;
+    if (!importacao.Detalhe.isEmpty()) RegistrarErroTecnico(std::runtime_error(importacao.Detalhe.toStdString()));
     return false;
 }
 

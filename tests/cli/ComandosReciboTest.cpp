@@ -5,6 +5,9 @@
 #include "ReciboTeste.h"
 
 #include "exchange/ArqRescisorio.h"
+#include "exchange/EnvelopadorQTX.h"
+
+#include <QTemporaryDir>
 
 #include <QDir>
 #include <QFile>
@@ -196,4 +199,73 @@ TEST_F(CliRecibo_, DeleteRemovesTheFileWithItsGuiasAndLines) {
     const TSaidaCli de_novo = ExecutarCli({QStringLiteral("files"), QStringLiteral("delete"), id});
     EXPECT_EQ(de_novo.codigo, 1);
     EXPECT_TRUE(de_novo.erro.contains(QStringLiteral("AE0258"))) << de_novo.erro.toStdString();
+}
+
+TEST_F(CliRecibo_, WithoutStoredGuiasTheEnvelopesGuiasAreCheckedAndNotKept) {
+    ASSERT_TRUE(Assinante().Ok);
+    const QString id = Gerar();
+    const QString onde = QStringLiteral(" WHERE NU_IDENTIFICADOR_ARQUIVO = '") + id + u'\'';
+    // The register lost the file's guias (a restore, say): they are read from the envelope.
+    Db().Executar(QStringLiteral("DELETE FROM SFGTBG09_GUIA_INDIVIDUAL"));
+    Db().Executar(QStringLiteral("DELETE FROM SFGTBG08_GUIA_TOTALIZADORA"));
+
+    // Envelopes that are not this file's, or whose guia rows are not plain rows of it.
+    const auto envelope = [&](const QString& nome, const QString& nra, const QStringList& linhas) {
+        QTemporaryDir trabalho;
+        QFile f(QDir(trabalho.path()).filePath(kNomeExportacaoGuias));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(linhas.join(QStringLiteral("\r\n")).toLatin1() + "\r\n");
+        f.close();
+        EXPECT_TRUE(GerarEnvelope(trabalho.path(), nome, {{QStringLiteral("tparquivo"), QStringLiteral("3")},
+                                                          {QStringLiteral("nra"), nra}},
+                                  {kNomeExportacaoGuias}));
+        const QString destino = QDir(Pasta()).filePath(nome);
+        EXPECT_TRUE(QFile::rename(QDir(trabalho.path()).filePath(nome), destino));
+        return destino;
+    };
+    // The file's own guia row, as the generator exported it.
+    QTemporaryDir exportado;
+    ASSERT_TRUE(ExtrairArquivoEnvelope(Envelope(), id, kNomeExportacaoGuias, exportado.path()));
+    QFile f(QDir(exportado.path()).filePath(kNomeExportacaoGuias));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString linhaDoArquivo = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n")).value(0);
+    ASSERT_TRUE(linhaDoArquivo.contains(id));
+    const QString linhaOutro = QString(linhaDoArquivo).replace(id, QStringLiteral("200506071200000000000000000001"));
+    struct {
+        const char* nome;
+        QString envelope;
+        const char* codigo;
+    } casos[] = {
+        {"another file's envelope", envelope(QStringLiteral("outro.KDV"), QStringLiteral("200506071200000000000000000001"),
+                                             {linhaOutro}),
+         "FE0488"},
+        {"a guia of another file", envelope(QStringLiteral("alheia.KDV"), id, {linhaOutro}), "FE0579"},
+        {"a statement after the row", envelope(QStringLiteral("injecao.KDV"), id,
+                                               {linhaDoArquivo.chopped(1) + QStringLiteral("; DELETE FROM SFGTBG13_ARQUIVO;")}),
+         "FE0574"},
+        {"not an envelope", Recibo("nada", QStringLiteral("nada.KDV")), "FE0488"},
+    };
+    const QString assinatura = Assinante().Assinar(ConteudoAssinado(id, kProtocolo));
+    const QString recibo = Recibo(ReciboXml(assinatura, id, kProtocolo, QStringLiteral("07/06/2005"), Envelope()));
+    for (const auto& c : casos) {
+        const TSaidaCli s = ExecutarCli({QStringLiteral("register-protocol"), recibo, QStringLiteral("--envelope"), c.envelope});
+        EXPECT_EQ(s.codigo, 1) << c.nome << ": " << s.linhas.join(u'\n').toStdString();
+        EXPECT_TRUE(s.erro.contains(QString::fromLatin1(c.codigo))) << c.nome << ": " << s.erro.toStdString();
+        EXPECT_EQ(Contar(Db(), QStringLiteral("SELECT COUNT(*) FROM SFGTBG13_ARQUIVO WHERE CO_PROTOCOLO > ''")), 0) << c.nome;
+        EXPECT_EQ(Contar(Db(), QStringLiteral("SELECT COUNT(*) FROM SFGTBG13_ARQUIVO")), 1) << c.nome;
+        EXPECT_EQ(Contar(Db(), QStringLiteral("SELECT COUNT(*) FROM SFGTBG08_GUIA_TOTALIZADORA")), 0) << c.nome;
+    }
+
+    // The envelope the receipt names: its guias prove it, the protocol is recorded, the guias go again.
+    const TSaidaCli s = ExecutarCli({QStringLiteral("register-protocol"), recibo});
+    ASSERT_EQ(s.codigo, 0) << s.erro.toStdString();
+    EXPECT_EQ(s.linhas.mid(0, 3), QStringList({QStringLiteral("identificador=") + id, QStringLiteral("protocolo=") + kProtocolo,
+                                               QStringLiteral("data=07/06/2005")}));
+    EXPECT_EQ(Contar(Db(), QStringLiteral("SELECT COUNT(*) FROM SFGTBG13_ARQUIVO") + onde + QStringLiteral(" AND CO_PROTOCOLO = '") +
+                               kProtocolo + u'\''),
+              1);
+    EXPECT_EQ(Contar(Db(), QStringLiteral("SELECT COUNT(*) FROM SFGTBG08_GUIA_TOTALIZADORA")), 0);
+    // Nothing of the envelope was left beside it or in TEMP.
+    EXPECT_TRUE(QDir(QDir(Pasta()).filePath(QStringLiteral("TEMP"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_FALSE(QFile::exists(QDir(Pasta()).filePath(kNomeExportacaoGuias)));
 }

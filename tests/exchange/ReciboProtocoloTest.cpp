@@ -6,9 +6,13 @@
 #include "core/Mensagens.h"
 #include "exchange/Protocolo.h"
 #include "exchange/ReciboProtocolo.h"
+#include "exchange/ArqRescisorio.h"
+#include "exchange/EnvelopadorQTX.h"
+#include "maintenance/Backup.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 using namespace kdvl;
 using namespace kdvl::teste;
@@ -312,6 +316,56 @@ TEST_F(ReciboRegistro_, WithATrustFolderInTheIniAnUntrustedSignerIsRefused) {
     ASSERT_TRUE(QFile::copy(Assinante().Certificado(), QDir(Pasta()).filePath(QStringLiteral("Certificados/canal.pem"))));
     EXPECT_TRUE(r.RegistrarProtocolo()) << r.CodigoMensagem.toStdString();
     EXPECT_EQ(ProtocoloGravado(kId), kProtocolo + QStringLiteral(" 06/03/2009"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReciboRegistro_, GuiasFromTheEnvelopeAreShownWhileLoadedAndRemovedAfter) {
+    ASSERT_TRUE(Assinante().Ok);
+    Registrar(kId, taRecolhimentoRescisorio);
+    // The envelope carries the file's guia row as the table export writes it.
+    Guia(kId);
+    QTemporaryDir trabalho;
+    TBackup exportacao(QStringLiteral("SFGTBG08_GUIA_TOTALIZADORA"), TBackup::CondicaoIdentificador(kId));
+    ASSERT_TRUE(exportacao.ExportarTabelas(trabalho.path())) << exportacao.CodigoMensagem.toStdString();
+    QFile::remove(QDir(trabalho.path()).filePath(QStringLiteral("VERSAO.txt")));
+    ASSERT_TRUE(GerarEnvelope(trabalho.path(), QStringLiteral("Guia.KDV"), {{QStringLiteral("nra"), kId}}, {kNomeExportacaoGuias}));
+    const QString envelope = QDir(Pasta()).filePath(QStringLiteral("Guia.KDV"));
+    ASSERT_TRUE(QFile::rename(QDir(trabalho.path()).filePath(QStringLiteral("Guia.KDV")), envelope));
+    Db().Executar(QStringLiteral("DELETE FROM SFGTBG08_GUIA_TOTALIZADORA"));
+
+    const auto guias = [&] {
+        return Db().Consultar(QStringLiteral("SELECT COUNT(*) FROM SFGTBG08_GUIA_TOTALIZADORA WHERE NU_IDENTIFICADOR_ARQUIVO = '") +
+                              kId + u'\'')->Campo(0).Inteiro();
+    };
+    TRegistroProtocolo r;
+    // The receipt names a path of another machine: the user is asked, and first gives a wrong one.
+    r.CaminhoRecibo = Recibo(ReciboXml(Assinatura(), kId, kProtocolo, QStringLiteral("06/03/2009"),
+                                       QStringLiteral("C:\\Arquivos\\Guia Rescisoria\\GuiaKDVL.KDV")));
+    QStringList perguntas;
+    r.EscolherEnvelope = [&](const QString& ausente) {
+        perguntas << ausente;
+        return perguntas.size() == 1 ? QDir(Pasta()).filePath(QStringLiteral("nao-existe.KDV")) : envelope;
+    };
+    int vistas = -1;
+    r.ConsultarGuias = [&](const QString&) { vistas = guias(); };
+    ASSERT_TRUE(r.RegistrarProtocolo()) << r.CodigoMensagem.toStdString();
+    EXPECT_EQ(perguntas.size(), 2);
+    EXPECT_TRUE(r.GuiasDoEnvelope);
+    EXPECT_EQ(vistas, 1);
+    EXPECT_EQ(guias(), 0);
+    EXPECT_EQ(ProtocoloGravado(kId), kProtocolo + QStringLiteral(" 06/03/2009"));
+
+    // Giving up the choice records nothing and shows nothing.
+    Db().Executar(QStringLiteral("UPDATE SFGTBG13_ARQUIVO SET CO_PROTOCOLO = NULL"));
+    TRegistroProtocolo desistencia;
+    desistencia.CaminhoRecibo = r.CaminhoRecibo;
+    desistencia.EscolherEnvelope = [](const QString&) { return QString(); };
+    EXPECT_FALSE(desistencia.RegistrarProtocolo());
+    EXPECT_TRUE(desistencia.Cancelado);
+    EXPECT_EQ(ProtocoloGravado(kId), QStringLiteral("<nenhum>"));
 }
 
 }  // namespace
