@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 using namespace kdvl;
 using namespace kdvl::teste;
@@ -365,6 +366,40 @@ TEST_F(ReciboRegistro_, GuiasFromTheEnvelopeAreShownWhileLoadedAndRemovedAfter) 
     desistencia.EscolherEnvelope = [](const QString&) { return QString(); };
     EXPECT_FALSE(desistencia.RegistrarProtocolo());
     EXPECT_TRUE(desistencia.Cancelado);
+    EXPECT_EQ(ProtocoloGravado(kId), QStringLiteral("<nenhum>"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReciboRegistro_, AFailedUpdateIsReportedNotSwallowed) {
+    ASSERT_TRUE(Assinante().Ok);
+    Registrar(kId, taSolicitacaoSaldo);
+    Db().ExecutarDDL(QStringLiteral("CREATE EXCEPTION E_RECIBO_TESTE 'recusado'"));
+    Db().ExecutarDDL(QStringLiteral("CREATE TRIGGER T_RECIBO_TESTE FOR SFGTBG13_ARQUIVO BEFORE UPDATE AS BEGIN "
+                                    "EXCEPTION E_RECIBO_TESTE; END"));
+    TRegistroProtocolo r;
+    r.CaminhoRecibo = Recibo(ReciboXml(Assinatura(), kId, kProtocolo, QStringLiteral("06/03/2009")));
+    EXPECT_FALSE(r.RegistrarProtocolo());
+    EXPECT_EQ(r.CodigoMensagem, QStringLiteral("0144"));
+    EXPECT_EQ(ProtocoloGravado(kId), QStringLiteral("<nenhum>"));
+}
+
+TEST_F(ReciboRegistro_, PipesAreNeitherReceiptsNorEnvelopes) {
+    ASSERT_TRUE(Assinante().Ok);
+    Registrar(kId, taRecolhimentoRescisorio);
+    const QString fifo = QDir(Pasta()).filePath(QStringLiteral("fila"));
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    TRegistroProtocolo recibo;  // reading it would wait for a writer forever
+    recibo.CaminhoRecibo = fifo;
+    EXPECT_FALSE(recibo.RegistrarProtocolo());
+    EXPECT_EQ(recibo.CodigoMensagem, QStringLiteral("0385"));
+
+    TRegistroProtocolo envelope;  // no guias stored: the envelope the receipt names is a pipe
+    envelope.CaminhoRecibo = Recibo(ReciboXml(Assinatura(), kId, kProtocolo, QStringLiteral("06/03/2009"), fifo));
+    EXPECT_FALSE(envelope.RegistrarProtocolo());
+    EXPECT_EQ(envelope.CodigoMensagem, QStringLiteral("0488"));
     EXPECT_EQ(ProtocoloGravado(kId), QStringLiteral("<nenhum>"));
 }
 
