@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -171,8 +172,10 @@ QString LerReciboProtocolo(const QByteArray& xml, TDadosRecibo* dados) {
         TemControle(dados->Identificador) || TemControle(dados->Protocolo) || TemControle(dados->Envelope))
         return kErroLeiaute;
     // The date is recorded as the delivery's: it must be one.
+    // Exactly dd/mm/yyyy in digits: the date reader alone would take a sign or a far year.
+    static const QRegularExpression forma(QStringLiteral("^[0-9]{2}/[0-9]{2}/[0-9]{4}$"));
     const QDate data = QDate::fromString(dataTexto, QStringLiteral("dd/MM/yyyy"));
-    if (!temData || !data.isValid()) return kErroLeiaute;
+    if (!temData || !forma.match(dataTexto).hasMatch() || !data.isValid() || data.year() < 1900) return kErroLeiaute;
     dados->DataProtocolo = DataDeQDate(data);
     return {};
 }
