@@ -292,6 +292,8 @@ void TfrmArquivosEnviadosNv::AtualizarBotoes() {
     const int pagina = pgcArquivos->currentIndex();
     btnSalvar->setEnabled(pagina == 0 && a && a->Tipo == taRecolhimentoRescisorio);
     btnExcluir->setEnabled(pagina == 0 && a);
+    // Requests of resend carry no workers.
+    pgcArquivos->setTabVisible(3, !a || a->Tipo != taSolicitacaoReenvio);
 }
 
 void TfrmArquivosEnviadosNv::AoMudarPagina(int pagina) {
@@ -335,8 +337,6 @@ void TfrmArquivosEnviadosNv::MostrarDetalhes() {
     lblDataRecolhimento->setText(recolhimentoTexto);
     lblDataRecolhimento->setVisible(recolhimento);
     lblTituloDataRecolhimento->setVisible(recolhimento);
-    // Requests of resend carry no workers.
-    pgcArquivos->setTabVisible(3, a->Tipo != taSolicitacaoReenvio);
 }
 
 void TfrmArquivosEnviadosNv::MostrarEmpresas() {

@@ -132,6 +132,16 @@ private slots:
         QCOMPARE(t->sgEmpresa->item(0, 3)->text(), QStringLiteral("1.234,50"));
         QVERIFY(vistas_.isEmpty());
 
+        // A resend request has no worker page.
+        t->pgcArquivos->setCurrentIndex(0);
+        Arquivo(QStringLiteral("200903091407090450000000000006"), taSolicitacaoReenvio, "2009-03-09 09:00:00", nullptr, nullptr);
+        QVERIFY(t->Carregar());
+        QVERIFY(t->pgcArquivos->isTabVisible(3));
+        t->sgEnvio->setCurrentCell(Linha(*t, QStringLiteral("200903091407090450000000000006")), 1);
+        QVERIFY(!t->pgcArquivos->isTabVisible(3));
+        t->sgEnvio->setCurrentCell(Linha(*t, kId3), 1);
+        QVERIFY(t->pgcArquivos->isTabVisible(3));
+
         // A file without establishment rows.
         t->pgcArquivos->setCurrentIndex(0);
         t->sgEnvio->setCurrentCell(Linha(*t, kId7), 1);
