@@ -215,6 +215,44 @@ bool TArqRescisorio::Processar() {
     return ok;
 }
 
+bool TArqRescisorio::Reempacotar(const QString& identificador, const QStringList& linhas, double dataPagamento) {
+    CodigoMensagem.clear();
+    ValoresMensagem.clear();
+    QuantidadeEmpresas = QuantidadeTrabalhadores = 0;
+    CamposSelo.clear();
+    anterior_.clear();
+    envelopeNoLugar_ = false;
+    const QFileInfo destino(CaminhoEnvelope);
+    if (CaminhoEnvelope.trimmed().isEmpty() || destino.fileName().isEmpty() || destino.isDir() ||
+        !destino.absoluteDir().exists()) {
+        CodigoMensagem = kErroEnvelope;
+        return false;
+    }
+    CaminhoEnvelope = destino.absoluteFilePath();
+    pastaTrabalho_ = std::make_unique<QTemporaryDir>(destino.absoluteDir().filePath(QStringLiteral(".GuiaKDVL-XXXXXX")));
+    if (!pastaTrabalho_->isValid()) {
+        pastaTrabalho_.reset();
+        CodigoMensagem = kErroEnvelope;
+        return false;
+    }
+    bool ok = false;
+    try {
+        if (!responsavel_.CarregarResponsavel() || responsavel_.Quantidade() == 0) {
+            CodigoMensagem = responsavel_.CodigoMensagem.isEmpty() ? kErroBancoDados : responsavel_.CodigoMensagem;
+        } else {
+            Linhas = linhas;
+            IdentificadorArquivo = identificador;
+            ok = EmpacotarArquivo(identificador, dataPagamento);
+        }
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        if (CodigoMensagem.isEmpty()) CodigoMensagem = kErroBancoDados;
+        ok = false;
+    }
+    if (!ok) DesfazerEnvelope();
+    return ok;
+}
+
 void TArqRescisorio::DesfazerEnvelope() {
     if (envelopeNoLugar_) {
         QFile::remove(CaminhoEnvelope);

@@ -91,6 +91,13 @@ public:
     // transaction and puts back the file the path held before it.
     void DesfazerEnvelope();
 
+    // Writes the envelope at CaminhoEnvelope again from the stored lines of a
+    // file already generated, with the guias stored for its identifier. The
+    // establishment count is not recomputed: the stamp carries "qtdempresas"
+    // "0" and no establishment fields. Commits nothing; after the caller's
+    // commit fails it calls DesfazerEnvelope. False with CodigoMensagem.
+    bool Reempacotar(const QString& identificador, const QStringList& linhas, double dataPagamento);
+
     // Records through the run's own statement object (the rows survive a
     // rollback) and sets CodigoMensagem.
     void IncluirInconsistencia(const QString& conteudo, const QString& codigoRegistro, const QString& nomeEmpregado,

@@ -10,10 +10,12 @@
 #include "DialogoMensagem.h"
 #include "Empresas.h"
 #include "ProgImporta.h"
+#include "exchange/Fechamento.h"
+#include "exchange/ReciboProtocolo.h"
+#include "ui/ArquivosEnviados.h"
+#include "ui/Movimento.h"
 #include "ui/ReenvioArqProcessado.h"
 #include "ui/SolicitacaoIS.h"
-#include "exchange/Fechamento.h"
-#include "ui/Movimento.h"
 #include "exchange/ArqFolha.h"
 #include "LogErro.h"
 #include "Responsavel.h"
@@ -214,6 +216,15 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
     EscolherArquivoFolha = [this] { return EscolherArquivoImportacao(this); };
     AbrirSelecaoEmpresa = [](TfrmSelecaoEmpresa& selecao) { selecao.exec(); };
     EscolherArquivoRetorno = [this] { return EscolherArquivoRetornoGuia(this); };
+    EscolherRecibo = [this] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Selecione o arquivo de Protocolo"), QString(),
+                                            QStringLiteral("Arquivo de Protocolo (*.xml)"));
+    };
+    EscolherEnvelopeRecibo = [this](const QString&) {
+        return QFileDialog::getOpenFileName(this, QString::fromUtf8("Selecione o arquivo de Guias Rescisórias na Norva para importação"),
+                                            CaminhoPrograma(QStringLiteral("Arquivos/Guia Rescisoria")),
+                                            QString::fromUtf8("Arquivo de Guias Rescisórias na Norva (*.KDV)"));
+    };
 
     // The register tree: the window stays responsive while a large register is read.
     QElapsedTimer relogio;
@@ -317,8 +328,12 @@ void TfrmPrincipal::CriarMenus() {
 
     mnuExibir = menuBar()->addMenu(QStringLiteral("E&xibir"));
     mnuExibir->setObjectName(QStringLiteral("mnuExibir"));
-    for (const char* legenda : {"Arquivos &Gerados para Envio à NORVA", "&Saldo Rescisório"})
-        Indisponivel(mnuExibir->addAction(QString::fromUtf8(legenda)));
+    {
+        QAction* gerados = mnuExibir->addAction(QString::fromUtf8("Arquivos &Gerados para Envio à NORVA"));
+        gerados->setObjectName(QStringLiteral("actArquivosGerados"));
+        connect(gerados, &QAction::triggered, this, [this] { AbrirArquivosGerados(); });
+        Indisponivel(mnuExibir->addAction(QString::fromUtf8("&Saldo Rescisório")));
+    }
 
     mnuRelatorios = menuBar()->addMenu(QStringLiteral("&Relatórios"));
     mnuRelatorios->setObjectName(QStringLiteral("mnuRelatorios"));
@@ -355,7 +370,9 @@ void TfrmPrincipal::CriarMenus() {
             QApplication::setOverrideCursor(Qt::WaitCursor);
             HabilitarJanela(true);
         });
-        Indisponivel(guias->addAction(QStringLiteral("Por &Protocolo")));
+        QAction* protocolo = guias->addAction(QStringLiteral("Por &Protocolo"));
+        protocolo->setObjectName(QStringLiteral("actPorProtocolo"));
+        connect(protocolo, &QAction::triggered, this, [this] { RegistrarProtocolo(); });
     }
 
     mnuFerramentas = menuBar()->addMenu(QStringLiteral("&Ferramentas"));
@@ -847,6 +864,30 @@ void TfrmPrincipal::AbrirSolicitacaoSaldo() {
         }
         TfrmSolicitacaoIS tela(this);
         tela.exec();
+    } catch (const std::exception& e) {
+        TratarExcecao(e);
+    }
+}
+
+void TfrmPrincipal::AbrirArquivosGerados() {
+    try {
+        TfrmArquivosEnviadosNv tela(this);
+        tela.Abrir();
+    } catch (const std::exception& e) {
+        TratarExcecao(e);
+    }
+}
+
+void TfrmPrincipal::RegistrarProtocolo() {
+    try {
+        const QString recibo = EscolherRecibo ? EscolherRecibo() : QString();
+        if (recibo.isEmpty()) return;
+        TRegistroProtocolo registro;
+        registro.CaminhoRecibo = recibo;
+        registro.EscolherEnvelope = EscolherEnvelopeRecibo;
+        registro.ConsultarGuias = ConsultarGuiasInformativas;
+        if (!registro.RegistrarProtocolo() && !registro.Cancelado)
+            MostrarMensagem(QStringLiteral("FE") + registro.CodigoMensagem, tmErro, kBotoesOK, bmOK);
     } catch (const std::exception& e) {
         TratarExcecao(e);
     }

@@ -114,6 +114,11 @@ public:
     void ImportarRetornoGuia();
     // The balance request screen; SS0088 when the register has no establishment.
     void AbrirSolicitacaoSaldo();
+    // "Arquivos &Gerados para Envio à NORVA": the list, shown when it has rows.
+    void AbrirArquivosGerados();
+    // "Por &Protocolo": the receipt chosen by the user is verified and its
+    // protocol recorded; a refusal shows "FE" + its code.
+    void RegistrarProtocolo();
 
     // Replaceable for tests: messages by code, the plain refusal box, and the
     // closing inconsistency listing (none yet: the notice 0400 is shown instead).
@@ -138,6 +143,13 @@ public:
     std::function<bool(const QString& envelope)> ExecutarFechamento;
     // The processed-guias file chosen by the user (empty: cancelled).
     std::function<QString()> EscolherArquivoRetorno;
+    // The protocol receipt chosen by the user (empty: cancelled), and the
+    // envelope asked for when the receipt's one is not there.
+    std::function<QString()> EscolherRecibo;
+    std::function<QString(const QString& ausente)> EscolherEnvelopeRecibo;
+    // The guia consultation of kind "Informativas" for a file identifier; not
+    // set: no consultation is shown.
+    std::function<void(const QString& identificador)> ConsultarGuiasInformativas;
 
     QTabBar* tcCadastro;
     QTreeView* tvCadastro;

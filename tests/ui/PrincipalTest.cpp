@@ -12,7 +12,9 @@
 #include "Sistema.h"
 #include "TelaResponsavel.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
@@ -387,6 +389,31 @@ private slots:
         localizar->trigger();
         QCOMPARE(janela_->NoSelecionado()->Texto, QStringLiteral("DELTA OBRAS"));
         QCOMPARE(janela_->NoSelecionado()->Icone, 9);  // the CEI, not the CNPJ of the same number
+    }
+
+    // "Por &Protocolo" and the list of generated files are offered; a refused
+    // receipt shows its FE code, and giving up the choice shows nothing.
+    void protocolReceiptAndGeneratedFiles() {
+        Executar(Fixture(QStringLiteral("arvore/completo/registro.sql")));
+        Abrir();
+        auto* porProtocolo = janela_->findChild<QAction*>(QStringLiteral("actPorProtocolo"));
+        auto* gerados = janela_->findChild<QAction*>(QStringLiteral("actArquivosGerados"));
+        QVERIFY(porProtocolo && porProtocolo->isEnabled());
+        QVERIFY(gerados && gerados->isEnabled());
+
+        const QString recibo = QDir(pasta_->Caminho()).filePath(QStringLiteral("recibo.xml"));
+        QFile f(recibo);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<!DOCTYPE p [<!ENTITY x \"y\">]><protocol><footer><signature>&x;</signature></footer></protocol>");
+        f.close();
+        janela_->EscolherRecibo = [&] { return recibo; };
+        porProtocolo->trigger();
+        QCOMPARE(mensagens_, QStringList{QStringLiteral("FE0385")});
+
+        mensagens_.clear();
+        janela_->EscolherRecibo = [] { return QString(); };
+        porProtocolo->trigger();
+        QVERIFY(mensagens_.isEmpty());
     }
 
 private:

@@ -1,0 +1,321 @@
+#include "exchange/ArquivosGerados.h"
+
+#include "core/DBUtils.h"
+#include "core/LiteraisSQL.h"
+#include "core/LogErro.h"
+#include "core/Utilitarios.h"
+#include "exchange/ArqRescisorio.h"
+#include "exchange/LeiauteGuia.h"
+#include "exchange/Protocolo.h"
+#include "exchange/Registro.h"
+#include "guias/GuiaEmpresa.h"
+
+#include <QDateTime>
+#include <algorithm>
+
+namespace kdvl {
+namespace {
+
+const QString kErroBanco = QStringLiteral("0144");
+const QString kErroExclusao = QStringLiteral("0258");
+const QString kSemLinhas = QStringLiteral("0306");
+
+}  // namespace
+
+TArquivoGerado::Situacao TArquivoGerado::SituacaoArquivo() const {
+    if (Identificador.isEmpty() || Atendido != QStringLiteral("S")) return SemSituacao;
+    if (Valido == QStringLiteral("S")) return Atendido_;
+    if (Valido == QStringLiteral("N")) return Rejeitado;
+    return SemSituacao;
+}
+
+QString TArquivoGerado::MomentoOrdenacao() const {
+    if (!(DataGeracao > DataNula)) return {};
+    return QDateTimeDeDataHora(DataGeracao).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss,zzz"));
+}
+
+QString TArquivoGerado::GeracaoTexto() const {
+    if (!(DataGeracao > DataNula)) return {};
+    return QDateTimeDeDataHora(DataGeracao).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+}
+
+const QList<int>& TiposArquivosGerados() {
+    static const QList<int> tipos{taRecolhimentoRescisorio, taSolicitacaoReenvio, taSolicitacaoSaldo,
+                                  taRecolhimentoVersaoAnterior};
+    return tipos;
+}
+
+bool ListarArquivosGerados(std::vector<TArquivoGerado>* arquivos, QString* codigo) {
+    arquivos->clear();
+    TProtocolo p;
+    if (!p.ListarPorTipos(TiposArquivosGerados())) {
+        if (codigo) *codigo = p.CodigoMensagem.isEmpty() ? kErroBanco : p.CodigoMensagem;
+        return false;
+    }
+    for (int i = 0; i < p.Quantidade(); ++i) {
+        if (i > 0) p.Proximo();
+        TArquivoGerado a;
+        a.Tipo = p.TipoArquivo;
+        a.DescricaoTipo = p.DescricaoArquivo;
+        a.DataGeracao = p.DataGeracao;
+        a.Identificador = p.IdentificadorArquivo == QStringLiteral("1") ? QString() : p.IdentificadorArquivo;
+        a.Protocolo = p.Protocolo;
+        a.DataEnvioProtocolo = p.DataEnvioProtocolo;
+        a.Caminho = p.NomeArquivo;
+        a.Valido = p.ArquivoValido.trimmed();
+        a.Atendido = p.ArquivoAtendido.trimmed();
+        arquivos->push_back(a);
+    }
+    std::stable_sort(arquivos->begin(), arquivos->end(), [](const TArquivoGerado& a, const TArquivoGerado& b) {
+        if (a.DataGeracao != b.DataGeracao) return a.DataGeracao < b.DataGeracao;
+        return a.Identificador < b.Identificador;
+    });
+    return true;
+}
+
+QString FormatarProtocolo(const QString& protocolo) {
+    if (protocolo.size() != 32) return protocolo;
+    return protocolo.mid(0, 8) + u'.' + protocolo.mid(8, 8) + u'.' + protocolo.mid(16, 8) + u'.' + protocolo.mid(24, 8);
+}
+
+namespace {
+
+QString DataTexto(const TCampo& c) {
+    if (c.Nulo() || !(c.Data() > 0)) return {};
+    return QDateDeData(c.Data()).toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString Valor(const TCampo& c) { return c.Nulo() ? QString() : Utilitarios.FormatarValor(c.Centavos() / 100.0); }
+
+// Digits only, at most `maximo` of them; empty otherwise.
+QString SoDigitos(const QString& texto, int maximo) {
+    QString d;
+    for (const QChar c : texto) {
+        if (c.isDigit() && c.unicode() < 0x80) d += c;
+        else if (c != u'.' && c != u'/' && c != u'-' && !c.isSpace()) return {};
+    }
+    return d.size() > maximo ? QString() : d;
+}
+
+bool ListarPorJuncao(const QString& sql, std::vector<TArquivoGerado>* arquivos, QString* codigo) {
+    arquivos->clear();
+    try {
+        auto ds = BancoDados->Consultar(sql);
+        for (int i = 0; i < ds->Quantidade(); ++i) {
+            if (i == 0) ds->Primeiro(); else ds->Proximo();
+            TArquivoGerado a;
+            a.Identificador = ds->Campo(0).Texto();
+            a.Tipo = ds->Campo(1).Inteiro();
+            a.DescricaoTipo = ds->Campo(2).Texto();
+            a.Protocolo = ds->Campo(3).Texto();
+            a.DataEnvioProtocolo = ds->Campo(4).Nulo() ? DataNula : ds->Campo(4).Data();
+            a.DataGeracao = ds->Campo(5).Nulo() ? DataNula : ds->Campo(5).Data();
+            arquivos->push_back(a);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        if (codigo) *codigo = kErroBanco;
+        return false;
+    }
+}
+
+const QString kJuncaoArquivo = QStringLiteral(
+    "SELECT DISTINCT ARQ.NU_IDENTIFICADOR_ARQUIVO, ARQ.NU_ARQUIVO, TIPARQ.DE_ARQUIVO, ARQ.CO_PROTOCOLO, "
+    "ARQ.DT_ENVIO_PROTOCOLO, ARQ.DT_GERACAO_ARQUIVO FROM SFGTBG13_ARQUIVO ARQ "
+    "LEFT JOIN SFGTBT12_TIPO_ARQUIVO TIPARQ ON TIPARQ.NU_ARQUIVO = ARQ.NU_ARQUIVO ");
+
+}  // namespace
+
+bool ListarEmpresasEnviadas(const QString& identificador, std::vector<TEmpresaEnviada>* empresas, QString* codigo) {
+    empresas->clear();
+    try {
+        TProtocolo p;
+        auto ds = p.ConsultarEnvioEmpresas(identificador);
+        for (int i = 0; i < ds->Quantidade(); ++i) {
+            if (i == 0) ds->Primeiro(); else ds->Proximo();
+            TEmpresaEnviada e;
+            e.TipoInscricao = ds->Campo(0).Inteiro();
+            e.Inscricao = QString::number(ds->Campo(1).Inteiro64());
+            e.InscricaoExibida = e.TipoInscricao == 1 ? Utilitarios.FormatarCNPJ(e.Inscricao.rightJustified(14, u'0'))
+                                                      : e.Inscricao;
+            e.RazaoSocial = ds->Campo(2).Texto();
+            e.ValorTotal = Valor(ds->Campo(3));
+            e.CodigoBarras = ds->Campo(4).Texto();
+            e.DataRecolhimento = DataTexto(ds->Campo(5));
+            e.DataProcessamento = DataTexto(ds->Campo(6));
+            empresas->push_back(e);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        if (codigo) *codigo = kErroBanco;
+        return false;
+    }
+}
+
+bool ListarEmpregadosEnviados(const QString& identificador, const QString& inscricao,
+                              std::vector<TEmpregadoEnviado>* empregados, QString* codigo) {
+    empregados->clear();
+    try {
+        TProtocolo p;
+        auto ds = p.ConsultarEnvioEmpregados(identificador, inscricao);
+        for (int i = 0; i < ds->Quantidade(); ++i) {
+            if (i == 0) ds->Primeiro(); else ds->Proximo();
+            TEmpregadoEnviado e;
+            e.Pis = QString::number(ds->Campo(0).Inteiro64()).rightJustified(11, u'0');
+            e.Admissao = DataTexto(ds->Campo(1));
+            e.Nome = ds->Campo(2).Texto();
+            e.Valor = Valor(ds->Campo(3));
+            empregados->push_back(e);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        if (codigo) *codigo = kErroBanco;
+        return false;
+    }
+}
+
+bool ArquivosPorInscricao(const QString& inscricao, std::vector<TArquivoGerado>* arquivos, QString* codigo) {
+    const QString d = SoDigitos(inscricao, 14);
+    if (d.isEmpty()) {
+        arquivos->clear();
+        return true;
+    }
+    return ListarPorJuncao(kJuncaoArquivo + QStringLiteral("JOIN SFGTBG15_ENVIO_EMPRESA E ON E.NU_IDENTIFICADOR_ARQUIVO = "
+                                                           "ARQ.NU_IDENTIFICADOR_ARQUIVO WHERE E.NU_INSCRICAO_ENVIO = ") +
+                               QString::number(d.toLongLong()) + QStringLiteral(" ORDER BY 6, 1"),
+                           arquivos, codigo);
+}
+
+bool ArquivosPorPis(const QString& pis, std::vector<TArquivoGerado>* arquivos, QString* codigo) {
+    const QString d = SoDigitos(pis, 11);
+    if (d.isEmpty()) {
+        arquivos->clear();
+        return true;
+    }
+    return ListarPorJuncao(kJuncaoArquivo + QStringLiteral("JOIN SFGTBG16_ENVIO_EMPREGADO E ON E.NU_IDENTIFICADOR_ARQUIVO = "
+                                                           "ARQ.NU_IDENTIFICADOR_ARQUIVO WHERE E.NU_PIS_ENVIO = ") +
+                               QString::number(d.toLongLong()) + QStringLiteral(" ORDER BY 6, 1"),
+                           arquivos, codigo);
+}
+
+bool TArquivosGerados::SalvarArquivo(const QString& identificador, const QString& destino) {
+    CodigoMensagem.clear();
+    ValoresMensagem.clear();
+    NovoCaminho.clear();
+    TProtocolo protocolo;
+    protocolo.IdentificadorArquivo = identificador;
+    if (identificador.isEmpty() || !protocolo.Localizar()) {
+        CodigoMensagem = protocolo.CodigoMensagem.isEmpty() ? QStringLiteral("0299") : kErroBanco;
+        return false;
+    }
+    // Only a termination collection file has stored lines to pack.
+    if (protocolo.TipoArquivo != taRecolhimentoRescisorio) {
+        CodigoMensagem = kSemLinhas;
+        return false;
+    }
+    TGuiaEmpresa guia;
+    QStringList linhas;
+    try {
+        const auto ds = guia.ObterLinhasArquivo(identificador);
+        for (int i = 0; ds && i < ds->Quantidade(); ++i) linhas << ds->Valor(i, 0).texto;
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        CodigoMensagem = kErroBanco;
+        return false;
+    }
+    if (linhas.isEmpty()) {
+        CodigoMensagem = kSemLinhas;
+        return false;
+    }
+
+    TIbxUtils& db = *BancoDados;
+    const bool propria = !db.EmTransacao();
+    TArqRescisorio gerador;
+    gerador.CaminhoEnvelope = destino;
+    bool ok = false;
+    try {
+        if (propria) db.IniciarTransacao();
+        // The payment date of the file: its guias', else its header's.
+        guia.IdentificadorArquivo = identificador;
+        double pagamento = DataNula;
+        if (guia.CarregarPorIdentificadorArquivo()) pagamento = guia.DataRecolhimento;
+        if (!(pagamento > 0)) {
+            const TLeitorRegistro cabecalho(LeiauteGuiaCabecalho(), linhas.first());
+            const QDate d = QDate::fromString(cabecalho.Texto(QStringLiteral("DataPagamento")), QStringLiteral("ddMMyyyy"));
+            if (d.isValid()) pagamento = DataDeQDate(d);
+        }
+        if (!gerador.Reempacotar(identificador, linhas, pagamento)) {
+            CodigoMensagem = gerador.CodigoMensagem.isEmpty() ? QStringLiteral("0491") : gerador.CodigoMensagem;
+            ValoresMensagem = gerador.ValoresMensagem;
+        } else {
+            protocolo.NomeArquivo = gerador.CaminhoEnvelope;
+            if (!protocolo.Alterar()) CodigoMensagem = kErroBanco;
+            else ok = true;
+        }
+        if (ok && propria) db.Confirmar();
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        if (CodigoMensagem.isEmpty()) CodigoMensagem = kErroBanco;
+        ok = false;
+    }
+    if (!ok) {
+        if (propria && db.EmTransacao()) {
+            try {
+                db.Desfazer();
+            } catch (const std::exception& e) {
+                RegistrarErroTecnico(e);
+            }
+        }
+        gerador.DesfazerEnvelope();
+        return false;
+    }
+    NovoCaminho = gerador.CaminhoEnvelope;
+    return true;
+}
+
+bool TArquivosGerados::Excluir(const QString& identificador) {
+    CodigoMensagem.clear();
+    ValoresMensagem.clear();
+    if (identificador.isEmpty()) {
+        CodigoMensagem = QStringLiteral("0299");
+        return false;
+    }
+    TIbxUtils& db = *BancoDados;
+    const bool propria = !db.EmTransacao();
+    bool ok = false;
+    try {
+        if (propria) db.IniciarTransacao();
+        TGuiaEmpresa guias;
+        TProtocolo protocolo;
+        protocolo.IdentificadorArquivo = identificador;
+        if (guias.ExcluirPorIdentificadorArquivo(identificador)) {
+            // The file's stored lines, establishments and workers go with it: nothing else refers to them.
+            for (const QString& tabela : {QStringLiteral("SFGTBG14_OCORRENCIA_GUIA"), QStringLiteral("SFGTBG16_ENVIO_EMPREGADO"),
+                                          QStringLiteral("SFGTBG15_ENVIO_EMPRESA")})
+                db.Executar(QStringLiteral("DELETE FROM ") + tabela + QStringLiteral(" WHERE NU_IDENTIFICADOR_ARQUIVO = ") +
+                            TextoSQL(identificador));
+            ok = protocolo.Excluir();
+        }
+        if (ok && propria) db.Confirmar();
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        ok = false;
+    }
+    if (!ok) {
+        if (propria && db.EmTransacao()) {
+            try {
+                db.Desfazer();
+            } catch (const std::exception& e) {
+                RegistrarErroTecnico(e);
+            }
+        }
+        CodigoMensagem = kErroExclusao;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kdvl
