@@ -7,12 +7,12 @@
 //     N          links (default 50000)
 //     --um-a-um  also load each link by its key, as an entity would
 //     --gravar   store every calculation, in one transaction
-#include "Calculo.h"
-#include "Configuracao.h"
-#include "CriacaoBanco.h"
-#include "DBUtils.h"
-#include "EntradaCalculo.h"
-#include "Sistema.h"
+#include "calculation/Calculo.h"
+#include "core/Configuracao.h"
+#include "core/CriacaoBanco.h"
+#include "core/DBUtils.h"
+#include "calculation/EntradaCalculo.h"
+#include "core/Sistema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

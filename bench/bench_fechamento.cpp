@@ -6,11 +6,11 @@
 // peak memory.
 //
 //   bench_fechamento [N] [E]     (default 50000 links in 1000 establishments)
-#include "Configuracao.h"
-#include "CriacaoBanco.h"
-#include "DBUtils.h"
-#include "Datas.h"
-#include "Sistema.h"
+#include "core/Configuracao.h"
+#include "core/CriacaoBanco.h"
+#include "core/DBUtils.h"
+#include "core/Datas.h"
+#include "core/Sistema.h"
 #include "tools/IndicesFicticios.h"
 
 #include <QCoreApplication>

@@ -7,11 +7,11 @@
 // transaction. Prints both times, their ratio and the import's peak memory,
 // against the targets: ratio at most 2.0, memory at most three times the file
 // size plus 150 MB.
-#include "Configuracao.h"
-#include "CriacaoBanco.h"
-#include "DBUtils.h"
-#include "Datas.h"
-#include "Sistema.h"
+#include "core/Configuracao.h"
+#include "core/CriacaoBanco.h"
+#include "core/DBUtils.h"
+#include "core/Datas.h"
+#include "core/Sistema.h"
 #include "tools/IndicesFicticios.h"
 
 #include <QFileInfo>

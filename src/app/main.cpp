@@ -1,5 +1,5 @@
 // kdvl: the desktop program.
-#include "Inicio.h"
+#include "ui/Inicio.h"
 #include "core/Sinais.h"
 
 int main(int argc, char** argv) {

@@ -1,9 +1,9 @@
-#include "CacheIndices.h"
+#include "calculation/CacheIndices.h"
 
-#include "DBUtils.h"
-#include "Datas.h"
-#include "LiteraisSQL.h"
-#include "Negocio.h"
+#include "core/DBUtils.h"
+#include "core/Datas.h"
+#include "core/LiteraisSQL.h"
+#include "core/Negocio.h"
 
 #include <QDate>
 #include <algorithm>

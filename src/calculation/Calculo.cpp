@@ -1,13 +1,13 @@
-#include "Calculo.h"
+#include "calculation/Calculo.h"
 
-#include "DBUtils.h"
-#include "DiaUtil.h"
-#include "Inconsistencia.h"
-#include "LiteraisSQL.h"
-#include "Negocio.h"
-#include "Rescisao.h"
-#include "Utilitarios.h"
-#include "Vinculo.h"
+#include "core/DBUtils.h"
+#include "core/DiaUtil.h"
+#include "core/Inconsistencia.h"
+#include "core/LiteraisSQL.h"
+#include "core/Negocio.h"
+#include "register/Rescisao.h"
+#include "core/Utilitarios.h"
+#include "register/Vinculo.h"
 
 #include <QDate>
 #include <QStringList>

@@ -8,9 +8,9 @@
 // adapters only fill that record. Money is truncated to the cent at the named
 // steps with Utilitarios.Truncar; sums and differences of cent values are
 // exact cents.
-#include "CacheIndices.h"
-#include "Datas.h"
-#include "EntradaCalculo.h"
+#include "calculation/CacheIndices.h"
+#include "core/Datas.h"
+#include "calculation/EntradaCalculo.h"
 
 #include <memory>
 

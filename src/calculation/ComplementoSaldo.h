@@ -4,8 +4,8 @@
 // category's rate, brought through the currency changes to reais and updated
 // with JAM; the sum of a link's deposits is kept in VR_DEPOSITO_CMPLO_SALDO of
 // its termination data.
-#include "ChaveVinculo.h"
-#include "Negocio.h"
+#include "register/ChaveVinculo.h"
+#include "core/Negocio.h"
 
 #include <QList>
 #include <functional>

@@ -1,11 +1,11 @@
-#include "EntradaCalculo.h"
+#include "calculation/EntradaCalculo.h"
 
-#include "DBUtils.h"
-#include "Empresa.h"
-#include "LiteraisSQL.h"
-#include "Negocio.h"
-#include "Rescisao.h"
-#include "Vinculo.h"
+#include "core/DBUtils.h"
+#include "register/Empresa.h"
+#include "core/LiteraisSQL.h"
+#include "core/Negocio.h"
+#include "register/Rescisao.h"
+#include "register/Vinculo.h"
 
 #include <QStringList>
 

@@ -3,8 +3,8 @@
 // the link, its establishment, its termination data, its FGTS accounts and the
 // payment date of the open collection. Loaded from the database by link key
 // (or for many links at once), so the engine does not depend on the entities.
-#include "ChaveVinculo.h"
-#include "Datas.h"
+#include "register/ChaveVinculo.h"
+#include "core/Datas.h"
 
 #include <QString>
 #include <vector>

@@ -1,5 +1,5 @@
 // inconsistencies: the inconsistency log of the exchange files.
-#include "Comandos.h"
+#include "cli/Comandos.h"
 
 #include "core/Inconsistencia.h"
 

@@ -1,7 +1,7 @@
 // tree: the register tree as the main window builds it.
-#include "Comandos.h"
+#include "cli/Comandos.h"
 
-#include "Arvore.h"
+#include "register/Arvore.h"
 
 #include <functional>
 

@@ -1,10 +1,10 @@
 // init and message.
-#include "Comandos.h"
+#include "cli/Comandos.h"
 
-#include "CriacaoBanco.h"
-#include "DBUtils.h"
-#include "Mensagens.h"
-#include "Sistema.h"
+#include "core/CriacaoBanco.h"
+#include "core/DBUtils.h"
+#include "core/Mensagens.h"
+#include "core/Sistema.h"
 
 namespace kdvl::cli {
 namespace {

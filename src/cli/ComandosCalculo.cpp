@@ -1,11 +1,11 @@
 // calculate: the termination calculation of one link, with the payment date of
 // the open collection.
-#include "Comandos.h"
+#include "cli/Comandos.h"
 
-#include "Calculo.h"
-#include "DBUtils.h"
-#include "Datas.h"
-#include "Mensagens.h"
+#include "calculation/Calculo.h"
+#include "core/DBUtils.h"
+#include "core/Datas.h"
+#include "core/Mensagens.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // envelope build|show|extract: the envelope the bank receives, without the database.
-#include "Comandos.h"
+#include "cli/Comandos.h"
 
 #include "core/Mensagens.h"
 #include "exchange/EnvelopadorQTX.h"

@@ -1,6 +1,6 @@
 // collection: the collection movement — opening, status, simulation, closing and
 // withdrawal.
-#include "Comandos.h"
+#include "cli/Comandos.h"
 
 #include "calculation/Movimento.h"
 #include "core/Configuracao.h"

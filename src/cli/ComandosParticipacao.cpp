@@ -1,6 +1,6 @@
 // participate and unparticipate: the register tree's marking and unmarking of
 // the links that take part in the open collection.
-#include "Comandos.h"
+#include "cli/Comandos.h"
 
 #include "core/DBUtils.h"
 #include "core/Datas.h"

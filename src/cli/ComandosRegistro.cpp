@@ -1,9 +1,9 @@
 // validate-links: the revalidation of every employment link, as a restore of a
 // backup from another version runs it.
-#include "Comandos.h"
+#include "cli/Comandos.h"
 
-#include "DBUtils.h"
-#include "Mensagens.h"
+#include "core/DBUtils.h"
+#include "core/Mensagens.h"
 #include "core/Inconsistencia.h"
 #include "register/Vinculo.h"
 

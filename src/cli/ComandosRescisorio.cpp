@@ -1,6 +1,6 @@
 // termination-file: the termination collection file of the links in the open
 // collection, packed into the envelope at the given path.
-#include "Comandos.h"
+#include "cli/Comandos.h"
 
 #include "core/DBUtils.h"
 #include "core/Mensagens.h"

@@ -1,6 +1,6 @@
 // request-balance, request-resend and import-resend-notice: the two requests the
 // employer sends the bank and the bank's refusal of a resend.
-#include "Comandos.h"
+#include "cli/Comandos.h"
 
 #include "core/CodigoBarras.h"
 #include "core/DBUtils.h"

@@ -1,6 +1,6 @@
 // check and truncar: the registration checks and the money truncation, without
 // the database.
-#include "Comandos.h"
+#include "cli/Comandos.h"
 
 #include "core/Utilitarios.h"
 #include "register/Trabalhador.h"

@@ -1,5 +1,5 @@
 // kdvl-cli: the program's operations without a screen.
-#include "Comandos.h"
+#include "cli/Comandos.h"
 
 #include "core/Configuracao.h"
 #include "core/LogErro.h"

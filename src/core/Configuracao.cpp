@@ -1,9 +1,9 @@
-#include "Configuracao.h"
+#include "core/Configuracao.h"
 
-#include "DBUtils.h"
-#include "Datas.h"
-#include "LogErro.h"
-#include "Sistema.h"
+#include "core/DBUtils.h"
+#include "core/Datas.h"
+#include "core/LogErro.h"
+#include "core/Sistema.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "ConjuntoDados.h"
+#include "core/ConjuntoDados.h"
 
-#include "Datas.h"
-#include "Negocio.h"
+#include "core/Datas.h"
+#include "core/Negocio.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "DBUtils.h"
+#include "core/DBUtils.h"
 
-#include "Datas.h"
-#include "Sistema.h"
-#include "Win1252.h"
+#include "core/Datas.h"
+#include "core/Sistema.h"
+#include "core/Win1252.h"
 
 #include <firebird/Interface.h>
 

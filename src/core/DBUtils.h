@@ -1,7 +1,7 @@
 #pragma once
 // The one connection of the program to its Firebird database (embedded engine).
 // Statements are SQL text with literals, or prepared with bound parameters.
-#include "ConjuntoDados.h"
+#include "core/ConjuntoDados.h"
 
 #include <QString>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "Datas.h"
+#include "core/Datas.h"
 
-#include "Mensagens.h"
+#include "core/Mensagens.h"
 
 #include <cmath>
 

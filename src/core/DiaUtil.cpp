@@ -1,7 +1,7 @@
-#include "DiaUtil.h"
+#include "core/DiaUtil.h"
 
-#include "Datas.h"
-#include "LiteraisSQL.h"
+#include "core/Datas.h"
+#include "core/LiteraisSQL.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // Business days: SFGTBT15_DIA_UTIL lists every business day; a date absent from
 // it is not one. A closing asks for several due dates per link over a hundred
 // thousand links, so the loaded calendar answers from memory in constant time.
-#include "Negocio.h"
+#include "core/Negocio.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "Feriados.h"
+#include "core/Feriados.h"
 
 namespace kdvl {
 

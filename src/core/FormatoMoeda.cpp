@@ -1,4 +1,4 @@
-#include "FormatoMoeda.h"
+#include "core/FormatoMoeda.h"
 
 #include <QRegularExpression>
 

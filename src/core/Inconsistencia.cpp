@@ -1,8 +1,8 @@
-#include "Inconsistencia.h"
+#include "core/Inconsistencia.h"
 
-#include "Datas.h"
-#include "LiteraisSQL.h"
-#include "LogErro.h"
+#include "core/Datas.h"
+#include "core/LiteraisSQL.h"
+#include "core/LogErro.h"
 
 namespace kdvl {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // One row of the inconsistency log of the exchange files
 // (SFGTBG18_INCONSISTENCIA_ARQUIVO).
-#include "Negocio.h"
+#include "core/Negocio.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "LiteraisSQL.h"
+#include "core/LiteraisSQL.h"
 
-#include "Datas.h"
-#include "Negocio.h"
+#include "core/Datas.h"
+#include "core/Negocio.h"
 
 #include <charconv>
 #include <cmath>

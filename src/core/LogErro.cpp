@@ -1,6 +1,6 @@
-#include "LogErro.h"
+#include "core/LogErro.h"
 
-#include "Sistema.h"
+#include "core/Sistema.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "Mensagens.h"
+#include "core/Mensagens.h"
 
-#include "DBUtils.h"
-#include "LogErro.h"
-#include "Negocio.h"
-#include "Sistema.h"
+#include "core/DBUtils.h"
+#include "core/LogErro.h"
+#include "core/Negocio.h"
+#include "core/Sistema.h"
 
 namespace kdvl {
 

@@ -1,6 +1,6 @@
-#include "Negocio.h"
+#include "core/Negocio.h"
 
-#include "LogErro.h"
+#include "core/LogErro.h"
 
 namespace kdvl {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Base of every entity, stored guia and exchange file: holds the rows of the last
 // query and the message code of the last failed operation.
-#include "ConjuntoDados.h"
-#include "DBUtils.h"
+#include "core/ConjuntoDados.h"
+#include "core/DBUtils.h"
 
 #include <QString>
 #include <functional>

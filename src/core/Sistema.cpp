@@ -1,6 +1,6 @@
-#include "Sistema.h"
+#include "core/Sistema.h"
 
-#include "Datas.h"
+#include "core/Datas.h"
 
 #include <QCoreApplication>
 #include <QDir>

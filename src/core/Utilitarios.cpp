@@ -1,12 +1,12 @@
-#include "Utilitarios.h"
+#include "core/Utilitarios.h"
 
-#include "ConjuntoDados.h"
-#include "DBUtils.h"
-#include "DiaUtil.h"
-#include "Mensagens.h"
-#include "Negocio.h"
-#include "Sistema.h"
-#include "Win1252.h"
+#include "core/ConjuntoDados.h"
+#include "core/DBUtils.h"
+#include "core/DiaUtil.h"
+#include "core/Mensagens.h"
+#include "core/Negocio.h"
+#include "core/Sistema.h"
+#include "core/Win1252.h"
 
 #include <QCollator>
 #include <QDir>

@@ -1,15 +1,15 @@
-#include "ArqFolha.h"
+#include "exchange/ArqFolha.h"
 
-#include "Arvore.h"
-#include "Configuracao.h"
-#include "DBUtils.h"
-#include "LeiauteFolha.h"
-#include "LogErro.h"
-#include "Mensagens.h"
-#include "Registro.h"
-#include "Sistema.h"
-#include "Trabalhador.h"
-#include "Utilitarios.h"
+#include "register/Arvore.h"
+#include "core/Configuracao.h"
+#include "core/DBUtils.h"
+#include "exchange/LeiauteFolha.h"
+#include "core/LogErro.h"
+#include "core/Mensagens.h"
+#include "exchange/Registro.h"
+#include "core/Sistema.h"
+#include "register/Trabalhador.h"
+#include "core/Utilitarios.h"
 
 #include <cmath>
 

@@ -3,12 +3,12 @@
 // (structure, identification, every field rule, writing), every error recorded
 // in the inconsistency log (kind 1), and nothing written unless the whole file
 // is clean; the write is one transaction.
-#include "Arquivo.h"
+#include "exchange/Arquivo.h"
 #include "exchange/RegRegistro.h"
-#include "Empresa.h"
-#include "Progresso.h"
-#include "RegrasFolha.h"
-#include "Responsavel.h"
+#include "register/Empresa.h"
+#include "core/Progresso.h"
+#include "exchange/RegrasFolha.h"
+#include "register/Responsavel.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,7 +1,7 @@
-#include "Arquivo.h"
+#include "exchange/Arquivo.h"
 
-#include "LogErro.h"
-#include "Win1252.h"
+#include "core/LogErro.h"
+#include "core/Win1252.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 // Base of every exchange file the program reads or writes: a checked path and a
 // whole-file line buffer for reading, the inconsistency log of the file's kind,
 // and the result code in CodigoMensagem.
-#include "Inconsistencia.h"
-#include "Negocio.h"
+#include "core/Inconsistencia.h"
+#include "core/Negocio.h"
 
 #include <QFile>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "IdentificadorArquivo.h"
+#include "exchange/IdentificadorArquivo.h"
 
-#include "DBUtils.h"
-#include "Datas.h"
-#include "Negocio.h"
-#include "Win1252.h"
+#include "core/DBUtils.h"
+#include "core/Datas.h"
+#include "core/Negocio.h"
+#include "core/Win1252.h"
 
 namespace kdvl {
 

@@ -1,4 +1,4 @@
-#include "LeiauteFolha.h"
+#include "exchange/LeiauteFolha.h"
 
 namespace kdvl {
 

@@ -2,7 +2,7 @@
 // The payroll file "KDVL.re": 360-character records, each declared once. The
 // import reads with these declarations and the test-file generator writes with
 // them, so the two can never disagree on a position.
-#include "Registro.h"
+#include "exchange/Registro.h"
 
 namespace kdvl {
 

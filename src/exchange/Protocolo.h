@@ -2,8 +2,8 @@
 // The registry of generated and received files (SFGTBG13_ARQUIVO) and its detail
 // tables: the lines of a guia file (SFGTBG14), its establishments (SFGTBG15) and
 // its workers (SFGTBG16).
-#include "Datas.h"
-#include "Negocio.h"
+#include "core/Datas.h"
+#include "core/Negocio.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 // notice is checked whole first; only a sound notice has its reasons recorded,
 // each as an inconsistency of the processed-guias kind, all in one transaction.
 #include "exchange/Arquivo.h"
-#include "Progresso.h"
+#include "core/Progresso.h"
 #include "register/Estabelecimento.h"
 
 #include <QString>

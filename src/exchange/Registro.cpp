@@ -1,7 +1,7 @@
-#include "Registro.h"
+#include "exchange/Registro.h"
 
-#include "Datas.h"
-#include "Mensagens.h"
+#include "core/Datas.h"
+#include "core/Mensagens.h"
 
 #include <cmath>
 #include <limits>

@@ -14,7 +14,7 @@
 // reached by name and index (0-based):
 //   {.Nome = "Competencia", .Posicao = 54, .Tamanho = 6, .Tipo = Campo::Numerico,
 //    .Repeticoes = 14, .Passo = 21}
-#include "Negocio.h"
+#include "core/Negocio.h"
 
 #include <QHash>
 #include <QString>

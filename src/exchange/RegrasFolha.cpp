@@ -1,8 +1,8 @@
-#include "RegrasFolha.h"
+#include "exchange/RegrasFolha.h"
 
-#include "DBUtils.h"
-#include "Sistema.h"
-#include "Utilitarios.h"
+#include "core/DBUtils.h"
+#include "core/Sistema.h"
+#include "core/Utilitarios.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // they compare against (links by key, workers, earliest admission by PIS), the
 // JAM factors, and the deposit of a complement month. A file holds up to
 // hundreds of thousands of workers, so every question is answered from memory.
-#include "Datas.h"
+#include "core/Datas.h"
 #include "register/RegrasCadastro.h"
 
 #include <QHash>

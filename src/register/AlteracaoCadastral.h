@@ -2,8 +2,8 @@
 // Register changes reported by the bank (SFGTBG05_ALTERACAO_CADASTRAL), kept
 // until the user confirms them: today only the name of the worker's bank
 // account differing from the register (kind 406).
-#include "ChaveVinculo.h"
-#include "Negocio.h"
+#include "register/ChaveVinculo.h"
+#include "core/Negocio.h"
 
 #include <memory>
 

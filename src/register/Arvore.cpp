@@ -1,9 +1,9 @@
-#include "Arvore.h"
+#include "register/Arvore.h"
 
-#include "Configuracao.h"
-#include "LiteraisSQL.h"
-#include "LogErro.h"
-#include "Sistema.h"
+#include "core/Configuracao.h"
+#include "core/LiteraisSQL.h"
+#include "core/LogErro.h"
+#include "core/Sistema.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 //
 // Lookups by employer key (type + registration) and by link key are hashed, so
 // they stay constant-time on registers of a hundred thousand links.
-#include "Datas.h"
-#include "Negocio.h"
+#include "core/Datas.h"
+#include "core/Negocio.h"
 
 #include <QHash>
 #include <QList>

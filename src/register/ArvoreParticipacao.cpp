@@ -1,14 +1,14 @@
 // Participation of links in the open collection: the questions before marking,
 // the participation rules, and marking and unmarking with their state writes.
-#include "Arvore.h"
+#include "register/Arvore.h"
 
-#include "ContaSaldoTrabalhador.h"
-#include "Inconsistencia.h"
-#include "LogErro.h"
-#include "Rescisao.h"
-#include "Responsavel.h"
-#include "Sistema.h"
-#include "Vinculo.h"
+#include "register/ContaSaldoTrabalhador.h"
+#include "core/Inconsistencia.h"
+#include "core/LogErro.h"
+#include "register/Rescisao.h"
+#include "register/Responsavel.h"
+#include "core/Sistema.h"
+#include "register/Vinculo.h"
 
 #include <cmath>
 

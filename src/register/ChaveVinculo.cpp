@@ -1,9 +1,9 @@
-#include "ChaveVinculo.h"
+#include "register/ChaveVinculo.h"
 
-#include "ConjuntoDados.h"
-#include "DBUtils.h"
-#include "LiteraisSQL.h"
-#include "LogErro.h"
+#include "core/ConjuntoDados.h"
+#include "core/DBUtils.h"
+#include "core/LiteraisSQL.h"
+#include "core/LogErro.h"
 
 #include <QStringList>
 

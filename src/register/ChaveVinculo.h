@@ -3,7 +3,7 @@
 // employer, PIS, category, admission) and the SQL pieces built from them. The key
 // is always compared column by column: a text concatenation of the columns breaks
 // on categories of two digits.
-#include "Datas.h"
+#include "core/Datas.h"
 
 #include <QHash>
 #include <QList>

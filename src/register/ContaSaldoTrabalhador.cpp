@@ -1,10 +1,10 @@
-#include "ContaSaldoTrabalhador.h"
+#include "register/ContaSaldoTrabalhador.h"
 
-#include "LiteraisSQL.h"
-#include "LogErro.h"
-#include "Rescisao.h"
-#include "Trabalhador.h"
-#include "Vinculo.h"
+#include "core/LiteraisSQL.h"
+#include "core/LogErro.h"
+#include "register/Rescisao.h"
+#include "register/Trabalhador.h"
+#include "register/Vinculo.h"
 
 #include <QDate>
 #include <QStringList>

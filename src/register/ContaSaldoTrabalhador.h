@@ -3,8 +3,8 @@
 // bank's balance file reports them; their sum is the link's base balance.
 // Accounts in situation 3 are left out of every listing and sum per employer or
 // per worker.
-#include "ChaveVinculo.h"
-#include "Negocio.h"
+#include "register/ChaveVinculo.h"
+#include "core/Negocio.h"
 
 #include <QList>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 // An establishment: rows of SFGTBG02_EMPRESA in state 'E' or 'A'.
-#include "Estabelecimento.h"
+#include "register/Estabelecimento.h"
 
 namespace kdvl {
 

@@ -1,4 +1,4 @@
-#include "Endereco.h"
+#include "register/Endereco.h"
 
 namespace kdvl {
 

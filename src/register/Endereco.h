@@ -1,6 +1,6 @@
 #pragma once
 // Address of an employer row.
-#include "Negocio.h"
+#include "core/Negocio.h"
 
 namespace kdvl {
 

@@ -1,7 +1,7 @@
-#include "ExclusaoVinculos.h"
+#include "register/ExclusaoVinculos.h"
 
-#include "DBUtils.h"
-#include "LiteraisSQL.h"
+#include "core/DBUtils.h"
+#include "core/LiteraisSQL.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "RegrasComandos.h"
+#include "register/RegrasComandos.h"
 
-#include "Arvore.h"
+#include "register/Arvore.h"
 
 namespace kdvl {
 

@@ -1,8 +1,8 @@
-#include "Rescisao.h"
+#include "register/Rescisao.h"
 
-#include "LiteraisSQL.h"
-#include "LogErro.h"
-#include "Vinculo.h"
+#include "core/LiteraisSQL.h"
+#include "core/LogErro.h"
+#include "register/Vinculo.h"
 
 #include <QDate>
 #include <QStringList>

@@ -2,8 +2,8 @@
 // The termination data of a link (SFGTBG06_INFORMACAO_RESCISAO): the input
 // values with their rules, the deposit rate in force, and the clearing of the
 // computed values when a closing is withdrawn.
-#include "ChaveVinculo.h"
-#include "Negocio.h"
+#include "register/ChaveVinculo.h"
+#include "core/Negocio.h"
 #include "register/RegrasCadastro.h"
 
 #include <memory>

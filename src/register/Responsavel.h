@@ -1,6 +1,6 @@
 #pragma once
 // The responsible party: the row of SFGTBG02_EMPRESA in state 'R' or 'A'.
-#include "Estabelecimento.h"
+#include "register/Estabelecimento.h"
 
 namespace kdvl {
 

@@ -1,12 +1,12 @@
-#include "Trabalhador.h"
+#include "register/Trabalhador.h"
 
-#include "Estabelecimento.h"
-#include "ExclusaoVinculos.h"
-#include "LiteraisSQL.h"
-#include "LogErro.h"
-#include "Rescisao.h"
-#include "Utilitarios.h"
-#include "Vinculo.h"
+#include "register/Estabelecimento.h"
+#include "register/ExclusaoVinculos.h"
+#include "core/LiteraisSQL.h"
+#include "core/LogErro.h"
+#include "register/Rescisao.h"
+#include "core/Utilitarios.h"
+#include "register/Vinculo.h"
 
 namespace kdvl {
 namespace {

@@ -3,8 +3,8 @@
 // row of the worker joined to the link. Insert, change and delete of the worker
 // and link with their dependent rows, the base-balance recalculation, and the
 // worker's field rules.
-#include "ChaveVinculo.h"
-#include "Negocio.h"
+#include "register/ChaveVinculo.h"
+#include "core/Negocio.h"
 #include "register/RegrasCadastro.h"
 
 #include <memory>

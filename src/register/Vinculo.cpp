@@ -1,13 +1,13 @@
-#include "Vinculo.h"
+#include "register/Vinculo.h"
 
-#include "Empresa.h"
-#include "Estabelecimento.h"
-#include "Inconsistencia.h"
-#include "LogErro.h"
-#include "Rescisao.h"
-#include "Responsavel.h"
-#include "Trabalhador.h"
-#include "Utilitarios.h"
+#include "register/Empresa.h"
+#include "register/Estabelecimento.h"
+#include "core/Inconsistencia.h"
+#include "core/LogErro.h"
+#include "register/Rescisao.h"
+#include "register/Responsavel.h"
+#include "register/Trabalhador.h"
+#include "core/Utilitarios.h"
 
 #include <QDate>
 #include <cmath>

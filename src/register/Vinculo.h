@@ -2,8 +2,8 @@
 // An employment link (SFGTBG04_VINCULO_EMPREGATICIO) with its loan data
 // (SFGTBG22_EMPREGADO_CNSGTRA): the link's field rules, the validation mark and
 // the revalidation of a whole result set of links.
-#include "ChaveVinculo.h"
-#include "Negocio.h"
+#include "register/ChaveVinculo.h"
+#include "core/Negocio.h"
 #include "register/RegrasCadastro.h"
 
 #include <functional>

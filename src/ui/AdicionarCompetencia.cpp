@@ -1,7 +1,7 @@
-#include "AdicionarCompetencia.h"
+#include "ui/AdicionarCompetencia.h"
 
-#include "ComplementoSaldo.h"
-#include "FloatEdit.h"
+#include "calculation/ComplementoSaldo.h"
+#include "ui/FloatEdit.h"
 
 #include <QComboBox>
 #include <QDate>

@@ -1,6 +1,6 @@
 #pragma once
 // "Adicionar Competência": the pay month and pay of a new balance complement.
-#include "ExibidorMensagem.h"
+#include "ui/ExibidorMensagem.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "ArquivosEnviados.h"
+#include "ui/ArquivosEnviados.h"
 
-#include "ArvoreTela.h"
-#include "QReportPreview.h"
+#include "ui/ArvoreTela.h"
+#include "ui/QReportPreview.h"
 #include "core/Sistema.h"
 #include "exchange/Protocolo.h"
 #include "reports/RelPadrao.h"

@@ -4,7 +4,7 @@
 // again, deleting, printing and searching. The data and every change are the
 // logic's (exchange/ArquivosGerados.h); the window shows and asks (prefix "AE").
 // "Seleção de Arquivo" picks one of several files a search found.
-#include "ExibidorMensagem.h"
+#include "ui/ExibidorMensagem.h"
 #include "exchange/ArquivosGerados.h"
 
 #include <QDialog>

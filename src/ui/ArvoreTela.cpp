@@ -1,4 +1,4 @@
-#include "ArvoreTela.h"
+#include "ui/ArvoreTela.h"
 
 #include <QHash>
 #include <QHeaderView>

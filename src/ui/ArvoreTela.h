@@ -2,7 +2,7 @@
 // The register tree on screen: a Qt model over the nodes of TArvore, kept in
 // step through the tree's observer, a proxy that shows siblings sorted by text,
 // and the icons of the tree's image indexes.
-#include "Arvore.h"
+#include "register/Arvore.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>

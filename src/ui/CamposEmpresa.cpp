@@ -1,4 +1,4 @@
-#include "CamposEmpresa.h"
+#include "ui/CamposEmpresa.h"
 
 #include <QApplication>
 #include <QComboBox>

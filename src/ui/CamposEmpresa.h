@@ -2,7 +2,7 @@
 // Pieces shared by the establishment and responsible frames: the registration
 // field with its mask by type, zero padding on leaving and the drop-down
 // helpers. Their message hook, TExibidorMensagem, comes along.
-#include "ExibidorMensagem.h"
+#include "ui/ExibidorMensagem.h"
 
 #include <QList>
 #include <QString>

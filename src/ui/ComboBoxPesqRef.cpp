@@ -1,7 +1,7 @@
-#include "ComboBoxPesqRef.h"
+#include "ui/ComboBoxPesqRef.h"
 
-#include "FloatEdit.h"
-#include "Foco.h"
+#include "ui/FloatEdit.h"
+#include "ui/Foco.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>

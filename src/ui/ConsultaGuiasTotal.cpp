@@ -1,7 +1,7 @@
-#include "ConsultaGuiasTotal.h"
+#include "ui/ConsultaGuiasTotal.h"
 
-#include "Localizar.h"
-#include "SortStringGrid.h"
+#include "ui/Localizar.h"
+#include "ui/SortStringGrid.h"
 #include "core/DBUtils.h"
 #include "core/FormatoMoeda.h"
 #include "core/LogErro.h"

@@ -3,7 +3,7 @@
 // its guia and worker pages (search, deletion, printing) and the chooser of one
 // guia, plus the entry operations of the main window. The queries, the print
 // list and the deletion are in guias/ConsultaGuias.
-#include "ExibidorMensagem.h"
+#include "ui/ExibidorMensagem.h"
 #include "guias/ConsultaGuias.h"
 
 #include <QDialog>

@@ -1,11 +1,11 @@
-#include "DadosComplementares.h"
+#include "ui/DadosComplementares.h"
 
-#include "EntradaCalculo.h"
-#include "FormatoMoeda.h"
-#include "LogErro.h"
-#include "Sistema.h"
-#include "SortStringGrid.h"
-#include "Utilitarios.h"
+#include "calculation/EntradaCalculo.h"
+#include "core/FormatoMoeda.h"
+#include "core/LogErro.h"
+#include "core/Sistema.h"
+#include "ui/SortStringGrid.h"
+#include "core/Utilitarios.h"
 
 #include <QBoxLayout>
 #include <QFontDatabase>

@@ -2,9 +2,9 @@
 // "Complemento de Saldo do Trabalhador": the balance complements of the link
 // selected in the register tree, one tab per complement group, with the
 // totals of the base balance.
-#include "AdicionarCompetencia.h"
-#include "ComplementoSaldo.h"
-#include "FramePadrao.h"
+#include "ui/AdicionarCompetencia.h"
+#include "calculation/ComplementoSaldo.h"
+#include "ui/FramePadrao.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,6 +1,6 @@
-#include "DataEdicao.h"
+#include "ui/DataEdicao.h"
 
-#include "Datas.h"
+#include "core/Datas.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -1,8 +1,8 @@
-#include "DialogoMensagem.h"
+#include "ui/DialogoMensagem.h"
 
-#include "DBUtils.h"
-#include "LogErro.h"
-#include "Sistema.h"
+#include "core/DBUtils.h"
+#include "core/LogErro.h"
+#include "core/Sistema.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

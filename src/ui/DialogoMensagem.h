@@ -1,6 +1,6 @@
 #pragma once
 // Message dialogs by code, and the application-wide exception handler.
-#include "Mensagens.h"
+#include "core/Mensagens.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "Edicao.h"
+#include "ui/Edicao.h"
 
 #include <QKeyEvent>
 

@@ -1,7 +1,7 @@
-#include "Empresas.h"
+#include "ui/Empresas.h"
 
-#include "DBUtils.h"
-#include "UtilitariosTela.h"
+#include "core/DBUtils.h"
+#include "ui/UtilitariosTela.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -2,8 +2,8 @@
 // TfrmEmpresas: the establishment frame ("Cadastro de Empresa"). It copies the
 // fields into its TEmpresa and calls it; what the register tree must learn is
 // emitted as signals for the main window to pass on.
-#include "Empresa.h"
-#include "FrameEstabelecimento.h"
+#include "register/Empresa.h"
+#include "ui/FrameEstabelecimento.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "ExibidorMensagem.h"
+#include "ui/ExibidorMensagem.h"
 
-#include "DialogoMensagem.h"
+#include "ui/DialogoMensagem.h"
 
 namespace kdvl {
 

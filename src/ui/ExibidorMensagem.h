@@ -2,7 +2,7 @@
 // TExibidorMensagem: the replaceable message hook of the screens. A screen
 // shows its messages and asks its questions through one of these; it defaults
 // to the modal dialog and tests put their own answers in.
-#include "Mensagens.h"
+#include "core/Mensagens.h"
 
 #include <QString>
 #include <QStringList>

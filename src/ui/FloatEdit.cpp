@@ -1,7 +1,7 @@
-#include "FloatEdit.h"
+#include "ui/FloatEdit.h"
 
-#include "Foco.h"
-#include "FormatoMoeda.h"
+#include "ui/Foco.h"
+#include "core/FormatoMoeda.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "Foco.h"
+#include "ui/Foco.h"
 
 #include <QWidget>
 

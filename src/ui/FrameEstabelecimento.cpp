@@ -1,6 +1,6 @@
-#include "FrameEstabelecimento.h"
+#include "ui/FrameEstabelecimento.h"
 
-#include "UtilitariosTela.h"
+#include "ui/UtilitariosTela.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -4,12 +4,12 @@
 // registration, name, address and telephone controls with their masks and
 // padding, the page with the registration group, the messages under the
 // screen's prefix, the focus on the failed field and the save sequence.
-#include "CamposEmpresa.h"
-#include "ComboBoxPesqRef.h"
-#include "Edicao.h"
-#include "Estabelecimento.h"
-#include "ExibidorMensagem.h"
-#include "FramePadrao.h"
+#include "ui/CamposEmpresa.h"
+#include "ui/ComboBoxPesqRef.h"
+#include "ui/Edicao.h"
+#include "register/Estabelecimento.h"
+#include "ui/ExibidorMensagem.h"
+#include "ui/FramePadrao.h"
 
 #include <QComboBox>
 #include <QList>

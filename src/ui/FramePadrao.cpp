@@ -1,9 +1,9 @@
-#include "FramePadrao.h"
+#include "ui/FramePadrao.h"
 
-#include "ComboBoxPesqRef.h"
-#include "DataEdicao.h"
-#include "FloatEdit.h"
-#include "Foco.h"
+#include "ui/ComboBoxPesqRef.h"
+#include "ui/DataEdicao.h"
+#include "ui/FloatEdit.h"
+#include "ui/Foco.h"
 
 #include <QAbstractSpinBox>
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
-#include "Inicio.h"
+#include "ui/Inicio.h"
 
-#include "Configuracao.h"
-#include "DBUtils.h"
-#include "DialogoMensagem.h"
+#include "core/Configuracao.h"
+#include "core/DBUtils.h"
+#include "ui/DialogoMensagem.h"
 #include "ui/EncerramentoSinal.h"
-#include "Principal.h"
-#include "Sistema.h"
+#include "ui/Principal.h"
+#include "core/Sistema.h"
 #include "core/Sinais.h"
 
 #include <QLocale>

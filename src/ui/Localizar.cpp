@@ -1,6 +1,6 @@
-#include "Localizar.h"
+#include "ui/Localizar.h"
 
-#include "SortStringGrid.h"
+#include "ui/SortStringGrid.h"
 #include "core/Utilitarios.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // the small key dialogs (establishment, worker, protocol) only collect a
 // search key that a consultation screen then looks up in its own list. The
 // searches and keys themselves are built by register/Localizacao.
-#include "ExibidorMensagem.h"
+#include "ui/ExibidorMensagem.h"
 #include "register/Localizacao.h"
 
 #include <QDialog>

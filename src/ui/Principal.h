@@ -2,9 +2,9 @@
 // TfrmPrincipal: the program's working window. On the left the register tree
 // under the tabs "&Cadastro" and "&Movimento"; on the right the register frame
 // of the selected node; above, the menus and the tool bar.
-#include "FramePadrao.h"
-#include "Mensagens.h"
-#include "RegrasComandos.h"
+#include "ui/FramePadrao.h"
+#include "core/Mensagens.h"
+#include "register/RegrasComandos.h"
 #include "register/Localizacao.h"
 
 #include <QMainWindow>

@@ -1,9 +1,9 @@
-#include "ProgImporta.h"
+#include "ui/ProgImporta.h"
 
-#include "ArqFolha.h"
-#include "DialogoMensagem.h"
-#include "Inconsistencia.h"
-#include "LogErro.h"
+#include "exchange/ArqFolha.h"
+#include "ui/DialogoMensagem.h"
+#include "core/Inconsistencia.h"
+#include "core/LogErro.h"
 #include "core/Sinais.h"
 #include "exchange/ArqRetornoGuia.h"
 

@@ -5,8 +5,8 @@
 // (TMyThread) that never touches a widget: its progress reaches the window as
 // queued signals. Cancelling is cooperative: the operation stops at its next
 // record and undoes what it wrote; the thread is never killed.
-#include "Arquivo.h"
-#include "Progresso.h"
+#include "exchange/Arquivo.h"
+#include "core/Progresso.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "QReportPreview.h"
+#include "ui/QReportPreview.h"
 
-#include "DialogoMensagem.h"
-#include "Sistema.h"
+#include "ui/DialogoMensagem.h"
+#include "core/Sistema.h"
 #include "reports/RelPadrao.h"
 
 #include <QAbstractPrintDialog>

@@ -1,6 +1,6 @@
-#include "ReenvioArqProcessado.h"
+#include "ui/ReenvioArqProcessado.h"
 
-#include "DataEdicao.h"
+#include "ui/DataEdicao.h"
 #include "core/Sistema.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // establishment, payment date and digitable line, and saves the resend request.
 // The checks and the file are TSolicitacaoReenvio's; the window only collects
 // the fields and shows the codes (prefix "SP").
-#include "ExibidorMensagem.h"
+#include "ui/ExibidorMensagem.h"
 #include "exchange/SolicitacaoReenvio.h"
 
 #include <QDialog>

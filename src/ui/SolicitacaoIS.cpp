@@ -1,4 +1,4 @@
-#include "SolicitacaoIS.h"
+#include "ui/SolicitacaoIS.h"
 
 #include "core/Datas.h"
 #include "core/Sistema.h"

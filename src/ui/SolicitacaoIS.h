@@ -3,8 +3,8 @@
 // and, for each, the workers whose balance the bank should send. The file, its
 // rows and its envelope are TSolicitacaoSaldoRecisorio's; the screen only moves
 // rows between grids and shows the codes (prefix "SS").
-#include "ExibidorMensagem.h"
-#include "ReenvioArqProcessado.h"
+#include "ui/ExibidorMensagem.h"
+#include "ui/ReenvioArqProcessado.h"
 #include "exchange/SolicitacaoSaldo.h"
 
 #include <QDialog>

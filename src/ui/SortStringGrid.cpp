@@ -1,6 +1,6 @@
-#include "SortStringGrid.h"
+#include "ui/SortStringGrid.h"
 
-#include "Datas.h"
+#include "core/Datas.h"
 
 #include <QApplication>
 #include <QCollator>

@@ -1,6 +1,6 @@
-#include "TelaResponsavel.h"
+#include "ui/TelaResponsavel.h"
 
-#include "DBUtils.h"
+#include "core/DBUtils.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -2,8 +2,8 @@
 // TfrmResponsavel: the responsible-party frame ("Cadastro de Responsável"),
 // shown for the root of the register tree and inside the first-run wizard.
 // The responsible party cannot be deleted.
-#include "FrameEstabelecimento.h"
-#include "Responsavel.h"
+#include "ui/FrameEstabelecimento.h"
+#include "register/Responsavel.h"
 
 #include <memory>
 

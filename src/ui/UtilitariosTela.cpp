@@ -1,7 +1,7 @@
-#include "UtilitariosTela.h"
+#include "ui/UtilitariosTela.h"
 
-#include "DialogoMensagem.h"
-#include "Utilitarios.h"
+#include "ui/DialogoMensagem.h"
+#include "core/Utilitarios.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 // The termination calculation on a real database. The index rows are made up by
 // the tests; every expected value is worked out by hand in the comments.
 #include "BancoTeste.h"
-#include "Calculo.h"
-#include "DBUtils.h"
-#include "DiaUtil.h"
-#include "EntradaCalculo.h"
+#include "calculation/Calculo.h"
+#include "core/DBUtils.h"
+#include "core/DiaUtil.h"
+#include "calculation/EntradaCalculo.h"
 #include "RegistroCalculo.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
 // The calculation of a link held by the register entities: it must see exactly
 // what the calculation by key sees, and store and show the same values.
 #include "BancoTeste.h"
-#include "Calculo.h"
-#include "EntradaCalculo.h"
+#include "calculation/Calculo.h"
+#include "calculation/EntradaCalculo.h"
 #include "RegistroCalculo.h"
-#include "Rescisao.h"
-#include "Vinculo.h"
+#include "register/Rescisao.h"
+#include "register/Vinculo.h"
 
 #include <cmath>
 

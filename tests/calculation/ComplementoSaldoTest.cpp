@@ -2,8 +2,8 @@
 // by the tests; every expected deposit is worked out in the comments.
 #include "../calculation/RegistroCalculo.h"
 #include "BancoTeste.h"
-#include "ComplementoSaldo.h"
-#include "Sistema.h"
+#include "calculation/ComplementoSaldo.h"
+#include "core/Sistema.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 // A small register for the calculation tests: establishments, links with their
 // termination data and accounts, the opening and plainly made-up index rows,
 // written with plain SQL.
-#include "DBUtils.h"
-#include "Datas.h"
+#include "core/DBUtils.h"
+#include "core/Datas.h"
 
 #include <QDate>
 #include <QString>

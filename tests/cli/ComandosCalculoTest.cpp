@@ -1,7 +1,7 @@
 // kdvl-cli calculate on a prepared register.
 #include "../calculation/RegistroCalculo.h"
 #include "BancoTeste.h"
-#include "Sistema.h"
+#include "core/Sistema.h"
 
 #include <QProcess>
 

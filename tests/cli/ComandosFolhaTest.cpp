@@ -4,8 +4,8 @@
 // inconsistency listing it leaves (inconsistencias.tsv). With
 // KDVL_ATUALIZAR_FIXTURES=1 the expected files are rewritten.
 #include "BancoTeste.h"
-#include "Configuracao.h"
-#include "Sistema.h"
+#include "core/Configuracao.h"
+#include "core/Sistema.h"
 #include "register/ChaveVinculo.h"
 #include "tools/IndicesFicticios.h"
 

@@ -1,7 +1,7 @@
 // kdvl-cli validate-links on a register holding faulty rows (as a restored
 // backup may), and the register's PIS rule in kdvl-cli check.
 #include "BancoTeste.h"
-#include "Sistema.h"
+#include "core/Sistema.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

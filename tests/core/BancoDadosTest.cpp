@@ -1,8 +1,8 @@
 // The database layer on a real embedded database.
 #include "BancoTeste.h"
-#include "Datas.h"
-#include "Negocio.h"
-#include "Sistema.h"
+#include "core/Datas.h"
+#include "core/Negocio.h"
+#include "core/Sistema.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 // The data the database ships with.
 #include "BancoTeste.h"
-#include "CriacaoBanco.h"
+#include "core/CriacaoBanco.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Statements prepared once and run with parameters (the bulk writers' path).
 #include "BancoTeste.h"
-#include "Datas.h"
+#include "core/Datas.h"
 
 using namespace kdvl;
 using kdvl::teste::TBancoTeste;

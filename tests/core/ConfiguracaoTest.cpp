@@ -1,8 +1,8 @@
 // PSMN.ini, the start-up connection and the program folder.
 #include "BancoTeste.h"
-#include "Configuracao.h"
-#include "Datas.h"
-#include "Sistema.h"
+#include "core/Configuracao.h"
+#include "core/Datas.h"
+#include "core/Sistema.h"
 
 #include <QDir>
 #include <QFile>

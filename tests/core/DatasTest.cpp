@@ -1,12 +1,12 @@
 // Date situation, formats, conversions of file and screen texts, periods of the
 // index table and date literals.
 #include "BancoTeste.h"
-#include "Datas.h"
-#include "LiteraisSQL.h"
-#include "Mensagens.h"
-#include "Negocio.h"
-#include "Sistema.h"
-#include "Utilitarios.h"
+#include "core/Datas.h"
+#include "core/LiteraisSQL.h"
+#include "core/Mensagens.h"
+#include "core/Negocio.h"
+#include "core/Sistema.h"
+#include "core/Utilitarios.h"
 
 #include <QDateTime>
 

@@ -1,10 +1,10 @@
 // Business days on the shipped calendar, the seven-day window, due dates and the
 // shared calendar of the calculation engines.
 #include "BancoTeste.h"
-#include "Datas.h"
-#include "DiaUtil.h"
-#include "Negocio.h"
-#include "Utilitarios.h"
+#include "core/Datas.h"
+#include "core/DiaUtil.h"
+#include "core/Negocio.h"
+#include "core/Utilitarios.h"
 
 #include <chrono>
 

@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QString>
 
-#include "Feriados.h"
+#include "core/Feriados.h"
 
 using kdvl::EhDiaUtilBancario;
 using kdvl::EhFeriadoBancarioNacional;

@@ -1,8 +1,8 @@
 // SQL literal writers, and that what they write reads back unchanged.
 #include "BancoTeste.h"
-#include "Datas.h"
-#include "LiteraisSQL.h"
-#include "Negocio.h"
+#include "core/Datas.h"
+#include "core/LiteraisSQL.h"
+#include "core/Negocio.h"
 
 using namespace kdvl;
 

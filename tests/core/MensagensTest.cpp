@@ -1,10 +1,10 @@
 // Message texts by code and the error log.
 #include "BancoTeste.h"
-#include "LogErro.h"
-#include "Mensagens.h"
-#include "Negocio.h"
-#include "Sistema.h"
-#include "Win1252.h"
+#include "core/LogErro.h"
+#include "core/Mensagens.h"
+#include "core/Negocio.h"
+#include "core/Sistema.h"
+#include "core/Win1252.h"
 
 #include <QFile>
 

@@ -1,11 +1,11 @@
 // Text rules, formats, conversions with their error register, truncation, check
 // digits, lists and the settings and control files.
 #include "BancoTeste.h"
-#include "ConjuntoDados.h"
-#include "Mensagens.h"
-#include "Negocio.h"
-#include "Sistema.h"
-#include "Utilitarios.h"
+#include "core/ConjuntoDados.h"
+#include "core/Mensagens.h"
+#include "core/Negocio.h"
+#include "core/Sistema.h"
+#include "core/Utilitarios.h"
 
 #include <QDir>
 #include <QFile>

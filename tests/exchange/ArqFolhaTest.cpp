@@ -1,9 +1,9 @@
 // Payroll import: valid generated files, the write, re-import, cancellation,
 // and the failures that must leave the register as it was.
 #include "BancoTeste.h"
-#include "Configuracao.h"
-#include "LiteraisSQL.h"
-#include "Sistema.h"
+#include "core/Configuracao.h"
+#include "core/LiteraisSQL.h"
+#include "core/Sistema.h"
 #include "exchange/ArqFolha.h"
 #include "tools/GeradorFolha.h"
 #include "tools/IndicesFicticios.h"

@@ -1,7 +1,7 @@
 // The file base: reading whole files as lines, the path checks, and the
 // inconsistency log written through the file object.
 #include "BancoTeste.h"
-#include "Win1252.h"
+#include "core/Win1252.h"
 #include "exchange/Arquivo.h"
 
 #include <QDir>

@@ -5,8 +5,8 @@
 // cut by the reader field by field, rebuilt by the writer byte for byte, and
 // the whole file is imported and its rows compared field by field.
 #include "BancoTeste.h"
-#include "Configuracao.h"
-#include "Sistema.h"
+#include "core/Configuracao.h"
+#include "core/Sistema.h"
 #include "exchange/ArqFolha.h"
 #include "tools/GeradorFolha.h"
 #include "tools/IndicesFicticios.h"

@@ -1,6 +1,6 @@
 // Fixed-width records: one declaration read and written.
-#include "Datas.h"
-#include "Mensagens.h"
+#include "core/Datas.h"
+#include "core/Mensagens.h"
 #include "exchange/Registro.h"
 
 #include <gtest/gtest.h>

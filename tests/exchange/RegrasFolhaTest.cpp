@@ -1,7 +1,7 @@
 // The deposit of a complement month of the payroll import.
 #include "BancoTeste.h"
-#include "Configuracao.h"
-#include "Sistema.h"
+#include "core/Configuracao.h"
+#include "core/Sistema.h"
 #include "tools/GeradorFolha.h"
 #include "tools/IndicesFicticios.h"
 #include "exchange/RegrasFolha.h"

@@ -1,10 +1,10 @@
 // Participation of links in the open collection: the questions, the rules with
 // their codes, marking and unmarking with their state writes.
-#include "Arvore.h"
+#include "register/Arvore.h"
 #include "BancoTeste.h"
-#include "Responsavel.h"
-#include "Sistema.h"
-#include "Vinculo.h"
+#include "register/Responsavel.h"
+#include "core/Sistema.h"
+#include "register/Vinculo.h"
 
 #include <functional>
 #include <optional>

@@ -1,7 +1,7 @@
 // The register tree: building, lookups and keeping it in step, on a real database.
-#include "Arvore.h"
+#include "register/Arvore.h"
 #include "BancoTeste.h"
-#include "Sistema.h"
+#include "core/Sistema.h"
 
 #include <QFile>
 

@@ -2,11 +2,11 @@
 // A small register for the worker and link tests: one establishment of each
 // kind and a valid worker with a valid link, filled through the entities.
 #include "BancoTeste.h"
-#include "ChaveVinculo.h"
-#include "Datas.h"
-#include "Rescisao.h"
-#include "Trabalhador.h"
-#include "Vinculo.h"
+#include "register/ChaveVinculo.h"
+#include "core/Datas.h"
+#include "register/Rescisao.h"
+#include "register/Trabalhador.h"
+#include "register/Vinculo.h"
 
 #include <QDate>
 #include <QStringList>

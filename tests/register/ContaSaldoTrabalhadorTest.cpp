@@ -1,7 +1,7 @@
 // Worker balance accounts: listings without situation 3, sums, insert with the
 // link's base balance, deletion, and the rules of the balance load.
 #include "CadastroTeste.h"
-#include "ContaSaldoTrabalhador.h"
+#include "register/ContaSaldoTrabalhador.h"
 
 #include <functional>
 

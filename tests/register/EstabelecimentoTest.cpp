@@ -1,7 +1,7 @@
 // Establishments and the responsible party on a real database.
 #include "BancoTeste.h"
-#include "Empresa.h"
-#include "Responsavel.h"
+#include "register/Empresa.h"
+#include "register/Responsavel.h"
 
 #include <functional>
 

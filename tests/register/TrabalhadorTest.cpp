@@ -1,8 +1,8 @@
 // Workers: the worker rules, saving and deleting a link with its dependent rows,
 // the base balance, and the register changes reported by the bank.
-#include "AlteracaoCadastral.h"
+#include "register/AlteracaoCadastral.h"
 #include "CadastroTeste.h"
-#include "ContaSaldoTrabalhador.h"
+#include "register/ContaSaldoTrabalhador.h"
 
 #include <functional>
 

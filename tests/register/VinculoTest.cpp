@@ -1,8 +1,8 @@
 // Employment links: each link rule with its codes and boundaries, the rule
 // chain of the revalidation, and the validation mark.
 #include "CadastroTeste.h"
-#include "Empresa.h"
-#include "Inconsistencia.h"
+#include "register/Empresa.h"
+#include "core/Inconsistencia.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
 #include "BancoTeste.h"
 
-#include "CriacaoBanco.h"
-#include "Datas.h"
-#include "Feriados.h"
-#include "Sistema.h"
+#include "core/CriacaoBanco.h"
+#include "core/Datas.h"
+#include "core/Feriados.h"
+#include "core/Sistema.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 // Tests run on a real database: a template is created once per content of the
 // shipped scripts, and every test gets its own copy in its own program folder.
-#include "DBUtils.h"
+#include "core/DBUtils.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 // Shared pieces of the request and rejection-notice tests: a responsible party,
 // valid digitable lines, and notices written position by position, apart from
 // the program's own record declarations.
-#include "DBUtils.h"
+#include "core/DBUtils.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,11 +1,11 @@
 // The generator of test payroll files: the same bytes for the same seed, the
 // layout, real check digits and codes of the shipped reference tables.
-#include "Registro.h"
-#include "Utilitarios.h"
+#include "exchange/Registro.h"
+#include "core/Utilitarios.h"
 #include "tools/GeradorFolha.h"
 #include "exchange/LeiauteFolha.h"
-#include "Negocio.h"
-#include "Win1252.h"
+#include "core/Negocio.h"
+#include "core/Win1252.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

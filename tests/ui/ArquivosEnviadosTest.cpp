@@ -1,6 +1,6 @@
 // The list of generated files: which rows and icons it shows, the details of a
 // file, deletion, search and printing, with the messages noted instead of shown.
-#include "ArquivosEnviados.h"
+#include "ui/ArquivosEnviados.h"
 #include "TelaTeste.h"
 
 #include "exchange/Protocolo.h"

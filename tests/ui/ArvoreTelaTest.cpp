@@ -1,8 +1,8 @@
 // The register tree on screen: rebuilt from another thread, kept in step, sorted.
-#include "Arvore.h"
-#include "ArvoreTela.h"
+#include "register/Arvore.h"
+#include "ui/ArvoreTela.h"
 #include "BancoTeste.h"
-#include "Sistema.h"
+#include "core/Sistema.h"
 
 #include <QFile>
 #include <QThread>

@@ -1,6 +1,6 @@
 // The register drop-down list and the masked edit's keyboard rules.
-#include "ComboBoxPesqRef.h"
-#include "Edicao.h"
+#include "ui/ComboBoxPesqRef.h"
+#include "ui/Edicao.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>

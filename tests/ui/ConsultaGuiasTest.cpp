@@ -1,7 +1,7 @@
 // The guia consultation: kind filter, worker page, search by PIS, printing
 // and deletion with the links given back to the closed state.
-#include "ConsultaGuiasTotal.h"
-#include "SortStringGrid.h"
+#include "ui/ConsultaGuiasTotal.h"
+#include "ui/SortStringGrid.h"
 #include "TelaTeste.h"
 
 #include "core/CodigoBarras.h"

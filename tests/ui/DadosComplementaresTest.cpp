@@ -1,12 +1,12 @@
 // The balance-complement frame: adding months through the dialog, deleting
 // them, the totals and the refusals, on a real database.
 #include "../calculation/RegistroCalculo.h"
-#include "AdicionarCompetencia.h"
+#include "ui/AdicionarCompetencia.h"
 #include "BancoTeste.h"
-#include "DadosComplementares.h"
-#include "FloatEdit.h"
-#include "Sistema.h"
-#include "SortStringGrid.h"
+#include "ui/DadosComplementares.h"
+#include "ui/FloatEdit.h"
+#include "core/Sistema.h"
+#include "ui/SortStringGrid.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The date field: text ↔ day count with the empty-date sentinels, keypad
 // stepping and the calendar.
-#include "DataEdicao.h"
-#include "Datas.h"
+#include "ui/DataEdicao.h"
+#include "core/Datas.h"
 
 #include <QCalendarWidget>
 #include <QTest>

@@ -1,5 +1,5 @@
 // The message dialog: captions, buttons, answers.
-#include "DialogoMensagem.h"
+#include "ui/DialogoMensagem.h"
 #include "TelaTeste.h"
 
 #include <QLabel>

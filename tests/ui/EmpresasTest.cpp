@@ -1,9 +1,9 @@
 // The establishment frame on a real database: saving, refusing with the code
 // and the focus on the field, the responsible's key, 0207 and deletion.
-#include "ComboBoxPesqRef.h"
-#include "Edicao.h"
-#include "Empresas.h"
-#include "Responsavel.h"
+#include "ui/ComboBoxPesqRef.h"
+#include "ui/Edicao.h"
+#include "ui/Empresas.h"
+#include "register/Responsavel.h"
 #include "TelaTeste.h"
 
 #include <QComboBox>

@@ -1,5 +1,5 @@
 // The money field hands the focus on when it is full.
-#include "FloatEdit.h"
+#include "ui/FloatEdit.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -1,10 +1,10 @@
 // The register frame base: mode switching, clearing, focus movement and the
 // character filters (typed and pasted).
-#include "ComboBoxPesqRef.h"
-#include "DataEdicao.h"
-#include "Edicao.h"
-#include "FloatEdit.h"
-#include "FramePadrao.h"
+#include "ui/ComboBoxPesqRef.h"
+#include "ui/DataEdicao.h"
+#include "ui/Edicao.h"
+#include "ui/FloatEdit.h"
+#include "ui/FramePadrao.h"
 
 #include <QApplication>
 #include <QClipboard>

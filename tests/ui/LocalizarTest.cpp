@@ -1,7 +1,7 @@
 // The search dialog of the main window and the key dialogs of the
 // consultation screens, on a small register.
-#include "Localizar.h"
-#include "SortStringGrid.h"
+#include "ui/Localizar.h"
+#include "ui/SortStringGrid.h"
 #include "TelaTeste.h"
 
 #include <QComboBox>

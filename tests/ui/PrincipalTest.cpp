@@ -1,16 +1,16 @@
 // The main window on a small register: the tree's nodes and icons, the frame of
 // each level, the commands by tab and selection, marking through the window.
-#include "Arvore.h"
-#include "ArvoreTela.h"
+#include "register/Arvore.h"
+#include "ui/ArvoreTela.h"
 #include "BancoTeste.h"
-#include "ComboBoxPesqRef.h"
-#include "DadosComplementares.h"
-#include "Edicao.h"
-#include "Empresas.h"
-#include "Principal.h"
+#include "ui/ComboBoxPesqRef.h"
+#include "ui/DadosComplementares.h"
+#include "ui/Edicao.h"
+#include "ui/Empresas.h"
+#include "ui/Principal.h"
 #include "ui/Movimento.h"
-#include "Sistema.h"
-#include "TelaResponsavel.h"
+#include "core/Sistema.h"
+#include "ui/TelaResponsavel.h"
 
 #include <QAction>
 #include <QComboBox>

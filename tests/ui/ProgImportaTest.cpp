@@ -1,10 +1,10 @@
 // The progress window: its steps, a payroll import on the worker thread with
 // its closing dialogs, and a cooperative cancel.
 #include "BancoTeste.h"
-#include "Configuracao.h"
-#include "DialogoMensagem.h"
-#include "ProgImporta.h"
-#include "Sistema.h"
+#include "core/Configuracao.h"
+#include "ui/DialogoMensagem.h"
+#include "ui/ProgImporta.h"
+#include "core/Sistema.h"
 #include "tools/GeradorFolha.h"
 #include "tools/IndicesFicticios.h"
 

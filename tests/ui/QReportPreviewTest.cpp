@@ -1,6 +1,6 @@
 // The report preview: zoom steps, page navigation, the events around the
 // preparation, and the pages released when the window closes.
-#include "QReportPreview.h"
+#include "ui/QReportPreview.h"
 #include "reports/RelPadrao.h"
 
 #include <QAction>

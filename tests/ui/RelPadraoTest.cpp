@@ -1,7 +1,7 @@
 // The report base: page layout (groups, page breaks, numbering), cell texts,
 // and PDF output read back with pdftotext.
-#include "ConjuntoDados.h"
-#include "Datas.h"
+#include "core/ConjuntoDados.h"
+#include "core/Datas.h"
 #include "reports/RelPadrao.h"
 
 #include <QPrinter>

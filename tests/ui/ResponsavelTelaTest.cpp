@@ -1,8 +1,8 @@
 // The responsible-party frame on a real database: the first save, refusals
 // with the focus on the field, and changing the key.
-#include "ComboBoxPesqRef.h"
-#include "Edicao.h"
-#include "TelaResponsavel.h"
+#include "ui/ComboBoxPesqRef.h"
+#include "ui/Edicao.h"
+#include "ui/TelaResponsavel.h"
 #include "TelaTeste.h"
 
 #include <QComboBox>

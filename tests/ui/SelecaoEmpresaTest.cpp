@@ -1,11 +1,11 @@
 // The establishment selection before the worker listing, the listing's order
 // dialog, and the report commands of the main window.
 #include "BancoTeste.h"
-#include "Empresa.h"
-#include "Principal.h"
-#include "ProgImporta.h"
-#include "SortStringGrid.h"
-#include "Sistema.h"
+#include "register/Empresa.h"
+#include "ui/Principal.h"
+#include "ui/ProgImporta.h"
+#include "ui/SortStringGrid.h"
+#include "core/Sistema.h"
 #include "TelaTeste.h"
 #include "ui/TelaRelatorios.h"
 

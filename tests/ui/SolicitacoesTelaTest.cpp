@@ -1,9 +1,9 @@
 // The two request screens: the resend window hands its fields to the logic and
 // shows the codes; the balance request screen moves rows between grids and
 // builds the request from what the user selected.
-#include "DataEdicao.h"
-#include "ReenvioArqProcessado.h"
-#include "SolicitacaoIS.h"
+#include "ui/DataEdicao.h"
+#include "ui/ReenvioArqProcessado.h"
+#include "ui/SolicitacaoIS.h"
 #include "SolicitacaoTeste.h"
 #include "TelaTeste.h"
 

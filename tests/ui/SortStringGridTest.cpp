@@ -1,6 +1,6 @@
 // The list grid: kind detection, ordering (also with keys that do not
 // convert), selection in click order, row deletion and the searches.
-#include "SortStringGrid.h"
+#include "ui/SortStringGrid.h"
 
 #include <QHeaderView>
 #include <QTest>

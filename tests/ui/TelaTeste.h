@@ -3,8 +3,8 @@
 // copy of its own, the frame under test in a shown, active window, a message
 // hook that notes the codes, typing, and CNPJs with valid check digits.
 #include "BancoTeste.h"
-#include "ExibidorMensagem.h"
-#include "Sistema.h"
+#include "ui/ExibidorMensagem.h"
+#include "core/Sistema.h"
 
 #include <QApplication>
 #include <QHash>

@@ -1,8 +1,8 @@
 // Drop-down lists filled from a query and the field advance of the register screens.
 #include "BancoTeste.h"
-#include "DBUtils.h"
-#include "Sistema.h"
-#include "UtilitariosTela.h"
+#include "core/DBUtils.h"
+#include "core/Sistema.h"
+#include "ui/UtilitariosTela.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 // Which commands the main window offers, as a table of selections.
-#include "Arvore.h"
-#include "RegrasComandos.h"
+#include "register/Arvore.h"
+#include "register/RegrasComandos.h"
 
 #include <QTest>
 
