@@ -216,6 +216,7 @@ namespace {
 // "Sair" does, within a few seconds, with TEMP emptied and the folder's lock
 // released.
 TEST_F(CliSinais_, SignalClosesTheDesktopProgram) {
+    if (QStringLiteral(KDVL_APP_PATH).isEmpty()) GTEST_SKIP() << "the desktop program is not built here";
     delete BancoDados;
     BancoDados = nullptr;
     QDir(Pasta()).mkpath(QStringLiteral("TEMP"));
