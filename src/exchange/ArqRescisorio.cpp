@@ -11,6 +11,7 @@
 #include "exchange/IdentificadorArquivo.h"
 #include "exchange/LeiauteGuia.h"
 #include "exchange/Registro.h"
+#include "guias/GuiaTrabalhador.h"
 #include "register/ChaveVinculo.h"
 #include "register/Rescisao.h"
 #include "register/Trabalhador.h"
@@ -43,6 +44,10 @@ QString SimNaoOuN(const QString& texto) {
 
 // The digits of a text kept for a numeric field; blank gives zeros.
 QString Digitos(const QString& texto) { return texto.trimmed(); }
+
+QString ChaveGuiaPendente(qint64 pis, double admissao, int categoria) {
+    return QStringLiteral("%1:%2:%3").arg(pis).arg(static_cast<qint64>(std::floor(admissao))).arg(categoria);
+}
 
 QString ChaveTexto(int tipo, qint64 inscricao, qint64 pis, int categoria, double admissao) {
     return TChaveVinculo{tipo, inscricao, pis, categoria, admissao}.Texto();
@@ -209,6 +214,10 @@ bool TArqRescisorio::Processar() {
     ComandoSQL = nullptr;
     comando_.reset();
     calculo_.reset();
+    gravacaoCalculo_.reset();
+    inclusaoGuia_.reset();
+    inclusaoEnvio_.reset();
+    guiasPendentes_.clear();
     guia_.reset();
     protocolo_.reset();
     entradasCalculo_.clear();
@@ -290,6 +299,9 @@ bool TArqRescisorio::Gerar() {
 
     calculo_ = std::make_unique<TCalculo>();
     calculo_->ComandoSQL = comando_.get();
+    gravacaoCalculo_ = std::make_unique<TComandoPreparado>(*Conexao, TCalculo::SqlGravacao());
+    inclusaoGuia_ = std::make_unique<TComandoPreparado>(*Conexao, TGuiaTrabalhador::SqlInclusao());
+    inclusaoEnvio_ = std::make_unique<TComandoPreparado>(*Conexao, TProtocolo::SqlEnvioEmpregado());
     protocolo_ = std::make_unique<TProtocolo>();
     guia_ = std::make_unique<TArqGuia>();
     guia_->TipoArquivo = iaFechamento;
@@ -434,11 +446,25 @@ void TArqRescisorio::GerarEmpresa(TVinculo& v) {
     linhaEmpresa_ = Linhas.size() - 1;
     LerNaGuia();
     guia_->CarregarGuiaEmpresa();  // stored with the placeholder line until the establishment is closed
+    CarregarGuiasPendentes(guia_->GuiaEmpresa.CodigoBarras);
     if (!guia_->GuiaEmpresa.Gravar())
         throw ENegocio(QStringLiteral("Não foi possível gravar a guia do estabelecimento %1").arg(m.Inscricao));
     if (!protocolo_->IncluirEnvioEmpresa(IdentificadorArquivo, m.TipoInscricao, dataPagamento_, QString(), 0,
                                          m.RazaoSocial, QString::number(m.InscricaoNumero())))
         throw ENegocio(QStringLiteral("Não foi possível registrar o estabelecimento %1").arg(m.Inscricao));
+}
+
+void TArqRescisorio::CarregarGuiasPendentes(const QString& codigoBarras) {
+    // Normally none: the lines of the establishments before were given their
+    // barcode when each was closed.
+    guiasPendentes_.clear();
+    auto ds = Conexao->Consultar(QStringLiteral("SELECT NU_PIS_GUIA, DT_ADMISSAO_GUIA, NU_CATEGORIA_GUIA FROM "
+                                                "SFGTBG09_GUIA_INDIVIDUAL WHERE CO_BARRAS = ") +
+                                 TextoSQL(codigoBarras.trimmed()));
+    for (int i = 0; i < ds->Quantidade(); ++i) {
+        if (i == 0) ds->Primeiro(); else ds->Proximo();
+        guiasPendentes_.insert(ChaveGuiaPendente(ds->Campo(0).Inteiro64(), ds->Campo(1).Data(), ds->Campo(2).Inteiro()));
+    }
 }
 
 void TArqRescisorio::ChaveTrabalhador(TEscritorRegistro& e, TVinculo& v) const {
@@ -467,7 +493,7 @@ bool TArqRescisorio::GerarTrabalhador(TVinculo& v) {
     const QString chave = v.Chave().Texto();
     const int indice = entradas_.value(chave, -1);
     TCalculo& c = *calculo_;
-    const double total = indice >= 0 ? c.CalcularGravar(&entradasCalculo_[static_cast<size_t>(indice)]) : -1;
+    const double total = indice >= 0 ? c.CalcularGravar(&entradasCalculo_[static_cast<size_t>(indice)], *gravacaoCalculo_) : -1;
     if (!c.Calculado() || total < 0) {
         Inconsistencia(422, QStringLiteral("40"), &v);
         return false;
@@ -553,10 +579,9 @@ bool TArqRescisorio::GerarTrabalhador(TVinculo& v) {
 
     LerNaGuia();
     guia_->CarregarGuiaTrabalhador();
-    if (!protocolo_->IncluirEnvioEmpregado(IdentificadorArquivo, v.TipoInscricao, static_cast<double>(w.Guia) / 100.0,
-                                           v.CodigoMovimentacao, DataOuNula(v.DataMovimentacao), t.Nome,
-                                           QString::number(v.Pis), QString::number(v.Inscricao), v.Categoria,
-                                           v.DataAdmissao))
+    if (!protocolo_->IncluirEnvioEmpregado(*inclusaoEnvio_, IdentificadorArquivo, v.TipoInscricao, w.Guia,
+                                           v.CodigoMovimentacao, DataOuNula(v.DataMovimentacao), t.Nome, v.Pis,
+                                           v.Inscricao, v.Categoria, v.DataAdmissao))
         throw ENegocio(QStringLiteral("Não foi possível registrar o trabalhador %1").arg(v.Pis));
     return true;
 }
@@ -583,7 +608,10 @@ bool TArqRescisorio::GerarValores(TVinculo& v) {
 
     LerNaGuia();
     guia_->CarregarValores();
-    if (!guia_->GuiaTrabalhador.Gravar())
+    TGuiaTrabalhador& g = guia_->GuiaTrabalhador;
+    const bool nova = !guiasPendentes_.contains(ChaveGuiaPendente(g.Trabalhador().PisNumero(), g.Vinculo().DataAdmissao,
+                                                                  g.Vinculo().Categoria));
+    if (!(nova ? g.Incluir(*inclusaoGuia_) : g.Gravar()))
         throw ENegocio(QStringLiteral("Não foi possível gravar a guia do trabalhador %1").arg(v.Pis));
     return true;
 }

@@ -29,6 +29,7 @@ namespace kdvl {
 
 class TCalculo;
 class TComando;
+class TComandoPreparado;
 class TRescisao;
 class TEscritorRegistro;
 class TVinculo;
@@ -120,6 +121,7 @@ private:
     bool GerarValores(TVinculo& vinculo);
     void GerarCompetencias(TVinculo& vinculo);
     void FecharEmpresa();
+    void CarregarGuiasPendentes(const QString& codigoBarras);
     void GerarTotalEmpresa();
     void GerarTotalArquivo();
     void ChaveTrabalhador(TEscritorRegistro& e, TVinculo& vinculo) const;
@@ -139,6 +141,11 @@ private:
     std::unique_ptr<TProtocolo> protocolo_;
     std::unique_ptr<TArqGuia> guia_;
     std::unique_ptr<TComando> comando_;
+    // Statements of every link, prepared once per run.
+    std::unique_ptr<TComandoPreparado> gravacaoCalculo_, inclusaoGuia_, inclusaoEnvio_;
+    // Worker lines left with the placeholder barcode before the establishment
+    // began (keys pis:admission:category): those are updated, not inserted.
+    QSet<QString> guiasPendentes_;
     QHash<QString, int> entradas_;  // link key text -> index in entradasCalculo_
     std::vector<TEntradaCalculo> entradasCalculo_;
     QSet<QString> alteracoes406_;   // link key texts with a register change of type 406
