@@ -218,6 +218,8 @@ bool TArqRescisorio::Processar() {
     inclusaoGuia_.reset();
     inclusaoEnvio_.reset();
     guiasPendentes_.clear();
+    rescisoes_.reset();
+    trabalhadores_.reset();
     guia_.reset();
     protocolo_.reset();
     entradasCalculo_.clear();
@@ -447,6 +449,10 @@ void TArqRescisorio::GerarEmpresa(TVinculo& v) {
     LerNaGuia();
     guia_->CarregarGuiaEmpresa();  // stored with the placeholder line until the establishment is closed
     CarregarGuiasPendentes(guia_->GuiaEmpresa.CodigoBarras);
+    rescisoes_ = std::make_unique<TRescisao>();
+    if (!rescisoes_->ListarParticipantes(m.TipoInscricao, m.InscricaoNumero())) rescisoes_.reset();
+    trabalhadores_ = std::make_unique<TTrabalhador>();
+    if (!trabalhadores_->ListarParticipantes(m.TipoInscricao, m.InscricaoNumero())) trabalhadores_.reset();
     if (!guia_->GuiaEmpresa.Gravar())
         throw ENegocio(QStringLiteral("Não foi possível gravar a guia do estabelecimento %1").arg(m.Inscricao));
     if (!protocolo_->IncluirEnvioEmpresa(IdentificadorArquivo, m.TipoInscricao, dataPagamento_, QString(), 0,
@@ -465,6 +471,37 @@ void TArqRescisorio::CarregarGuiasPendentes(const QString& codigoBarras) {
         if (i == 0) ds->Primeiro(); else ds->Proximo();
         guiasPendentes_.insert(ChaveGuiaPendente(ds->Campo(0).Inteiro64(), ds->Campo(1).Data(), ds->Campo(2).Inteiro()));
     }
+}
+
+namespace {
+
+// The row's key (PIS, admission, category) against the link's, in the links' order.
+int CompararChave(qint64 pis, double admissao, int categoria, const TVinculo& v) {
+    if (pis != v.Pis) return pis < v.Pis ? -1 : 1;
+    if (admissao != v.DataAdmissao) return admissao < v.DataAdmissao ? -1 : 1;
+    if (categoria != v.Categoria) return categoria < v.Categoria ? -1 : 1;
+    return 0;
+}
+
+}  // namespace
+
+TRescisao& TArqRescisorio::RescisaoDe(TVinculo& v) {
+    for (TRescisao* r = rescisoes_.get(); r && !r->Fim(); r->Proximo()) {
+        const int c = CompararChave(r->Pis, r->DataAdmissao, r->Categoria, v);
+        if (c == 0) return *r;
+        if (c > 0) break;
+    }
+    return v.Rescisao();
+}
+
+TTrabalhador& TArqRescisorio::TrabalhadorDe(TVinculo& v) {
+    for (TTrabalhador* t = trabalhadores_.get(); t && !t->Fim(); t->Proximo()) {
+        const TVinculo& dele = t->Vinculo();
+        const int c = CompararChave(dele.Pis, dele.DataAdmissao, dele.Categoria, v);
+        if (c == 0) return *t;
+        if (c > 0) break;
+    }
+    return v.Trabalhador();
 }
 
 void TArqRescisorio::ChaveTrabalhador(TEscritorRegistro& e, TVinculo& v) const {
@@ -498,14 +535,14 @@ bool TArqRescisorio::GerarTrabalhador(TVinculo& v) {
         Inconsistencia(422, QStringLiteral("40"), &v);
         return false;
     }
-    TRescisao& res = v.Rescisao();
+    TRescisao& res = RescisaoDe(v);
     const double baseSaldo = c.ParcelaMultaRescisoria.BaseMulta;
     if (baseSaldo > 0 && SaldoMinimo(res, v.Categoria, v.DataMovimentacao) > baseSaldo) {
         Inconsistencia(449, QStringLiteral("40"), &v);
         return false;
     }
 
-    TTrabalhador& t = v.Trabalhador();
+    TTrabalhador& t = TrabalhadorDe(v);
     TTotaisRescisorio& w = valoresTrabalhador_;
     const qint64 anterior = Cent(res.RemuneracaoAnterior), rescisao = Cent(res.RemuneracaoRescisao),
                  aviso = Cent(res.AvisoPrevioIndenizado);

@@ -31,6 +31,7 @@ class TCalculo;
 class TComando;
 class TComandoPreparado;
 class TRescisao;
+class TTrabalhador;
 class TEscritorRegistro;
 class TVinculo;
 struct TEntradaCalculo;
@@ -122,6 +123,10 @@ private:
     void GerarCompetencias(TVinculo& vinculo);
     void FecharEmpresa();
     void CarregarGuiasPendentes(const QString& codigoBarras);
+    // The link's termination data and worker: the establishment's rows, or the
+    // link's own when they hold none for it.
+    TRescisao& RescisaoDe(TVinculo& vinculo);
+    TTrabalhador& TrabalhadorDe(TVinculo& vinculo);
     void GerarTotalEmpresa();
     void GerarTotalArquivo();
     void ChaveTrabalhador(TEscritorRegistro& e, TVinculo& vinculo) const;
@@ -146,6 +151,10 @@ private:
     // Worker lines left with the placeholder barcode before the establishment
     // began (keys pis:admission:category): those are updated, not inserted.
     QSet<QString> guiasPendentes_;
+    // The termination data and workers of the establishment's links, read in
+    // one query each and walked in the links' order.
+    std::unique_ptr<TRescisao> rescisoes_;
+    std::unique_ptr<TTrabalhador> trabalhadores_;
     QHash<QString, int> entradas_;  // link key text -> index in entradasCalculo_
     std::vector<TEntradaCalculo> entradasCalculo_;
     QSet<QString> alteracoes406_;   // link key texts with a register change of type 406
