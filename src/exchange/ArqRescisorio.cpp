@@ -8,6 +8,7 @@
 #include "core/Mensagens.h"
 #include "core/Sistema.h"
 #include "core/Utilitarios.h"
+#include "core/Win1252.h"
 #include "exchange/IdentificadorArquivo.h"
 #include "exchange/LeiauteGuia.h"
 #include "exchange/Registro.h"
@@ -28,6 +29,7 @@ namespace {
 
 const QString kErroBancoDados = QStringLiteral("0144");
 const QString kErroEnvelope = QStringLiteral("0491");
+const QString kErroConteudo = QStringLiteral("0489");
 
 qint64 Cent(double valor) { return std::llround(valor * 100.0); }
 
@@ -138,14 +140,14 @@ void TArqRescisorio::Inconsistencia(int mensagem, const QString& registro, TVinc
     const QString tipoResp = QString::number(responsavel_.TipoInscricao);
     if (!v) {
         IncluirInconsistencia(conteudo, registro, {}, {}, {}, {}, {}, {}, {}, responsavel_.RazaoSocial,
-                              responsavel_.Inscricao, tipoResp, mensagem, Linhas.size() + 1);
+                              responsavel_.Inscricao, tipoResp, mensagem, linhasGravadas_ + Linhas.size() + 1);
         return;
     }
     const QString admissao = v->DataAdmissao > 0 ? QDateDeData(v->DataAdmissao).toString(QStringLiteral("ddMMyyyy")) : QString();
     IncluirInconsistencia(conteudo, registro, v->Trabalhador().Nome, admissao, QString::number(v->Categoria),
                           QString::number(v->Pis).rightJustified(11, u'0'), empresa_.RazaoSocial,
                           QString::number(v->Inscricao), QString::number(v->TipoInscricao), responsavel_.RazaoSocial,
-                          responsavel_.Inscricao, tipoResp, mensagem, Linhas.size() + 1);
+                          responsavel_.Inscricao, tipoResp, mensagem, linhasGravadas_ + Linhas.size() + 1);
 }
 
 void TArqRescisorio::Avancar() {
@@ -158,6 +160,8 @@ bool TArqRescisorio::Processar() {
     CodigoMensagem.clear();
     ValoresMensagem.clear();
     Linhas.clear();
+    linhasGravadas_ = 0;
+    primeiraEmpresa_.clear();
     IdentificadorArquivo.clear();
     QuantidadeEmpresas = QuantidadeTrabalhadores = 0;
     LinhaCodigoBarras.clear();
@@ -198,6 +202,7 @@ bool TArqRescisorio::Processar() {
         if (CodigoMensagem.isEmpty()) CodigoMensagem = kErroBancoDados;
         ok = false;
     }
+    saida_.reset();  // closed before its folder may go
     if (!ok) {
         if (propria && Conexao->EmTransacao()) {
             try {
@@ -215,6 +220,8 @@ bool TArqRescisorio::Processar() {
     comando_.reset();
     calculo_.reset();
     gravacaoCalculo_.reset();
+    inclusaoOcorrencia_.reset();
+    saida_.reset();
     inclusaoGuia_.reset();
     inclusaoEnvio_.reset();
     guiasPendentes_.clear();
@@ -321,6 +328,16 @@ bool TArqRescisorio::Gerar() {
         CodigoMensagem = kErroBancoDados;
         return false;
     }
+    // The file's lines go out establishment by establishment (DescarregarLinhas).
+    saida_ = std::make_unique<QFile>(QDir(pastaTrabalho_->path()).filePath(kNomeArquivoRescisorio));
+    if (!saida_->open(QIODevice::WriteOnly)) {
+        CodigoMensagem = kErroConteudo;
+        return false;
+    }
+    inclusaoOcorrencia_ = std::make_unique<TComandoPreparado>(
+        *Conexao, QStringLiteral("INSERT INTO SFGTBG14_OCORRENCIA_GUIA (NU_IDENTIFICADOR_ARQUIVO, NU_LINHA, "
+                                 "DE_LINHA_ARQUIVO) VALUES (?, ?, ?)"));
+    inclusaoOcorrencia_->Texto(0, IdentificadorArquivo);
     Avancar();
 
     tipoEmpresa_ = -1;
@@ -332,7 +349,7 @@ bool TArqRescisorio::Gerar() {
         if (Cancelado()) return false;
         if (vinculo.TipoInscricao != tipoEmpresa_ || vinculo.Inscricao != inscricaoEmpresa_) {
             if (linhaEmpresa_ >= 0) FecharEmpresa();
-            if (!CodigoMensagem.isEmpty()) return false;
+            if (!CodigoMensagem.isEmpty() || !DescarregarLinhas()) return false;
             GerarEmpresa(vinculo);
             if (!CodigoMensagem.isEmpty()) return false;
         }
@@ -343,19 +360,14 @@ bool TArqRescisorio::Gerar() {
     FecharEmpresa();
     if (!CodigoMensagem.isEmpty()) return false;
     GerarTotalArquivo();
-    if (!CodigoMensagem.isEmpty()) return false;
+    if (!CodigoMensagem.isEmpty() || !DescarregarLinhas()) return false;
+    if (!saida_->flush()) {
+        CodigoMensagem = kErroConteudo;
+        return false;
+    }
+    saida_->close();
 
     protocolo_->TotalizarEnvioEmpresas();
-    {
-        TComandoPreparado ocorrencia(*Conexao, QStringLiteral("INSERT INTO SFGTBG14_OCORRENCIA_GUIA (NU_IDENTIFICADOR_ARQUIVO, "
-                                                              "NU_LINHA, DE_LINHA_ARQUIVO) VALUES (?, ?, ?)"));
-        ocorrencia.Texto(0, IdentificadorArquivo);
-        for (int i = 0; i < Linhas.size(); ++i) {
-            ocorrencia.Inteiro(1, i + 1);
-            ocorrencia.Texto(2, Linhas[i]);
-            ocorrencia.Executar();
-        }
-    }
     if (Progresso) Progresso->MarcarEtapa(5);
     if (Cancelado()) return false;
     if (!protocolo_->OcorrenciaGuiaCompleta(IdentificadorArquivo)) {
@@ -365,10 +377,27 @@ bool TArqRescisorio::Gerar() {
     return EmpacotarArquivo(IdentificadorArquivo, dataPagamento_);
 }
 
+bool TArqRescisorio::DescarregarLinhas() {
+    // The lines so far (the header, a closed establishment, the trailer) to the
+    // file and to the stored file lines: memory holds one establishment only.
+    for (const QString& linha : Linhas) {
+        inclusaoOcorrencia_->Inteiro(1, ++linhasGravadas_);
+        inclusaoOcorrencia_->Texto(2, linha);
+        inclusaoOcorrencia_->Executar();
+        const QByteArray bytes = CodificarWin1252(linha) + "\r\n";
+        if (saida_->write(bytes) != bytes.size()) {
+            CodigoMensagem = kErroConteudo;
+            return false;
+        }
+    }
+    Linhas.clear();
+    return true;
+}
+
 // ---- Records ---------------------------------------------------------------------
 
 bool TArqRescisorio::AdicionarLinha(TEscritorRegistro& escritor) {
-    escritor.Numero(kCampoSequencia, Linhas.size() + 1);
+    escritor.Numero(kCampoSequencia, linhasGravadas_ + Linhas.size() + 1);
     const QString& linha = escritor.Linha();
     if (linha.size() != kTamanhoRegistroGuia) {
         Inconsistencia(377, QStringLiteral("00"), nullptr, linha.left(70));
@@ -739,6 +768,7 @@ void TArqRescisorio::FecharEmpresa() {
                                          QString::number(inscricaoEmpresa_)))
         throw ENegocio(QStringLiteral("Não foi possível registrar o código de barras do estabelecimento"));
     LinhaCodigoBarras = linhaDigitavel;
+    if (QuantidadeEmpresas == 0) primeiraEmpresa_ = linha;
     TotaisArquivo.Somar(totaisEmpresa_);
     ++QuantidadeEmpresas;
     totaisEmpresa_ = {};
@@ -801,17 +831,17 @@ bool TArqRescisorio::EmpacotarArquivo(const QString& identificador, double dataP
     };
     if (QuantidadeEmpresas == 1) {
         // The one establishment: the key of the first record 10.
-        const TLeitorRegistro r(LeiauteGuiaEmpresa(), Linhas.value(1));
+        const TLeitorRegistro r(LeiauteGuiaEmpresa(), primeiraEmpresa_);
         campos.append({QStringLiteral("tpinscempresa"), r.Texto(QStringLiteral("TipoInscricao"))});
         campos.append({QStringLiteral("inscempresa"), r.Texto(QStringLiteral("Inscricao"))});
     }
     CamposSelo = campos;
 
-    bool ok = GravarLinhas(QDir(pasta).filePath(kNomeArquivoRescisorio), Linhas) && ExportarGuias(pasta, identificador);
+    bool ok = ExportarGuias(pasta, identificador);
     if (!ok) {
         QFile::remove(QDir(pasta).filePath(kNomeArquivoRescisorio));
         QFile::remove(QDir(pasta).filePath(kNomeExportacaoGuias));
-        CodigoMensagem = QStringLiteral("0489");
+        CodigoMensagem = kErroConteudo;
         return false;
     }
     if (Cancelado()) return false;

@@ -18,6 +18,7 @@
 #include "register/Responsavel.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
@@ -123,6 +124,7 @@ private:
     void GerarCompetencias(TVinculo& vinculo);
     void FecharEmpresa();
     void CarregarGuiasPendentes(const QString& codigoBarras);
+    bool DescarregarLinhas();
     // The link's termination data and worker: the establishment's rows, or the
     // link's own when they hold none for it.
     TRescisao& RescisaoDe(TVinculo& vinculo);
@@ -147,7 +149,11 @@ private:
     std::unique_ptr<TArqGuia> guia_;
     std::unique_ptr<TComando> comando_;
     // Statements of every link, prepared once per run.
-    std::unique_ptr<TComandoPreparado> gravacaoCalculo_, inclusaoGuia_, inclusaoEnvio_;
+    std::unique_ptr<TComandoPreparado> gravacaoCalculo_, inclusaoGuia_, inclusaoEnvio_, inclusaoOcorrencia_;
+    // The content file being written and the lines already in it.
+    std::unique_ptr<QFile> saida_;
+    int linhasGravadas_ = 0;
+    QString primeiraEmpresa_;  // the first record 10, complete
     // Worker lines left with the placeholder barcode before the establishment
     // began (keys pis:admission:category): those are updated, not inserted.
     QSet<QString> guiasPendentes_;
