@@ -247,14 +247,21 @@ void TArqRescisorio::DesfazerEnvelope() {
     pastaTrabalho_.reset();
 }
 
-void TArqRescisorio::CarregarAuxiliares() {
-    const QString participantes = QStringLiteral("VINC.IC_ESTADO_MOVIMENTO = 1");
-    entradasCalculo_ = CarregarEntradasCalculo(participantes);
+void TArqRescisorio::CarregarEntradas(int tipo, qint64 inscricao) {
+    entradas_.clear();
+    entradasCalculo_ = CarregarEntradasCalculo(
+        QStringLiteral("VINC.IC_ESTADO_MOVIMENTO = 1 AND VINC.NU_TIPO_INSO_EMPRA = %1 AND VINC.NU_INSCRICAO = %2")
+            .arg(tipo)
+            .arg(inscricao));
     for (size_t i = 0; i < entradasCalculo_.size(); ++i) {
         TEntradaCalculo& e = entradasCalculo_[i];
         e.DataPagamento = dataPagamento_;
         entradas_.insert(e.Chave.Texto(), static_cast<int>(i));
     }
+}
+
+void TArqRescisorio::CarregarAuxiliares() {
+    const QString participantes = QStringLiteral("VINC.IC_ESTADO_MOVIMENTO = 1");
 
     auto alt = Conexao->Consultar(
         QStringLiteral("SELECT DISTINCT A.NU_TIPO_INSO_EMPRA, A.NU_INSCRICAO, A.NU_PIS, A.NU_CATEGORIA, A.DT_ADMISSAO_VINCULO "
@@ -294,12 +301,23 @@ bool TArqRescisorio::Gerar() {
         return false;
     }
 
-    TVinculo vinculo;
-    if (!vinculo.ListarParticipantes(true)) {
-        CodigoMensagem = vinculo.CodigoMensagem;
-        return false;
+    // The establishments of the movement; each one's links are read when its turn comes.
+    struct TEstabelecimento {
+        int Tipo;
+        qint64 Inscricao;
+    };
+    std::vector<TEstabelecimento> estabelecimentos;
+    int quantidade = 0;
+    {
+        auto ds = Conexao->Consultar(QStringLiteral(
+            "SELECT NU_TIPO_INSO_EMPRA, NU_INSCRICAO, COUNT(*) FROM SFGTBG04_VINCULO_EMPREGATICIO "
+            "WHERE IC_ESTADO_MOVIMENTO = 1 GROUP BY NU_TIPO_INSO_EMPRA, NU_INSCRICAO ORDER BY NU_TIPO_INSO_EMPRA, NU_INSCRICAO"));
+        for (int i = 0; i < ds->Quantidade(); ++i) {
+            if (i == 0) ds->Primeiro(); else ds->Proximo();
+            estabelecimentos.push_back({ds->Campo(0).Inteiro(), ds->Campo(1).Inteiro64()});
+            quantidade += ds->Campo(2).Inteiro();
+        }
     }
-    const int quantidade = vinculo.Quantidade();
     if (quantidade == 0) {
         CodigoMensagem = QStringLiteral("0108");
         return false;
@@ -344,18 +362,25 @@ bool TArqRescisorio::Gerar() {
     inscricaoEmpresa_ = -1;
     linhaEmpresa_ = -1;
     totaisEmpresa_ = {};
-    for (int i = 0; i < quantidade; ++i) {
-        if (i > 0) vinculo.Proximo();
-        if (Cancelado()) return false;
-        if (vinculo.TipoInscricao != tipoEmpresa_ || vinculo.Inscricao != inscricaoEmpresa_) {
-            if (linhaEmpresa_ >= 0) FecharEmpresa();
-            if (!CodigoMensagem.isEmpty() || !DescarregarLinhas()) return false;
-            GerarEmpresa(vinculo);
+    for (const TEstabelecimento& estabelecimento : estabelecimentos) {
+        TVinculo vinculo;
+        if (!vinculo.ListarParticipantes(false, estabelecimento.Tipo, estabelecimento.Inscricao)) {
+            CodigoMensagem = vinculo.CodigoMensagem.isEmpty() ? kErroBancoDados : vinculo.CodigoMensagem;
+            return false;
+        }
+        CarregarEntradas(estabelecimento.Tipo, estabelecimento.Inscricao);
+        for (vinculo.Primeiro(); !vinculo.Fim(); vinculo.Proximo()) {
+            if (Cancelado()) return false;
+            if (vinculo.TipoInscricao != tipoEmpresa_ || vinculo.Inscricao != inscricaoEmpresa_) {
+                if (linhaEmpresa_ >= 0) FecharEmpresa();
+                if (!CodigoMensagem.isEmpty() || !DescarregarLinhas()) return false;
+                GerarEmpresa(vinculo);
+                if (!CodigoMensagem.isEmpty()) return false;
+            }
+            if (GerarTrabalhador(vinculo) && GerarValores(vinculo)) GerarCompetencias(vinculo);
+            Avancar();
             if (!CodigoMensagem.isEmpty()) return false;
         }
-        if (GerarTrabalhador(vinculo) && GerarValores(vinculo)) GerarCompetencias(vinculo);
-        Avancar();
-        if (!CodigoMensagem.isEmpty()) return false;
     }
     FecharEmpresa();
     if (!CodigoMensagem.isEmpty()) return false;

@@ -113,6 +113,7 @@ private:
     bool EmpacotarArquivo(const QString& identificador, double dataPagamento);
     bool ExportarGuias(const QString& pasta, const QString& identificador);
     void CarregarAuxiliares();
+    void CarregarEntradas(int tipo, qint64 inscricao);  // the establishment's calculation inputs
 
     // Records; each returns whether its line was added.
     bool AdicionarLinha(TEscritorRegistro& escritor);
