@@ -1,5 +1,8 @@
 // Times the closing of a large collection: a register of N links in E
-// establishments (distinct registrations), the made-up index tables, every link
+// establishments (distinct registrations of distinct companies: the guia
+// identifier holds the registration's root digits and the second it was made,
+// so guias of one root wait for a fresh second each), the made-up index
+// tables, every link
 // participating. Runs `kdvl-cli collection close` on it as the user would, then
 // writes the same rows the closing wrote with bare literal INSERTs into the
 // register as it was before, and prints the ratio of the two and the closing's
@@ -42,7 +45,7 @@ void Registro(TIbxUtils& db, int n, int empresas) {
         "EXECUTE BLOCK AS DECLARE E INTEGER = 0; BEGIN "
         "  WHILE (E < %1) DO BEGIN "
         "    INSERT INTO SFGTBG02_EMPRESA (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_SIMPLES, NU_INSS, NO_RAZAO_SOCIAL, SG_UF, "
-        "      NU_IBGE, IC_ESTADO_EMPRESA) VALUES (1, 20000000000000 + :E * 10000, 1, 515, 'EMPRESA ' || :E, 'SP', 4711302, 'E'); "
+        "      NU_IBGE, IC_ESTADO_EMPRESA) VALUES (1, 20000000000000 + :E * 1000000, 1, 515, 'EMPRESA ' || :E, 'SP', 4711302, 'E'); "
         "    E = E + 1; "
         "  END "
         "END").arg(empresas));
@@ -51,7 +54,7 @@ void Registro(TIbxUtils& db, int n, int empresas) {
         "DECLARE I INTEGER = 0; DECLARE R DATE; DECLARE P BIGINT; DECLARE C INTEGER; DECLARE A INTEGER; DECLARE X BIGINT; "
         "DECLARE V1 NUMERIC(15,2); DECLARE V2 NUMERIC(15,2); DECLARE V3 NUMERIC(15,2); DECLARE S NUMERIC(15,2); BEGIN "
         "  WHILE (I < %1) DO BEGIN "
-        "    X = 20000000000000 + MOD(I, %2) * 10000; "
+        "    X = 20000000000000 + MOD(I, %2) * 1000000; "
         "    R = DATEADD(-MOD(I * 7, 300) DAY TO DATE '2025-02-03'); "
         "    P = 10000000000 + I; "
         "    C = CASE MOD(I, 10) WHEN 0 THEN 7 WHEN 1 THEN 4 ELSE 1 END; "

@@ -440,31 +440,39 @@ double TCalculo::TotalCalculado() const {
     return static_cast<double>(centavos) / 100.0;
 }
 
+namespace {
+
+// The stored columns of the four parcels, in the order of the statements below.
+struct TColunasGravacao {
+    const char* devida;
+    const char* deposito;
+    const char* jam;
+    const char* multa;
+    const char* contribuicao;
+    const char* multaContribuicao;
+};
+const TColunasGravacao kColunasGravacao[] = {
+    {"DT_DEVIDA_ANTERIOR_RESCISAO", "VR_DEPOSITO_ANTERIOR_RESCISAO", "VR_JAM_ANTERIOR_RESCISAO",
+     "VR_MULTA_ANTERIOR_RESCISAO", "VR_CNTRO_ANTERIOR_RESCISAO", "VR_MULTA_CNTRO_ANTERIOR_RSCSO"},
+    {"DT_DEVIDA_RESCISAO", "VR_DEPOSITO_RESCISAO", "VR_JAM_RESCISAO", "VR_MULTA_RESCISAO", "VR_CNTRO_RESCISAO",
+     "VR_MULTA_CNTRO_RESCISAO"},
+    {"DT_DEVIDA_AVISO_PREVIO", "VR_DEPOSITO_AVISO_PREVIO", "VR_JAM_AVISO_PREVIO", "VR_MULTA_AVISO_PREVIO",
+     "VR_CNTRO_AVISO_PREVIO", "VR_MULTA_CNTRO_AVISO_PREVIO"},
+    {"DT_DEVIDA_MULTA_RESCISORIA", "VR_DEPOSITO_MULTA_RESCISORIA", "VR_JAM_MULTA_RESCISORIA",
+     "VR_MULTA_MULTA_RESCISORIA", "VR_CNTRO_MULTA_RESCISORIA", "VR_MULTA_CNTRO_MULTA_RESCISORIA"},
+};
+
+qint64 CentavosGravados(double valor) { return static_cast<qint64>(std::round(valor * 100.0)); }
+
+}  // namespace
+
 QString TCalculo::ComandoGravacao(const TEntradaCalculo& entrada) const {
-    struct Colunas {
-        const TParcelaCalculo* parcela;
-        const char* devida;
-        const char* deposito;
-        const char* jam;
-        const char* multa;
-        const char* contribuicao;
-        const char* multaContribuicao;
-    };
-    const Colunas colunas[] = {
-        {&ParcelaAnterior, "DT_DEVIDA_ANTERIOR_RESCISAO", "VR_DEPOSITO_ANTERIOR_RESCISAO", "VR_JAM_ANTERIOR_RESCISAO",
-         "VR_MULTA_ANTERIOR_RESCISAO", "VR_CNTRO_ANTERIOR_RESCISAO", "VR_MULTA_CNTRO_ANTERIOR_RSCSO"},
-        {&ParcelaRescisao, "DT_DEVIDA_RESCISAO", "VR_DEPOSITO_RESCISAO", "VR_JAM_RESCISAO", "VR_MULTA_RESCISAO",
-         "VR_CNTRO_RESCISAO", "VR_MULTA_CNTRO_RESCISAO"},
-        {&ParcelaAvisoPrevio, "DT_DEVIDA_AVISO_PREVIO", "VR_DEPOSITO_AVISO_PREVIO", "VR_JAM_AVISO_PREVIO",
-         "VR_MULTA_AVISO_PREVIO", "VR_CNTRO_AVISO_PREVIO", "VR_MULTA_CNTRO_AVISO_PREVIO"},
-        {&ParcelaMultaRescisoria, "DT_DEVIDA_MULTA_RESCISORIA", "VR_DEPOSITO_MULTA_RESCISORIA",
-         "VR_JAM_MULTA_RESCISORIA", "VR_MULTA_MULTA_RESCISORIA", "VR_CNTRO_MULTA_RESCISORIA",
-         "VR_MULTA_CNTRO_MULTA_RESCISORIA"},
-    };
+    const TParcelaCalculo* parcelas[] = {&ParcelaAnterior, &ParcelaRescisao, &ParcelaAvisoPrevio, &ParcelaMultaRescisoria};
     QStringList sets;
     sets << QStringLiteral("VR_JAM_SALDO_RESCISORIO = ") + MoedaSQL(entrada.ValorDissidio > 0 ? 0.0 : JamSaldo);
-    for (const Colunas& c : colunas) {
-        const TParcelaCalculo& p = *c.parcela;
+    for (int i = 0; i < 4; ++i) {
+        const TColunasGravacao& c = kColunasGravacao[i];
+        const TParcelaCalculo& p = *parcelas[i];
         sets << QString::fromLatin1(c.devida) + QStringLiteral(" = ") + DataSQL(p.DataDevida)
              << QString::fromLatin1(c.deposito) + QStringLiteral(" = ") + MoedaSQL(p.Deposito)
              << QString::fromLatin1(c.jam) + QStringLiteral(" = ") + MoedaSQL(p.Jam)
@@ -474,6 +482,43 @@ QString TCalculo::ComandoGravacao(const TEntradaCalculo& entrada) const {
     }
     return QStringLiteral("UPDATE SFGTBG06_INFORMACAO_RESCISAO SET ") + sets.join(QStringLiteral(", ")) +
            QStringLiteral(" WHERE ") + entrada.Chave.Condicao();
+}
+
+QString TCalculo::SqlGravacao() {
+    QStringList sets{QStringLiteral("VR_JAM_SALDO_RESCISORIO = ?")};
+    for (const TColunasGravacao& c : kColunasGravacao)
+        for (const char* coluna : {c.devida, c.deposito, c.jam, c.multa, c.contribuicao, c.multaContribuicao})
+            sets << QString::fromLatin1(coluna) + QStringLiteral(" = ?");
+    return QStringLiteral("UPDATE SFGTBG06_INFORMACAO_RESCISAO SET ") + sets.join(QStringLiteral(", ")) +
+           QStringLiteral(" WHERE NU_TIPO_INSO_EMPRA = ? AND NU_INSCRICAO = ? AND NU_PIS = ? AND NU_CATEGORIA = ? AND "
+                          "DT_ADMISSAO_VINCULO = ?");
+}
+
+double TCalculo::CalcularGravar(const TEntradaCalculo* entrada, TComandoPreparado& gravacao) {
+    if (!entrada) {
+        Limpar();
+        return -1;
+    }
+    if (!CalcularParcelas(*entrada)) return -1;
+    const TParcelaCalculo* parcelas[] = {&ParcelaAnterior, &ParcelaRescisao, &ParcelaAvisoPrevio, &ParcelaMultaRescisoria};
+    int k = 0;
+    gravacao.Centavos(k++, CentavosGravados(entrada->ValorDissidio > 0 ? 0.0 : JamSaldo));
+    for (const TParcelaCalculo* p : parcelas) {
+        // The literal statement refuses a date with no calendar day; so does this one.
+        if (p->DataDevida > DataNula) DataSQL(p->DataDevida);
+        gravacao.Data(k++, p->DataDevida);
+        for (double valor : {p->Deposito, p->Jam, p->Multa, p->Contribuicao, p->MultaContribuicao})
+            gravacao.Centavos(k++, CentavosGravados(valor));
+    }
+    const TChaveVinculo& chave = entrada->Chave;
+    gravacao.Inteiro(k++, chave.Tipo);
+    gravacao.Inteiro(k++, chave.Inscricao);
+    gravacao.Inteiro(k++, chave.Pis);
+    gravacao.Inteiro(k++, chave.Categoria);
+    gravacao.Data(k++, chave.Admissao);
+    if (gravacao.Executar() == 0)
+        throw ENegocio(QStringLiteral("Dados de rescisão do vínculo %1 não encontrados.").arg(chave.Texto()));
+    return TotalCalculado();
 }
 
 double TCalculo::CalcularGravar(const TEntradaCalculo* entrada) {

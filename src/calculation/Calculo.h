@@ -46,6 +46,8 @@ struct TParcelaCalculo {
     bool Calculada = false;
 };
 
+class TComandoPreparado;
+
 class TCalculo {
 public:
     // Keeps the business-day calendar and the index cache of the run alive while
@@ -102,6 +104,10 @@ public:
     double CalcularGravar(TVinculo& vinculo);
     // The UPDATE that CalcularGravar runs for the last calculation.
     QString ComandoGravacao(const TEntradaCalculo& entrada) const;
+    // The same as CalcularGravar, storing through `gravacao`: a statement of
+    // SqlGravacao() that a caller storing many links prepares once.
+    double CalcularGravar(const TEntradaCalculo* entrada, TComandoPreparado& gravacao);
+    static QString SqlGravacao();
 
     // 475 and not computed when any value of the parcel is negative.
     bool ValidarParcela(TParcelaCalculo& parcela);

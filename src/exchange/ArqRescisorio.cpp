@@ -8,9 +8,11 @@
 #include "core/Mensagens.h"
 #include "core/Sistema.h"
 #include "core/Utilitarios.h"
+#include "core/Win1252.h"
 #include "exchange/IdentificadorArquivo.h"
 #include "exchange/LeiauteGuia.h"
 #include "exchange/Registro.h"
+#include "guias/GuiaTrabalhador.h"
 #include "register/ChaveVinculo.h"
 #include "register/Rescisao.h"
 #include "register/Trabalhador.h"
@@ -27,6 +29,7 @@ namespace {
 
 const QString kErroBancoDados = QStringLiteral("0144");
 const QString kErroEnvelope = QStringLiteral("0491");
+const QString kErroConteudo = QStringLiteral("0489");
 
 qint64 Cent(double valor) { return std::llround(valor * 100.0); }
 
@@ -43,6 +46,10 @@ QString SimNaoOuN(const QString& texto) {
 
 // The digits of a text kept for a numeric field; blank gives zeros.
 QString Digitos(const QString& texto) { return texto.trimmed(); }
+
+QString ChaveGuiaPendente(qint64 pis, double admissao, int categoria) {
+    return QStringLiteral("%1:%2:%3").arg(pis).arg(static_cast<qint64>(std::floor(admissao))).arg(categoria);
+}
 
 QString ChaveTexto(int tipo, qint64 inscricao, qint64 pis, int categoria, double admissao) {
     return TChaveVinculo{tipo, inscricao, pis, categoria, admissao}.Texto();
@@ -129,14 +136,14 @@ void TArqRescisorio::Inconsistencia(int mensagem, const QString& registro, TVinc
     const QString tipoResp = QString::number(responsavel_.TipoInscricao);
     if (!v) {
         IncluirInconsistencia(conteudo, registro, {}, {}, {}, {}, {}, {}, {}, responsavel_.RazaoSocial,
-                              responsavel_.Inscricao, tipoResp, mensagem, Linhas.size() + 1);
+                              responsavel_.Inscricao, tipoResp, mensagem, linhasGravadas_ + Linhas.size() + 1);
         return;
     }
     const QString admissao = v->DataAdmissao > 0 ? QDateDeData(v->DataAdmissao).toString(QStringLiteral("ddMMyyyy")) : QString();
     IncluirInconsistencia(conteudo, registro, v->Trabalhador().Nome, admissao, QString::number(v->Categoria),
                           QString::number(v->Pis).rightJustified(11, u'0'), empresa_.RazaoSocial,
                           QString::number(v->Inscricao), QString::number(v->TipoInscricao), responsavel_.RazaoSocial,
-                          responsavel_.Inscricao, tipoResp, mensagem, Linhas.size() + 1);
+                          responsavel_.Inscricao, tipoResp, mensagem, linhasGravadas_ + Linhas.size() + 1);
 }
 
 void TArqRescisorio::Avancar() {
@@ -149,6 +156,8 @@ bool TArqRescisorio::Processar() {
     CodigoMensagem.clear();
     ValoresMensagem.clear();
     Linhas.clear();
+    linhasGravadas_ = 0;
+    primeiraEmpresa_.clear();
     IdentificadorArquivo.clear();
     QuantidadeEmpresas = QuantidadeTrabalhadores = 0;
     LinhaCodigoBarras.clear();
@@ -189,6 +198,7 @@ bool TArqRescisorio::Processar() {
         if (CodigoMensagem.isEmpty()) CodigoMensagem = kErroBancoDados;
         ok = false;
     }
+    saida_.reset();  // closed before its folder may go
     if (!ok) {
         if (propria && Conexao->EmTransacao()) {
             try {
@@ -205,6 +215,14 @@ bool TArqRescisorio::Processar() {
     ComandoSQL = nullptr;
     comando_.reset();
     calculo_.reset();
+    gravacaoCalculo_.reset();
+    inclusaoOcorrencia_.reset();
+    saida_.reset();
+    inclusaoGuia_.reset();
+    inclusaoEnvio_.reset();
+    guiasPendentes_.clear();
+    rescisoes_.reset();
+    trabalhadores_.reset();
     guia_.reset();
     protocolo_.reset();
     entradasCalculo_.clear();
@@ -263,14 +281,21 @@ void TArqRescisorio::DesfazerEnvelope() {
     pastaTrabalho_.reset();
 }
 
-void TArqRescisorio::CarregarAuxiliares() {
-    const QString participantes = QStringLiteral("VINC.IC_ESTADO_MOVIMENTO = 1");
-    entradasCalculo_ = CarregarEntradasCalculo(participantes);
+void TArqRescisorio::CarregarEntradas(int tipo, qint64 inscricao) {
+    entradas_.clear();
+    entradasCalculo_ = CarregarEntradasCalculo(
+        QStringLiteral("VINC.IC_ESTADO_MOVIMENTO = 1 AND VINC.NU_TIPO_INSO_EMPRA = %1 AND VINC.NU_INSCRICAO = %2")
+            .arg(tipo)
+            .arg(inscricao));
     for (size_t i = 0; i < entradasCalculo_.size(); ++i) {
         TEntradaCalculo& e = entradasCalculo_[i];
         e.DataPagamento = dataPagamento_;
         entradas_.insert(e.Chave.Texto(), static_cast<int>(i));
     }
+}
+
+void TArqRescisorio::CarregarAuxiliares() {
+    const QString participantes = QStringLiteral("VINC.IC_ESTADO_MOVIMENTO = 1");
 
     auto alt = Conexao->Consultar(
         QStringLiteral("SELECT DISTINCT A.NU_TIPO_INSO_EMPRA, A.NU_INSCRICAO, A.NU_PIS, A.NU_CATEGORIA, A.DT_ADMISSAO_VINCULO "
@@ -310,12 +335,23 @@ bool TArqRescisorio::Gerar() {
         return false;
     }
 
-    TVinculo vinculo;
-    if (!vinculo.ListarParticipantes(true)) {
-        CodigoMensagem = vinculo.CodigoMensagem;
-        return false;
+    // The establishments of the movement; each one's links are read when its turn comes.
+    struct TEstabelecimento {
+        int Tipo;
+        qint64 Inscricao;
+    };
+    std::vector<TEstabelecimento> estabelecimentos;
+    int quantidade = 0;
+    {
+        auto ds = Conexao->Consultar(QStringLiteral(
+            "SELECT NU_TIPO_INSO_EMPRA, NU_INSCRICAO, COUNT(*) FROM SFGTBG04_VINCULO_EMPREGATICIO "
+            "WHERE IC_ESTADO_MOVIMENTO = 1 GROUP BY NU_TIPO_INSO_EMPRA, NU_INSCRICAO ORDER BY NU_TIPO_INSO_EMPRA, NU_INSCRICAO"));
+        for (int i = 0; i < ds->Quantidade(); ++i) {
+            if (i == 0) ds->Primeiro(); else ds->Proximo();
+            estabelecimentos.push_back({ds->Campo(0).Inteiro(), ds->Campo(1).Inteiro64()});
+            quantidade += ds->Campo(2).Inteiro();
+        }
     }
-    const int quantidade = vinculo.Quantidade();
     if (quantidade == 0) {
         CodigoMensagem = QStringLiteral("0108");
         return false;
@@ -324,6 +360,9 @@ bool TArqRescisorio::Gerar() {
 
     calculo_ = std::make_unique<TCalculo>();
     calculo_->ComandoSQL = comando_.get();
+    gravacaoCalculo_ = std::make_unique<TComandoPreparado>(*Conexao, TCalculo::SqlGravacao());
+    inclusaoGuia_ = std::make_unique<TComandoPreparado>(*Conexao, TGuiaTrabalhador::SqlInclusao());
+    inclusaoEnvio_ = std::make_unique<TComandoPreparado>(*Conexao, TProtocolo::SqlEnvioEmpregado());
     protocolo_ = std::make_unique<TProtocolo>();
     guia_ = std::make_unique<TArqGuia>();
     guia_->TipoArquivo = iaFechamento;
@@ -341,41 +380,53 @@ bool TArqRescisorio::Gerar() {
         CodigoMensagem = kErroBancoDados;
         return false;
     }
+    // The file's lines go out establishment by establishment (DescarregarLinhas).
+    saida_ = std::make_unique<QFile>(QDir(pastaTrabalho_->path()).filePath(kNomeArquivoRescisorio));
+    if (!saida_->open(QIODevice::WriteOnly)) {
+        CodigoMensagem = kErroConteudo;
+        return false;
+    }
+    inclusaoOcorrencia_ = std::make_unique<TComandoPreparado>(
+        *Conexao, QStringLiteral("INSERT INTO SFGTBG14_OCORRENCIA_GUIA (NU_IDENTIFICADOR_ARQUIVO, NU_LINHA, "
+                                 "DE_LINHA_ARQUIVO) VALUES (?, ?, ?)"));
+    inclusaoOcorrencia_->Texto(0, IdentificadorArquivo);
     Avancar();
 
     tipoEmpresa_ = -1;
     inscricaoEmpresa_ = -1;
     linhaEmpresa_ = -1;
     totaisEmpresa_ = {};
-    for (int i = 0; i < quantidade; ++i) {
-        if (i > 0) vinculo.Proximo();
-        if (Cancelado()) return false;
-        if (vinculo.TipoInscricao != tipoEmpresa_ || vinculo.Inscricao != inscricaoEmpresa_) {
-            if (linhaEmpresa_ >= 0) FecharEmpresa();
-            if (!CodigoMensagem.isEmpty()) return false;
-            GerarEmpresa(vinculo);
+    for (const TEstabelecimento& estabelecimento : estabelecimentos) {
+        TVinculo vinculo;
+        if (!vinculo.ListarParticipantes(false, estabelecimento.Tipo, estabelecimento.Inscricao)) {
+            CodigoMensagem = vinculo.CodigoMensagem.isEmpty() ? kErroBancoDados : vinculo.CodigoMensagem;
+            return false;
+        }
+        CarregarEntradas(estabelecimento.Tipo, estabelecimento.Inscricao);
+        for (vinculo.Primeiro(); !vinculo.Fim(); vinculo.Proximo()) {
+            if (Cancelado()) return false;
+            if (vinculo.TipoInscricao != tipoEmpresa_ || vinculo.Inscricao != inscricaoEmpresa_) {
+                if (linhaEmpresa_ >= 0) FecharEmpresa();
+                if (!CodigoMensagem.isEmpty() || !DescarregarLinhas()) return false;
+                GerarEmpresa(vinculo);
+                if (!CodigoMensagem.isEmpty()) return false;
+            }
+            if (GerarTrabalhador(vinculo) && GerarValores(vinculo)) GerarCompetencias(vinculo);
+            Avancar();
             if (!CodigoMensagem.isEmpty()) return false;
         }
-        if (GerarTrabalhador(vinculo) && GerarValores(vinculo)) GerarCompetencias(vinculo);
-        Avancar();
-        if (!CodigoMensagem.isEmpty()) return false;
     }
     FecharEmpresa();
     if (!CodigoMensagem.isEmpty()) return false;
     GerarTotalArquivo();
-    if (!CodigoMensagem.isEmpty()) return false;
+    if (!CodigoMensagem.isEmpty() || !DescarregarLinhas()) return false;
+    if (!saida_->flush()) {
+        CodigoMensagem = kErroConteudo;
+        return false;
+    }
+    saida_->close();
 
     protocolo_->TotalizarEnvioEmpresas();
-    {
-        TComandoPreparado ocorrencia(*Conexao, QStringLiteral("INSERT INTO SFGTBG14_OCORRENCIA_GUIA (NU_IDENTIFICADOR_ARQUIVO, "
-                                                              "NU_LINHA, DE_LINHA_ARQUIVO) VALUES (?, ?, ?)"));
-        ocorrencia.Texto(0, IdentificadorArquivo);
-        for (int i = 0; i < Linhas.size(); ++i) {
-            ocorrencia.Inteiro(1, i + 1);
-            ocorrencia.Texto(2, Linhas[i]);
-            ocorrencia.Executar();
-        }
-    }
     if (Progresso) Progresso->MarcarEtapa(5);
     if (Cancelado()) return false;
     if (!protocolo_->OcorrenciaGuiaCompleta(IdentificadorArquivo)) {
@@ -385,10 +436,27 @@ bool TArqRescisorio::Gerar() {
     return EmpacotarArquivo(IdentificadorArquivo, dataPagamento_);
 }
 
+bool TArqRescisorio::DescarregarLinhas() {
+    // The lines so far (the header, a closed establishment, the trailer) to the
+    // file and to the stored file lines: memory holds one establishment only.
+    for (const QString& linha : Linhas) {
+        inclusaoOcorrencia_->Inteiro(1, ++linhasGravadas_);
+        inclusaoOcorrencia_->Texto(2, linha);
+        inclusaoOcorrencia_->Executar();
+        const QByteArray bytes = CodificarWin1252(linha) + "\r\n";
+        if (saida_->write(bytes) != bytes.size()) {
+            CodigoMensagem = kErroConteudo;
+            return false;
+        }
+    }
+    Linhas.clear();
+    return true;
+}
+
 // ---- Records ---------------------------------------------------------------------
 
 bool TArqRescisorio::AdicionarLinha(TEscritorRegistro& escritor) {
-    escritor.Numero(kCampoSequencia, Linhas.size() + 1);
+    escritor.Numero(kCampoSequencia, linhasGravadas_ + Linhas.size() + 1);
     const QString& linha = escritor.Linha();
     if (linha.size() != kTamanhoRegistroGuia) {
         Inconsistencia(377, QStringLiteral("00"), nullptr, linha.left(70));
@@ -468,11 +536,60 @@ void TArqRescisorio::GerarEmpresa(TVinculo& v) {
     linhaEmpresa_ = Linhas.size() - 1;
     LerNaGuia();
     guia_->CarregarGuiaEmpresa();  // stored with the placeholder line until the establishment is closed
+    CarregarGuiasPendentes(guia_->GuiaEmpresa.CodigoBarras);
+    rescisoes_ = std::make_unique<TRescisao>();
+    if (!rescisoes_->ListarParticipantes(m.TipoInscricao, m.InscricaoNumero())) rescisoes_.reset();
+    trabalhadores_ = std::make_unique<TTrabalhador>();
+    if (!trabalhadores_->ListarParticipantes(m.TipoInscricao, m.InscricaoNumero())) trabalhadores_.reset();
     if (!guia_->GuiaEmpresa.Gravar())
         throw ENegocio(QStringLiteral("Não foi possível gravar a guia do estabelecimento %1").arg(m.Inscricao));
     if (!protocolo_->IncluirEnvioEmpresa(IdentificadorArquivo, m.TipoInscricao, dataPagamento_, QString(), 0,
                                          m.RazaoSocial, QString::number(m.InscricaoNumero())))
         throw ENegocio(QStringLiteral("Não foi possível registrar o estabelecimento %1").arg(m.Inscricao));
+}
+
+void TArqRescisorio::CarregarGuiasPendentes(const QString& codigoBarras) {
+    // Normally none: the lines of the establishments before were given their
+    // barcode when each was closed.
+    guiasPendentes_.clear();
+    auto ds = Conexao->Consultar(QStringLiteral("SELECT NU_PIS_GUIA, DT_ADMISSAO_GUIA, NU_CATEGORIA_GUIA FROM "
+                                                "SFGTBG09_GUIA_INDIVIDUAL WHERE CO_BARRAS = ") +
+                                 TextoSQL(codigoBarras.trimmed()));
+    for (int i = 0; i < ds->Quantidade(); ++i) {
+        if (i == 0) ds->Primeiro(); else ds->Proximo();
+        guiasPendentes_.insert(ChaveGuiaPendente(ds->Campo(0).Inteiro64(), ds->Campo(1).Data(), ds->Campo(2).Inteiro()));
+    }
+}
+
+namespace {
+
+// The row's key (PIS, admission, category) against the link's, in the links' order.
+int CompararChave(qint64 pis, double admissao, int categoria, const TVinculo& v) {
+    if (pis != v.Pis) return pis < v.Pis ? -1 : 1;
+    if (admissao != v.DataAdmissao) return admissao < v.DataAdmissao ? -1 : 1;
+    if (categoria != v.Categoria) return categoria < v.Categoria ? -1 : 1;
+    return 0;
+}
+
+}  // namespace
+
+TRescisao& TArqRescisorio::RescisaoDe(TVinculo& v) {
+    for (TRescisao* r = rescisoes_.get(); r && !r->Fim(); r->Proximo()) {
+        const int c = CompararChave(r->Pis, r->DataAdmissao, r->Categoria, v);
+        if (c == 0) return *r;
+        if (c > 0) break;
+    }
+    return v.Rescisao();
+}
+
+TTrabalhador& TArqRescisorio::TrabalhadorDe(TVinculo& v) {
+    for (TTrabalhador* t = trabalhadores_.get(); t && !t->Fim(); t->Proximo()) {
+        const TVinculo& dele = t->Vinculo();
+        const int c = CompararChave(dele.Pis, dele.DataAdmissao, dele.Categoria, v);
+        if (c == 0) return *t;
+        if (c > 0) break;
+    }
+    return v.Trabalhador();
 }
 
 void TArqRescisorio::ChaveTrabalhador(TEscritorRegistro& e, TVinculo& v) const {
@@ -501,19 +618,19 @@ bool TArqRescisorio::GerarTrabalhador(TVinculo& v) {
     const QString chave = v.Chave().Texto();
     const int indice = entradas_.value(chave, -1);
     TCalculo& c = *calculo_;
-    const double total = indice >= 0 ? c.CalcularGravar(&entradasCalculo_[static_cast<size_t>(indice)]) : -1;
+    const double total = indice >= 0 ? c.CalcularGravar(&entradasCalculo_[static_cast<size_t>(indice)], *gravacaoCalculo_) : -1;
     if (!c.Calculado() || total < 0) {
         Inconsistencia(422, QStringLiteral("40"), &v);
         return false;
     }
-    TRescisao& res = v.Rescisao();
+    TRescisao& res = RescisaoDe(v);
     const double baseSaldo = c.ParcelaMultaRescisoria.BaseMulta;
     if (baseSaldo > 0 && SaldoMinimo(res, v.Categoria, v.DataMovimentacao) > baseSaldo) {
         Inconsistencia(449, QStringLiteral("40"), &v);
         return false;
     }
 
-    TTrabalhador& t = v.Trabalhador();
+    TTrabalhador& t = TrabalhadorDe(v);
     TTotaisRescisorio& w = valoresTrabalhador_;
     const qint64 anterior = Cent(res.RemuneracaoAnterior), rescisao = Cent(res.RemuneracaoRescisao),
                  aviso = Cent(res.AvisoPrevioIndenizado);
@@ -587,10 +704,9 @@ bool TArqRescisorio::GerarTrabalhador(TVinculo& v) {
 
     LerNaGuia();
     guia_->CarregarGuiaTrabalhador();
-    if (!protocolo_->IncluirEnvioEmpregado(IdentificadorArquivo, v.TipoInscricao, static_cast<double>(w.Guia) / 100.0,
-                                           v.CodigoMovimentacao, DataOuNula(v.DataMovimentacao), t.Nome,
-                                           QString::number(v.Pis), QString::number(v.Inscricao), v.Categoria,
-                                           v.DataAdmissao))
+    if (!protocolo_->IncluirEnvioEmpregado(*inclusaoEnvio_, IdentificadorArquivo, v.TipoInscricao, w.Guia,
+                                           v.CodigoMovimentacao, DataOuNula(v.DataMovimentacao), t.Nome, v.Pis,
+                                           v.Inscricao, v.Categoria, v.DataAdmissao))
         throw ENegocio(QStringLiteral("Não foi possível registrar o trabalhador %1").arg(v.Pis));
     return true;
 }
@@ -617,7 +733,10 @@ bool TArqRescisorio::GerarValores(TVinculo& v) {
 
     LerNaGuia();
     guia_->CarregarValores();
-    if (!guia_->GuiaTrabalhador.Gravar())
+    TGuiaTrabalhador& g = guia_->GuiaTrabalhador;
+    const bool nova = !guiasPendentes_.contains(ChaveGuiaPendente(g.Trabalhador().PisNumero(), g.Vinculo().DataAdmissao,
+                                                                  g.Vinculo().Categoria));
+    if (!(nova ? g.Incluir(*inclusaoGuia_) : g.Gravar()))
         throw ENegocio(QStringLiteral("Não foi possível gravar a guia do trabalhador %1").arg(v.Pis));
     return true;
 }
@@ -708,6 +827,7 @@ void TArqRescisorio::FecharEmpresa() {
                                          QString::number(inscricaoEmpresa_)))
         throw ENegocio(QStringLiteral("Não foi possível registrar o código de barras do estabelecimento"));
     LinhaCodigoBarras = linhaDigitavel;
+    if (QuantidadeEmpresas == 0) primeiraEmpresa_ = linha;
     TotaisArquivo.Somar(totaisEmpresa_);
     ++QuantidadeEmpresas;
     totaisEmpresa_ = {};
@@ -770,17 +890,17 @@ bool TArqRescisorio::EmpacotarArquivo(const QString& identificador, double dataP
     };
     if (QuantidadeEmpresas == 1) {
         // The one establishment: the key of the first record 10.
-        const TLeitorRegistro r(LeiauteGuiaEmpresa(), Linhas.value(1));
+        const TLeitorRegistro r(LeiauteGuiaEmpresa(), primeiraEmpresa_);
         campos.append({QStringLiteral("tpinscempresa"), r.Texto(QStringLiteral("TipoInscricao"))});
         campos.append({QStringLiteral("inscempresa"), r.Texto(QStringLiteral("Inscricao"))});
     }
     CamposSelo = campos;
 
-    bool ok = GravarLinhas(QDir(pasta).filePath(kNomeArquivoRescisorio), Linhas) && ExportarGuias(pasta, identificador);
+    bool ok = ExportarGuias(pasta, identificador);
     if (!ok) {
         QFile::remove(QDir(pasta).filePath(kNomeArquivoRescisorio));
         QFile::remove(QDir(pasta).filePath(kNomeExportacaoGuias));
-        CodigoMensagem = QStringLiteral("0489");
+        CodigoMensagem = kErroConteudo;
         return false;
     }
     if (Cancelado()) return false;

@@ -18,6 +18,7 @@
 #include "register/Responsavel.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
@@ -29,7 +30,9 @@ namespace kdvl {
 
 class TCalculo;
 class TComando;
+class TComandoPreparado;
 class TRescisao;
+class TTrabalhador;
 class TEscritorRegistro;
 class TVinculo;
 struct TEntradaCalculo;
@@ -117,6 +120,7 @@ private:
     bool EmpacotarArquivo(const QString& identificador, double dataPagamento);
     bool ExportarGuias(const QString& pasta, const QString& identificador);
     void CarregarAuxiliares();
+    void CarregarEntradas(int tipo, qint64 inscricao);  // the establishment's calculation inputs
 
     // Records; each returns whether its line was added.
     bool AdicionarLinha(TEscritorRegistro& escritor);
@@ -127,6 +131,12 @@ private:
     bool GerarValores(TVinculo& vinculo);
     void GerarCompetencias(TVinculo& vinculo);
     void FecharEmpresa();
+    void CarregarGuiasPendentes(const QString& codigoBarras);
+    bool DescarregarLinhas();
+    // The link's termination data and worker: the establishment's rows, or the
+    // link's own when they hold none for it.
+    TRescisao& RescisaoDe(TVinculo& vinculo);
+    TTrabalhador& TrabalhadorDe(TVinculo& vinculo);
     void GerarTotalEmpresa();
     void GerarTotalArquivo();
     void ChaveTrabalhador(TEscritorRegistro& e, TVinculo& vinculo) const;
@@ -146,6 +156,19 @@ private:
     std::unique_ptr<TProtocolo> protocolo_;
     std::unique_ptr<TArqGuia> guia_;
     std::unique_ptr<TComando> comando_;
+    // Statements of every link, prepared once per run.
+    std::unique_ptr<TComandoPreparado> gravacaoCalculo_, inclusaoGuia_, inclusaoEnvio_, inclusaoOcorrencia_;
+    // The content file being written and the lines already in it.
+    std::unique_ptr<QFile> saida_;
+    int linhasGravadas_ = 0;
+    QString primeiraEmpresa_;  // the first record 10, complete
+    // Worker lines left with the placeholder barcode before the establishment
+    // began (keys pis:admission:category): those are updated, not inserted.
+    QSet<QString> guiasPendentes_;
+    // The termination data and workers of the establishment's links, read in
+    // one query each and walked in the links' order.
+    std::unique_ptr<TRescisao> rescisoes_;
+    std::unique_ptr<TTrabalhador> trabalhadores_;
     QHash<QString, int> entradas_;  // link key text -> index in entradasCalculo_
     std::vector<TEntradaCalculo> entradasCalculo_;
     QSet<QString> alteracoes406_;   // link key texts with a register change of type 406

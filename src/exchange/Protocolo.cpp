@@ -248,6 +248,39 @@ bool TProtocolo::IncluirEnvioEmpregado(const QString& identificador, int tipoIns
     }
 }
 
+QString TProtocolo::SqlEnvioEmpregado() {
+    return QStringLiteral("INSERT INTO SFGTBG16_ENVIO_EMPREGADO (NU_IDENTIFICADOR_ARQUIVO, NU_TIPO_INSCRICAO_ENVIO, "
+                          "NU_INSCRICAO_ENVIO, NU_PIS_ENVIO, NU_CATEGORIA_ENVIO, DT_ADMISSAO_ENVIO, NO_EMPREGADO, "
+                          "VR_TOTAL_RECOLHIDO, CO_MOVIMENTACAO, DT_MOVIMENTACAO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+}
+
+bool TProtocolo::IncluirEnvioEmpregado(TComandoPreparado& inclusao, const QString& identificador, int tipoInscricao,
+                                       qint64 totalCentavos, const QString& codigoMovimentacao, double dataMovimentacao,
+                                       const QString& nomeEmpregado, qint64 pis, qint64 inscricao, int categoria,
+                                       double dataAdmissao) {
+    try {
+        // What the literal statement leaves out (blank texts, zero total, no date) is NULL.
+        for (double d : {dataAdmissao, dataMovimentacao})
+            if (d > DataNula) DataSQL(d);  // refuses a date with no calendar day
+        inclusao.TextoOuNulo(0, identificador);
+        inclusao.Inteiro(1, tipoInscricao);
+        inclusao.Inteiro(2, inscricao);
+        inclusao.Inteiro(3, pis);
+        inclusao.Inteiro(4, categoria);
+        inclusao.Data(5, dataAdmissao);
+        inclusao.TextoOuNulo(6, nomeEmpregado);
+        if (totalCentavos != 0) inclusao.Centavos(7, totalCentavos);
+        else inclusao.Nulo(7);
+        inclusao.TextoOuNulo(8, codigoMovimentacao);
+        inclusao.Data(9, dataMovimentacao);
+        inclusao.Executar();
+        return true;
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        return false;
+    }
+}
+
 std::unique_ptr<TConjuntoDados> TProtocolo::ConsultarEnvioEmpresas(const QString& identificador) {
     return Conexao->Consultar(
         QStringLiteral("SELECT NU_TIPO_INSCRICAO_ENVIO, NU_INSCRICAO_ENVIO, NO_RAZAO_SOCIAL, VR_TOTAL_RECOLHIDO, "

@@ -59,6 +59,13 @@ public:
     bool IncluirEnvioEmpregado(const QString& identificador, int tipoInscricao, double valorTotal,
                                const QString& codigoMovimentacao, double dataMovimentacao, const QString& nomeEmpregado,
                                const QString& pis, const QString& inscricao, int categoria, double dataAdmissao);
+    // The same row through `inclusao`, a statement of SqlEnvioEmpregado() that
+    // a writer of many rows prepares once. Money in cents.
+    bool IncluirEnvioEmpregado(TComandoPreparado& inclusao, const QString& identificador, int tipoInscricao,
+                               qint64 totalCentavos, const QString& codigoMovimentacao, double dataMovimentacao,
+                               const QString& nomeEmpregado, qint64 pis, qint64 inscricao, int categoria,
+                               double dataAdmissao);
+    static QString SqlEnvioEmpregado();
 
     // The caller owns the result. Database errors reach the caller.
     std::unique_ptr<TConjuntoDados> ConsultarEnvioEmpresas(const QString& identificador);

@@ -1,10 +1,12 @@
 #include "guias/GuiaTrabalhador.h"
 
+#include "core/DBUtils.h"
 #include "core/LiteraisSQL.h"
 #include "core/LogErro.h"
 #include "guias/ConsultaEmPartes.h"
 
 #include <QSet>
+#include <cmath>
 
 namespace kdvl {
 namespace {
@@ -209,6 +211,57 @@ bool TGuiaTrabalhador::Gravar() {
                   CondicaoChave(QString());
         }
         Conexao->Executar(sql);
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        CodigoMensagem = kErroBanco;
+    }
+    return CodigoMensagem.isEmpty();
+}
+
+QString TGuiaTrabalhador::SqlInclusao() {
+    return QStringLiteral("INSERT INTO SFGTBG09_GUIA_INDIVIDUAL (") + Colunas().join(QStringLiteral(", ")) +
+           QStringLiteral(") VALUES (") + QStringList(Colunas().size(), QStringLiteral("?")).join(u',') + u')';
+}
+
+bool TGuiaTrabalhador::Incluir(TComandoPreparado& inclusao) {
+    CodigoMensagem.clear();
+    CodigoBarras = CodigoBarras.trimmed();
+    if (CodigoBarras.isEmpty()) {
+        CodigoMensagem = kSemCodigoBarras;
+        return false;
+    }
+    TVinculo& v = Vinculo();
+    TTrabalhador& t = Trabalhador();
+    TRescisao& r = Rescisao();
+    try {
+        // The values Gravar writes as literals: blank texts and zero codes are NULL.
+        int k = 0;
+        const auto data = [&](double d) {
+            if (d > DataNula) DataSQL(d);  // refuses a date with no calendar day, as the literal does
+            inclusao.Data(k++, d);
+        };
+        const auto inteiro = [&](qint64 n) {
+            if (n == 0) inclusao.Nulo(k++);
+            else inclusao.Inteiro(k++, n);
+        };
+        inclusao.Texto(k++, CodigoBarras);
+        inclusao.Inteiro(k++, t.PisNumero());
+        data(v.DataAdmissao);
+        inclusao.Inteiro(k++, v.Categoria);
+        inclusao.TextoOuNulo(k++, t.Nome);
+        data(v.DataOpcao);
+        data(v.DataMovimentacao);
+        inclusao.TextoOuNulo(k++, v.CodigoMovimentacao);
+        inteiro(v.AvisoPrevio);
+        data(r.DataDissidio);
+        data(t.DataNascimento);
+        inclusao.TextoOuNulo(k++, t.Ctps);
+        inclusao.TextoOuNulo(k++, t.SerieCtps);
+        inteiro(v.TipoInscricaoTomador);
+        inteiro(v.InscricaoTomador);
+        for (double* d : Remuneracoes(r)) inclusao.Centavos(k++, static_cast<qint64>(std::round(*d * 100.0)));
+        for (double* d : ValoresGuia(r)) inclusao.Centavos(k++, static_cast<qint64>(std::round(*d * 100.0)));
+        inclusao.Executar();
     } catch (const std::exception& e) {
         RegistrarErroTecnico(e);
         CodigoMensagem = kErroBanco;

@@ -30,6 +30,8 @@ struct TChaveGuiaTrabalhador {
     int Categoria = 0;
 };
 
+class TComandoPreparado;
+
 class TGuiaTrabalhador : public TNegocio {
 public:
     TGuiaTrabalhador();
@@ -50,6 +52,10 @@ public:
     bool CarregarPorGuia(const std::vector<TChaveGuiaTrabalhador>& chaves = {}, const QString& colunaOrdem = QString());
     // Insert, or update of the line with the same key. An empty line fails (0533).
     bool Gravar();
+    // Insert only, through `inclusao`: a statement of SqlInclusao() that a
+    // writer of many new lines prepares once. An empty line fails (0533).
+    bool Incluir(TComandoPreparado& inclusao);
+    static QString SqlInclusao();
 
     static const QStringList& Colunas();
 

@@ -122,6 +122,17 @@ bool TRescisao::Carregar(int tipo, int categoria, double admissao, qint64 pis, q
                            TChaveVinculo{tipo, inscricao, pis, categoria, admissao}.Condicao(QStringLiteral("RESC.")));
 }
 
+bool TRescisao::ListarParticipantes(int tipo, qint64 inscricao) {
+    LimparPropriedades();
+    return ConsultarPadrao(Campos + Tabelas + QStringLiteral("JOIN SFGTBG04_VINCULO_EMPREGATICIO VINC ON ") +
+                           JuncaoVinculo(QStringLiteral("RESC."), QStringLiteral("VINC.")) +
+                           QStringLiteral(" WHERE RESC.NU_TIPO_INSO_EMPRA = %1 AND RESC.NU_INSCRICAO = %2 AND "
+                                          "VINC.IC_ESTADO_MOVIMENTO = 1 "
+                                          "ORDER BY RESC.NU_PIS, RESC.DT_ADMISSAO_VINCULO, RESC.NU_CATEGORIA")
+                               .arg(tipo)
+                               .arg(inscricao));
+}
+
 TAliquotaVigente TRescisao::AliquotaVigente(bool remuneracaoMinima, double data) {
     const TAliquotaCadastro a = TReferenciasBanco(Conexao).AliquotaVigente(CategoriaRegras(), data, remuneracaoMinima);
     return {a.Minimo, a.Aliquota};

@@ -63,6 +63,9 @@ public:
     TVinculo& Vinculo();
 
     bool Carregar(int tipo, int categoria, double admissao, qint64 pis, qint64 inscricao);
+    // The rows of the links of one establishment in the collection movement,
+    // ordered by PIS, admission and category (the order of its links).
+    bool ListarParticipantes(int tipo, qint64 inscricao);
 
     // The rate of the link's category in force in the month of `data` (the row
     // with the latest start month not after it) and its minimum pay

@@ -102,6 +102,14 @@ bool TTrabalhador::Carregar(int tipo, qint64 inscricao, qint64 pis, int categori
                      QStringLiteral("ORDER BY EMPREGADO.NO_EMPREGADO, EMPREGADO.NU_PIS"));
 }
 
+bool TTrabalhador::ListarParticipantes(int tipo, qint64 inscricao) {
+    return Consultar(QStringLiteral("WHERE VINCULO.NU_TIPO_INSO_EMPRA = %1 AND VINCULO.NU_INSCRICAO = %2 AND "
+                                    "VINCULO.IC_ESTADO_MOVIMENTO = 1")
+                         .arg(tipo)
+                         .arg(inscricao),
+                     QStringLiteral("ORDER BY VINCULO.NU_PIS, VINCULO.DT_ADMISSAO_VINCULO, VINCULO.NU_CATEGORIA"));
+}
+
 bool TTrabalhador::CarregarPorPis(qint64 pis) {
     return Consultar(QStringLiteral("WHERE EMPREGADO.NU_PIS = %1").arg(pis),
                      QStringLiteral("ORDER BY VINCULO.NU_TIPO_INSO_EMPRA, VINCULO.NU_INSCRICAO, VINCULO.DT_ADMISSAO_VINCULO, "

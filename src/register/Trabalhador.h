@@ -38,6 +38,9 @@ public:
     // By link key; conditions only for the values given (type and registration
     // > 0, PIS > 0, category > 0, admission a date), ordered by name and PIS.
     bool Carregar(int tipo, qint64 inscricao, qint64 pis = 0, int categoria = 0, double admissao = DataNula);
+    // The workers of the links of one establishment in the collection
+    // movement, ordered by PIS, admission and category (the order of its links).
+    bool ListarParticipantes(int tipo, qint64 inscricao);
     bool CarregarPorPis(qint64 pis);
     bool CarregarTodos();
     // NO_EMPREGADO LIKE '%texto%'.

@@ -401,6 +401,28 @@ TEST_F(Rescisorio_, AFailedRunLeavesTheRegisterAsItWas) {
     }
 }
 
+// A worker line an older run left with the placeholder barcode is rewritten
+// and joins the new guia, once; the other workers' lines are new.
+TEST_F(Rescisorio_, AWorkerLineLeftWithThePlaceholderIsRewrittenNotDoubled) {
+    ExecutarScript(Db(), kFixtures + QStringLiteral("dois-estabelecimentos/cadastro.sql"));
+    const QString provisoria = GerarLinhaDigitavel(LeiauteGuiaEmpresa().Localizar(QStringLiteral("CodigoBarras")).Fixo);
+    Db().Executar(QStringLiteral("INSERT INTO SFGTBG09_GUIA_INDIVIDUAL (CO_BARRAS, NU_PIS_GUIA, DT_ADMISSAO_GUIA, "
+                                 "NU_CATEGORIA_GUIA, NO_EMPREGADO) VALUES (") +
+                  TextoSQL(provisoria) + QStringLiteral(", 12345678919, '2000-01-03', 1, 'LINHA ANTIGA')"));
+    TArqRescisorio a;
+    ASSERT_TRUE(Gerar(a)) << a.CodigoMensagem.toStdString();
+    ASSERT_GT(a.QuantidadeTrabalhadores, 1);
+    const QString doArquivo = QStringLiteral("SELECT COUNT(*) FROM SFGTBG09_GUIA_INDIVIDUAL I JOIN SFGTBG08_GUIA_TOTALIZADORA G "
+                                             "ON G.CO_BARRAS = I.CO_BARRAS WHERE G.NU_IDENTIFICADOR_ARQUIVO = ") +
+                              TextoSQL(a.IdentificadorArquivo);
+    EXPECT_EQ(Contar(Db(), doArquivo), a.QuantidadeTrabalhadores);
+    EXPECT_EQ(Contar(Db(), doArquivo + QStringLiteral(" AND I.NU_PIS_GUIA = 12345678919 AND I.DT_ADMISSAO_GUIA = "
+                                                      "'2000-01-03' AND I.NU_CATEGORIA_GUIA = 1 AND "
+                                                      "I.NO_EMPREGADO <> 'LINHA ANTIGA'")),
+              1);
+    EXPECT_EQ(Contar(Db(), QStringLiteral("SELECT COUNT(*) FROM SFGTBG09_GUIA_INDIVIDUAL")), a.QuantidadeTrabalhadores);
+}
+
 // Without a path, or with one into a missing folder, nothing starts.
 TEST_F(Rescisorio_, ThePathComesFirst) {
     ExecutarScript(Db(), kFixtures + QStringLiteral("um-estabelecimento/cadastro.sql"));
