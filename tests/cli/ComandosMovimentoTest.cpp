@@ -208,7 +208,10 @@ TEST_F(CliMovimento_, FailingLinksAreListedWithTheirCodes) {
 TEST_F(CliMovimento_, AClosingKilledInTheMiddleLeavesTheRegisterBeforeIt) {
     Abertura(Db(), "2025-02-10");
     qint64 pis = 10000000001;
-    for (qint64 inscricao : {kAlfa, kBeta, 55666777000100LL, 66777888000100LL})
+    // Branches of one company: their guia identifiers share the registration digits, so
+    // each guia after the first waits for the next second, which keeps the closing
+    // running well past the signal on any machine.
+    for (qint64 inscricao : {kAlfa, 44555666000262LL, 44555666000343LL, 44555666000424LL})
         for (int i = 0; i < 120; ++i) InserirVinculo(Db(), Vinculo(inscricao, pis++, 1));
     const QList<int> antes = Vestigios();
     ASSERT_EQ(antes, QList<int>({0, 0, 0, 1, 0, 0}));
