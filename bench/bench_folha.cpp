@@ -14,106 +14,29 @@
 #include "core/Sistema.h"
 #include "tools/IndicesFicticios.h"
 
-#include <QFileInfo>
-#include <cmath>
-#include <vector>
+#include "ApoioBench.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 
-#include <cstdio>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace kdvl;
+using namespace kdvl::bench;
 
 namespace {
 
-void Dizer(const QString& t) {
-    const QByteArray b = (t + u'\n').toUtf8();
-    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
-    std::fflush(stdout);
-}
-
-[[noreturn]] void Falhar(const QString& t) {
-    const QByteArray b = (QStringLiteral("bench_folha: ") + t + u'\n').toUtf8();
-    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
-    std::exit(1);
-}
-
-void Conectar(const QString& pasta) {
-    DefinirPastaPrograma(pasta);
-    QString mensagem;
-    if (ConectarBanco(&mensagem) != ResultadoConexao::Ok) Falhar(mensagem);
-}
-
-// The literal of one value, as a statement written by hand would carry it.
-QString Literal(const TValor& v) {
-    switch (v.tipo) {
-        case TValor::Nulo: return QStringLiteral("NULL");
-        case TValor::Inteiro: {
-            if (v.escala >= 0) return QString::number(v.inteiro);
-            const qint64 divisor = static_cast<qint64>(std::pow(10, -v.escala));
-            const qint64 a = v.inteiro < 0 ? -v.inteiro : v.inteiro;
-            return (v.inteiro < 0 ? QStringLiteral("-") : QString()) + QString::number(a / divisor) + u'.' +
-                   QString::number(a % divisor).rightJustified(-v.escala, u'0');
-        }
-        case TValor::Real: return QString::number(v.real, 'g', 17);
-        case TValor::Texto: return u'\'' + QString(v.texto).replace(u'\'', QStringLiteral("''")) + u'\'';
-        case TValor::Data: return u'\'' + QDateDeData(static_cast<double>(v.inteiro)).toString(Qt::ISODate) + u'\'';
-        case TValor::DataHora:
-            return u'\'' + QDateTimeDeDataHora(v.real).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + u'\'';
-    }
-    return QStringLiteral("NULL");
-}
-
-// INSERT statements for every row of the tables the import writes.
-QStringList ComandosDasLinhas(TIbxUtils& db) {
-    static const char* tabelas[] = {"SFGTBG01_ABERTURA_RECOLHIMENTO", "SFGTBG02_EMPRESA", "SFGTBG03_EMPREGADO",
-                                    "SFGTBG04_VINCULO_EMPREGATICIO",  "SFGTBG05_ALTERACAO_CADASTRAL", "SFGTBG06_INFORMACAO_RESCISAO",
-                                    "SFGTBG07_COMPLEMENTO_SALDO",     "SFGTBG10_CONTA_EMPREGADO_FGTS", "SFGTBG22_EMPREGADO_CNSGTRA"};
-    QStringList comandos;
-    for (const char* t : tabelas) {
-        auto ds = db.Consultar(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(t)));
-        const QString prefixo =
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (").arg(QLatin1String(t), ds->Colunas().join(QStringLiteral(", ")));
-        const int colunas = static_cast<int>(ds->Colunas().size());
-        for (int l = 0; l < ds->Quantidade(); ++l) {
-            QString sql = prefixo;
-            for (int c = 0; c < colunas; ++c) {
-                if (c) sql += QStringLiteral(", ");
-                sql += Literal(ds->Valor(l, c));
-            }
-            comandos << sql + u')';
-        }
-    }
-    return comandos;
-}
-
-// Runs kdvl-cli with the arguments and waits; the exit status, and the child's
-// resource usage when asked.
-int Executar(const QStringList& argumentos, struct rusage* uso) {
-    std::vector<QByteArray> textos{QByteArrayLiteral(KDVL_CLI_PATH)};
-    for (const QString& a : argumentos) textos.push_back(QFile::encodeName(a));
-    std::vector<char*> argv;
-    for (QByteArray& t : textos) argv.push_back(t.data());
-    argv.push_back(nullptr);
-    pid_t filho = 0;
-    if (posix_spawn(&filho, argv[0], nullptr, nullptr, argv.data(), environ) != 0) Falhar(QStringLiteral("kdvl-cli não iniciou"));
-    int status = 0;
-    struct rusage r {};
-    if (wait4(filho, &status, 0, &r) < 0) Falhar(QStringLiteral("espera do kdvl-cli"));
-    if (uso) *uso = r;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
-}
+// The tables the import writes.
+const QStringList kTabelasImportacao{
+    QStringLiteral("SFGTBG01_ABERTURA_RECOLHIMENTO"), QStringLiteral("SFGTBG02_EMPRESA"),
+    QStringLiteral("SFGTBG03_EMPREGADO"),             QStringLiteral("SFGTBG04_VINCULO_EMPREGATICIO"),
+    QStringLiteral("SFGTBG05_ALTERACAO_CADASTRAL"),   QStringLiteral("SFGTBG06_INFORMACAO_RESCISAO"),
+    QStringLiteral("SFGTBG07_COMPLEMENTO_SALDO"),     QStringLiteral("SFGTBG10_CONTA_EMPREGADO_FGTS"),
+    QStringLiteral("SFGTBG22_EMPREGADO_CNSGTRA")};
 
 }  // namespace
 
@@ -153,10 +76,7 @@ int main(int argc, char** argv) {
     PreencherIndicesFicticios(*BancoDados, DataDeQDate(dia));
     const double recolhimento = DataRecolhimentoVigente(*BancoDados);
     DesconectarBanco();
-    QDir().mkpath(QDir(pastaReferencia).filePath(QStringLiteral("BD")));
-    QFile::copy(QDir(pastaImportacao).filePath(QStringLiteral("PSMN.ini")), QDir(pastaReferencia).filePath(QStringLiteral("PSMN.ini")));
-    if (!QFile::copy(QDir(pastaImportacao).filePath(QStringLiteral("BD/KDVL.FDB")), QDir(pastaReferencia).filePath(QStringLiteral("BD/KDVL.FDB"))))
-        Falhar(QStringLiteral("cópia do banco"));
+    CopiarPasta(pastaImportacao, pastaReferencia);
 
     // The file, written by another process: this one must stay small, as the
     // kernel keeps the launcher's peak memory in the child's figure.
@@ -181,11 +101,11 @@ int main(int argc, char** argv) {
     status = Executar({QStringLiteral("--home"), pastaImportacao, QStringLiteral("import-payroll"), arquivo}, &uso);
     const double segundosImportacao = static_cast<double>(relogio.nsecsElapsed()) / 1e9;
     if (status != 0) Falhar(QStringLiteral("a importação falhou (saída %1)").arg(status));
-    const double picoMB = static_cast<double>(uso.ru_maxrss) / 1024.0;  // ru_maxrss is in kB on Linux
+    const double picoMB = PicoMB(uso);
 
     // The same rows, by bare literal INSERTs in one transaction.
     Conectar(pastaImportacao);
-    const QStringList comandos = ComandosDasLinhas(*BancoDados);
+    const QStringList comandos = ComandosInsercao(*BancoDados, kTabelasImportacao, false);
     DesconectarBanco();
     Conectar(pastaReferencia);
     relogio.restart();

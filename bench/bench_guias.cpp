@@ -13,52 +13,22 @@
 #include "guias/GuiaEmpresa.h"
 #include "guias/GuiaTrabalhador.h"
 
+#include "ApoioBench.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 
-#include <cstdio>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 using namespace kdvl;
+using namespace kdvl::bench;
 
 namespace {
-
-void Dizer(const QString& t) {
-    const QByteArray b = (t + u'\n').toUtf8();
-    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
-    std::fflush(stdout);
-}
-
-[[noreturn]] void Falhar(const QString& t) {
-    const QByteArray b = (QStringLiteral("bench_guias: ") + t + u'\n').toUtf8();
-    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
-    std::exit(1);
-}
-
-int Executar(const QStringList& argumentos, struct rusage* uso) {
-    std::vector<QByteArray> textos{QByteArrayLiteral(KDVL_CLI_PATH)};
-    for (const QString& a : argumentos) textos.push_back(QFile::encodeName(a));
-    std::vector<char*> argv;
-    for (QByteArray& t : textos) argv.push_back(t.data());
-    argv.push_back(nullptr);
-    pid_t filho = 0;
-    if (posix_spawn(&filho, argv[0], nullptr, nullptr, argv.data(), environ) != 0) Falhar(QStringLiteral("kdvl-cli não iniciou"));
-    int status = 0;
-    struct rusage r {};
-    if (wait4(filho, &status, 0, &r) < 0) Falhar(QStringLiteral("espera do kdvl-cli"));
-    if (uso) *uso = r;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
-}
 
 // A register with `n` guias of distinct establishments.
 void Preparar(const QString& pasta, int n) {
@@ -114,7 +84,7 @@ TMedida Imprimir(const QString& pasta) {
     TMedida m;
     m.segundos = static_cast<double>(relogio.nsecsElapsed()) / 1e9;
     if (status != 0) Falhar(QStringLiteral("a impressão falhou (saída %1)").arg(status));
-    m.picoMB = static_cast<double>(uso.ru_maxrss) / 1024.0;  // kB on Linux
+    m.picoMB = PicoMB(uso);
     m.tamanhoMB = static_cast<double>(QFileInfo(pdf).size()) / (1024.0 * 1024.0);
     return m;
 }

@@ -11,53 +11,21 @@
 #include "core/Sistema.h"
 #include "listagens/Listagens.h"
 
+#include "ApoioBench.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 
-#include <cstdio>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <vector>
-
-extern char** environ;
 
 using namespace kdvl;
+using namespace kdvl::bench;
 
 namespace {
-
-void Dizer(const QString& t) {
-    const QByteArray b = (t + u'\n').toUtf8();
-    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
-    std::fflush(stdout);
-}
-
-[[noreturn]] void Falhar(const QString& t) {
-    const QByteArray b = (QStringLiteral("bench_relatorio: ") + t + u'\n').toUtf8();
-    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
-    std::exit(1);
-}
-
-// Runs kdvl-cli and waits; its exit status and resource usage.
-int Executar(const QStringList& argumentos, struct rusage* uso) {
-    std::vector<QByteArray> textos{QByteArrayLiteral(KDVL_CLI_PATH)};
-    for (const QString& a : argumentos) textos.push_back(QFile::encodeName(a));
-    std::vector<char*> argv;
-    for (QByteArray& t : textos) argv.push_back(t.data());
-    argv.push_back(nullptr);
-    pid_t filho = 0;
-    if (posix_spawn(&filho, argv[0], nullptr, nullptr, argv.data(), environ) != 0) Falhar(QStringLiteral("kdvl-cli não iniciou"));
-    int status = 0;
-    struct rusage r {};
-    if (wait4(filho, &status, 0, &r) < 0) Falhar(QStringLiteral("espera do kdvl-cli"));
-    if (uso) *uso = r;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
-}
 
 // Establishments, workers and links made by the engine itself: the bench
 // measures the listing, not the filling.
@@ -152,7 +120,7 @@ int main(int argc, char** argv) {
     Dizer(QStringLiteral("relatório em PDF: %1 s (CPU %4 s), %2 MB de arquivo, pico de memória %3 MB")
               .arg(relatorio / 1000.0, 0, 'f', 2)
               .arg(QFileInfo(pdf).size() / 1048576.0, 0, 'f', 1)
-              .arg(uso.ru_maxrss / 1024.0, 0, 'f', 0)
+              .arg(PicoMB(uso), 0, 'f', 0)
               .arg(cpuRelatorio, 0, 'f', 2));
     // On a busy machine the CPU times say more than the clock.
     Dizer(QStringLiteral("razão de CPU relatório/consulta: %1").arg(cpuConsulta > 0 ? cpuRelatorio / cpuConsulta : 0, 0, 'f', 2));

@@ -64,18 +64,30 @@ bool CentavosCodigoBarras(double total, qint64* centavos) {
     return true;
 }
 
-QString MontarCodigoBarras(double dataRecolhimento, qint64 totalCentavos, const QString& identificador,
-                           QString* codigoMensagem) {
-    Definir(codigoMensagem, {});
+namespace {
+
+// The total and the date fit their places in the barcode; otherwise the code
+// of the one that does not.
+bool CabeNoCodigo(double dataRecolhimento, qint64 totalCentavos, QString* codigoMensagem) {
     if (totalCentavos < 0 || totalCentavos > kMaiorTotalCodigoBarras) {
         Definir(codigoMensagem, kTotalForaDoCodigo);
-        return {};
+        return false;
     }
     const QDate data = QDateDeData(dataRecolhimento);
     if (!data.isValid() || data.year() < 1000 || data.year() > 9999) {
         Definir(codigoMensagem, kDataForaDoCodigo);
-        return {};
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+QString MontarCodigoBarras(double dataRecolhimento, qint64 totalCentavos, const QString& identificador,
+                           QString* codigoMensagem) {
+    Definir(codigoMensagem, {});
+    if (!CabeNoCodigo(dataRecolhimento, totalCentavos, codigoMensagem)) return {};
+    const QDate data = QDateDeData(dataRecolhimento);
     if (identificador.size() != 17 || !SoDigitos(identificador)) {
         Definir(codigoMensagem, kInscricaoForaDoIdentificador);
         return {};
@@ -146,15 +158,7 @@ QString TEmissorIdentificadorGuia::Gerar(qint64 inscricao, QString* codigoMensag
 QString TEmissorIdentificadorGuia::GerarCodigoBarras(double dataRecolhimento, qint64 totalCentavos, qint64 inscricao,
                                                      QString* codigoMensagem) {
     // Refuse before issuing, so that a refused total spends no identifier.
-    if (totalCentavos < 0 || totalCentavos > kMaiorTotalCodigoBarras) {
-        Definir(codigoMensagem, kTotalForaDoCodigo);
-        return {};
-    }
-    const QDate data = QDateDeData(dataRecolhimento);
-    if (!data.isValid() || data.year() < 1000 || data.year() > 9999) {
-        Definir(codigoMensagem, kDataForaDoCodigo);
-        return {};
-    }
+    if (!CabeNoCodigo(dataRecolhimento, totalCentavos, codigoMensagem)) return {};
     const QString identificador = Gerar(inscricao, codigoMensagem);
     if (identificador.isEmpty()) return {};
     return MontarCodigoBarras(dataRecolhimento, totalCentavos, identificador, codigoMensagem);

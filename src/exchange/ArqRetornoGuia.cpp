@@ -8,6 +8,7 @@
 #include "core/Utilitarios.h"
 #include "exchange/ArqFolha.h"
 #include "exchange/LeiauteGuia.h"
+#include "exchange/LeituraVinculo.h"
 #include "exchange/Protocolo.h"
 #include "exchange/Registro.h"
 
@@ -526,48 +527,11 @@ void TArqRetornoGuia::ValidarTrabalhador() {
     TLeitorRegistro& l = *leitor_;
     CarregarGuiaTrabalhador();
     auto t = [&](const char* campo) { return l.Texto(QLatin1String(campo)); };
-    auto aparado = [&](const char* campo) { return l.TextoAparado(QLatin1String(campo)); };
 
     TValoresVinculo& v = vinculo_;
-    v = TValoresVinculo{};
-    v.FpasEmpresa = fpasEmpresa_;
-    v.TipoInscricao = l.Inteiro(QStringLiteral("TipoInscricao"));
-    v.Inscricao = l.Inteiro64(QStringLiteral("Inscricao"));
-    v.TipoInscricaoTomador = l.Inteiro(QStringLiteral("TipoInscricaoTomador"));
-    v.InscricaoTomador = l.Inteiro64(QStringLiteral("InscricaoTomador"));
-    v.Pis = t("Pis");
-    v.PisNumero = l.Inteiro64(QStringLiteral("Pis"));
-    v.DataAdmissao = l.Data(QStringLiteral("DataAdmissao"));
-    v.Categoria = l.Inteiro(QStringLiteral("Categoria"));
-    v.Nome = aparado("Nome");
-    v.Ctps = CampoInformado(t("Ctps"));
-    v.SerieCtps = CampoInformado(t("SerieCtps"));
-    v.Sexo = l.Inteiro(QStringLiteral("Sexo"));
-    v.GrauInstrucao = CampoInformado(t("GrauInstrucao"));
-    v.DataNascimento = l.Data(QStringLiteral("DataNascimento"));
-    v.HorasSemanais = l.Inteiro(QStringLiteral("HorasSemanais"));
-    v.Cbo = aparado("Cbo");
-    v.DataOpcao = l.Data(QStringLiteral("DataOpcao"));
-    v.CodigoMovimentacao = aparado("CodigoMovimentacao").toUpper();
-    v.DataMovimentacao = l.Data(QStringLiteral("DataMovimentacao"));
-    v.CodigoSaque = aparado("CodigoSaque");
-    v.AvisoPrevio = l.Inteiro(QStringLiteral("AvisoPrevio"));
-    v.DataInicioAviso = l.Data(QStringLiteral("DataInicioAviso"));
-    v.ReposicaoVaga = aparado("ReposicaoVaga").toUpper();
-    v.DataDissidio = l.Data(QStringLiteral("DataDissidio"));
-    v.ValorDissidio = l.Centavos(QStringLiteral("ValorDissidio"));
-    v.RemuneracaoAnterior = l.Centavos(QStringLiteral("RemuneracaoAnterior"));
-    v.RemuneracaoRescisao = l.Centavos(QStringLiteral("RemuneracaoRescisao"));
-    v.AvisoPrevioIndenizado = l.Centavos(QStringLiteral("AvisoPrevioIndenizado"));
-    v.TipoPensao = aparado("TipoPensao").toUpper();
-    v.Cpf = CampoInformado(t("Cpf"));
-    v.Banco = CampoInformado(t("Banco"));
-    v.Agencia = CampoInformado(t("Agencia"));
-    v.ContaBancaria = CampoInformado(t("ContaCorrente"));
-    v.SaldoRescisorio = l.Centavos(QStringLiteral("SaldoRescisorio"));
+    v = LerValoresVinculo(l, fpasEmpresa_, QStringLiteral("SaldoRescisorio"));
     const qint64 percentual = l.Centavos(QStringLiteral("PercentualPensao"));
     const qint64 valor = l.Centavos(QStringLiteral("ValorPensao"));
-    v.ValorPensao = v.TipoPensao == u"V" ? valor : v.TipoPensao == u"P" ? percentual : 0;
     UltimoErroCodigo.clear();
 
     if (Numerico(QStringLiteral("TipoInscricaoTomador")))

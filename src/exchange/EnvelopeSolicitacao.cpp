@@ -5,6 +5,8 @@
 #include "core/Sistema.h"
 #include "exchange/Arquivo.h"
 #include "exchange/IdentificadorArquivo.h"
+#include "register/ChaveVinculo.h"
+#include "register/Responsavel.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +63,30 @@ bool GravarEnvelopeSolicitacao(const QString& caminhoEnvelope, const QString& no
     if (!GerarEnvelope(pasta, nomeEnvelope, campos, {nomeConteudo})) return false;
     if (!Colocar(QDir(pasta).filePath(nomeEnvelope), destino.absoluteFilePath())) return Falhar("0491");
     return true;
+}
+
+TCamposEnvelope CamposEnvelopeSolicitacao(int tipoArquivo, const TResponsavel& responsavel, const QString& identificador) {
+    return {{QStringLiteral("tparquivo"), QString::number(tipoArquivo)},
+            {QStringLiteral("tpresponsavel"), QString::number(responsavel.TipoInscricao)},
+            {QStringLiteral("inscresponsavel"), responsavel.InscricaoFormatada()},
+            {QStringLiteral("nomeresponsavel"), responsavel.RazaoSocial},
+            {QStringLiteral("nra"), identificador}};
+}
+
+bool RegistrarComEnvelope(TIbxUtils* conexao, const QString& caminhoEnvelope, const std::function<bool()>& registrar,
+                          const std::function<bool()>& empacotar) {
+    bool envelopeGravado = false;
+    try {
+        TTransacaoPropria transacao(conexao);
+        bool ok = registrar();
+        if (ok) ok = envelopeGravado = empacotar();
+        if (ok) transacao.Confirmar();
+        return ok;
+    } catch (...) {
+        // An envelope whose rows were not kept would answer to nothing.
+        if (envelopeGravado) QFile::remove(caminhoEnvelope);
+        throw;
+    }
 }
 
 }  // namespace kdvl

@@ -11,6 +11,9 @@
 
 namespace kdvl {
 
+class TIbxUtils;
+class TResponsavel;
+
 // The moment that stamps a request (its date and its identifier). By default
 // the database server's clock; tests fix it.
 using TRelogioSolicitacao = std::function<QDateTime()>;
@@ -23,5 +26,16 @@ QDateTime MomentoSolicitacao(const TRelogioSolicitacao& relogio);
 // its place.
 bool GravarEnvelopeSolicitacao(const QString& caminhoEnvelope, const QString& nomeConteudo, const QStringList& linhas,
                                const TCamposEnvelope& campos);
+
+// The five stamp fields of a request's envelope: file type, the responsible
+// party and the file identifier.
+TCamposEnvelope CamposEnvelopeSolicitacao(int tipoArquivo, const TResponsavel& responsavel, const QString& identificador);
+
+// Registers a request and packs its envelope as one step, in the caller's
+// transaction or one of its own: the rows are committed only together with a
+// written envelope. An exception rolls back, removes an envelope already
+// written and goes on to the caller.
+bool RegistrarComEnvelope(TIbxUtils* conexao, const QString& caminhoEnvelope, const std::function<bool()>& registrar,
+                          const std::function<bool()>& empacotar);
 
 }  // namespace kdvl

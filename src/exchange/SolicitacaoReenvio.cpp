@@ -7,9 +7,9 @@
 #include "core/Mensagens.h"
 #include "exchange/IdentificadorArquivo.h"
 #include "exchange/LeiauteSolicitacao.h"
+#include "register/ChaveVinculo.h"
 #include "register/RegrasCadastro.h"
 
-#include <QFile>
 
 namespace kdvl {
 namespace {
@@ -138,38 +138,24 @@ QStringList TSolicitacaoReenvio::GerarLinhasSolicitacao(const QDateTime& momento
 }
 
 bool TSolicitacaoReenvio::RegistrarSolicitacao(const QString& caminho, double dataGeracao) {
-    const bool propria = !Conexao->EmTransacao();
-    if (propria) Conexao->IniciarTransacao();
-    bool ok = false;
-    try {
-        Protocolo.IdentificadorArquivo = IdentificadorArquivo;
-        Protocolo.TipoArquivo = taSolicitacaoReenvio;
-        Protocolo.NomeArquivo = caminho;
-        Protocolo.DataGeracao = dataGeracao;
-        ok = Protocolo.Incluir();
-        for (const TGuiaReenvio& g : Guias) {
-            if (!ok) break;
-            ok = Protocolo.IncluirEnvioEmpresa(IdentificadorArquivo, g.TipoInscricao,
-                                               ConverterData(Digitos(g.DataPagamento), false),
-                                               Digitos(g.LinhaDigitavel), 0, QString(), g.Inscricao);
-        }
-        if (propria) {
-            if (ok) Conexao->Confirmar();
-            else Conexao->Desfazer();
-        }
-    } catch (...) {
-        if (propria && Conexao->EmTransacao()) Conexao->Desfazer();
-        throw;
+    TTransacaoPropria transacao(Conexao);
+    Protocolo.IdentificadorArquivo = IdentificadorArquivo;
+    Protocolo.TipoArquivo = taSolicitacaoReenvio;
+    Protocolo.NomeArquivo = caminho;
+    Protocolo.DataGeracao = dataGeracao;
+    bool ok = Protocolo.Incluir();
+    for (const TGuiaReenvio& g : Guias) {
+        if (!ok) break;
+        ok = Protocolo.IncluirEnvioEmpresa(IdentificadorArquivo, g.TipoInscricao,
+                                           ConverterData(Digitos(g.DataPagamento), false),
+                                           Digitos(g.LinhaDigitavel), 0, QString(), g.Inscricao);
     }
+    if (ok) transacao.Confirmar();
     return ok;
 }
 
 TCamposEnvelope TSolicitacaoReenvio::CamposEnvelope() const {
-    return {{QStringLiteral("tparquivo"), QString::number(taSolicitacaoReenvio)},
-            {QStringLiteral("tpresponsavel"), QString::number(Responsavel.TipoInscricao)},
-            {QStringLiteral("inscresponsavel"), Responsavel.InscricaoFormatada()},
-            {QStringLiteral("nomeresponsavel"), Responsavel.RazaoSocial},
-            {QStringLiteral("nra"), IdentificadorArquivo}};
+    return CamposEnvelopeSolicitacao(taSolicitacaoReenvio, Responsavel, IdentificadorArquivo);
 }
 
 bool TSolicitacaoReenvio::GravarSolicitacao(const QString& caminhoEnvelope, const QStringList& linhas) {
@@ -201,16 +187,10 @@ bool TSolicitacaoReenvio::SalvarSolicitacao(const QString& caminhoEnvelope) {
         return false;
     }
 
-    const bool propria = !Conexao->EmTransacao();
-    if (propria) Conexao->IniciarTransacao();
-    bool envelopeGravado = false;
     try {
-        bool ok = RegistrarSolicitacao(caminhoEnvelope, DataDeQDate(momento.date()));
-        if (ok) ok = envelopeGravado = GravarSolicitacao(caminhoEnvelope, linhas);
-        if (propria) {
-            if (ok) Conexao->Confirmar();
-            else Conexao->Desfazer();
-        }
+        const bool ok = RegistrarComEnvelope(
+            Conexao, caminhoEnvelope, [&] { return RegistrarSolicitacao(caminhoEnvelope, DataDeQDate(momento.date())); },
+            [&] { return GravarSolicitacao(caminhoEnvelope, linhas); });
         if (!ok) {
             IdentificadorArquivo.clear();
             return false;
@@ -219,8 +199,6 @@ bool TSolicitacaoReenvio::SalvarSolicitacao(const QString& caminhoEnvelope) {
         CodigoMensagem = QStringLiteral("0243");
         return true;
     } catch (const std::exception& e) {
-        if (propria && Conexao->EmTransacao()) Conexao->Desfazer();
-        if (envelopeGravado) QFile::remove(caminhoEnvelope);
         IdentificadorArquivo.clear();
         RegistrarErroTecnico(e);
         return false;

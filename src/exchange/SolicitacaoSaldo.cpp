@@ -7,8 +7,8 @@
 #include "core/Mensagens.h"
 #include "exchange/IdentificadorArquivo.h"
 #include "exchange/LeiauteSolicitacao.h"
+#include "register/ChaveVinculo.h"
 
-#include <QFile>
 #include <algorithm>
 
 namespace kdvl {
@@ -145,51 +145,37 @@ QStringList TSolicitacaoSaldoRecisorio::GerarLinhas(const TArrRegRegistro& regis
 
 bool TSolicitacaoSaldoRecisorio::RegistrarSolicitacao(const QString& identificador, const QString& caminho,
                                                       const TArrRegRegistro& registros, double dataGeracao) {
-    const bool propria = !Conexao->EmTransacao();
-    if (propria) Conexao->IniciarTransacao();
-    bool ok = false;
-    try {
-        Protocolo.IdentificadorArquivo = identificador;
-        Protocolo.TipoArquivo = taSolicitacaoSaldo;
-        Protocolo.NomeArquivo = caminho;
-        Protocolo.DataGeracao = dataGeracao;
-        // Every insert must succeed: one failure anywhere spoils the request.
-        ok = Protocolo.Incluir();
-        TChaveEmpresa anterior;
-        bool primeiro = true;
-        for (const TRegRegistro& r : registros) {
+    TTransacaoPropria transacao(Conexao);
+    Protocolo.IdentificadorArquivo = identificador;
+    Protocolo.TipoArquivo = taSolicitacaoSaldo;
+    Protocolo.NomeArquivo = caminho;
+    Protocolo.DataGeracao = dataGeracao;
+    // Every insert must succeed: one failure anywhere spoils the request.
+    bool ok = Protocolo.Incluir();
+    TChaveEmpresa anterior;
+    bool primeiro = true;
+    for (const TRegRegistro& r : registros) {
+        if (!ok) break;
+        if (!EhTrabalhador(r)) continue;
+        const int tipo = r.TipoInscricao.trimmed().toInt();
+        const QString inscricao = SoDigitos(r.Inscricao);
+        const TChaveEmpresa chave = ChaveEmpresa(r);
+        if (primeiro || !(chave == anterior)) {
+            ok = Protocolo.IncluirEnvioEmpresa(identificador, tipo, DataNula, QString(), 0, r.Nome, inscricao);
+            anterior = chave;
+            primeiro = false;
             if (!ok) break;
-            if (!EhTrabalhador(r)) continue;
-            const int tipo = r.TipoInscricao.trimmed().toInt();
-            const QString inscricao = SoDigitos(r.Inscricao);
-            const TChaveEmpresa chave = ChaveEmpresa(r);
-            if (primeiro || !(chave == anterior)) {
-                ok = Protocolo.IncluirEnvioEmpresa(identificador, tipo, DataNula, QString(), 0, r.Nome, inscricao);
-                anterior = chave;
-                primeiro = false;
-                if (!ok) break;
-            }
-            ok = Protocolo.IncluirEnvioEmpregado(identificador, tipo, 0, QString(), DataNula, r.NomeEmpregado,
-                                                 SoDigitos(r.Pis), inscricao, SoDigitos(r.Categoria).toInt(),
-                                                 ConverterData(SoDigitos(r.DataAdmissao), false));
         }
-        if (propria) {
-            if (ok) Conexao->Confirmar();
-            else Conexao->Desfazer();
-        }
-    } catch (...) {
-        if (propria && Conexao->EmTransacao()) Conexao->Desfazer();
-        throw;
+        ok = Protocolo.IncluirEnvioEmpregado(identificador, tipo, 0, QString(), DataNula, r.NomeEmpregado,
+                                             SoDigitos(r.Pis), inscricao, SoDigitos(r.Categoria).toInt(),
+                                             ConverterData(SoDigitos(r.DataAdmissao), false));
     }
+    if (ok) transacao.Confirmar();
     return ok;
 }
 
 TCamposEnvelope TSolicitacaoSaldoRecisorio::CamposEnvelope(const QString& identificador) const {
-    return {{QStringLiteral("tparquivo"), QString::number(taSolicitacaoSaldo)},
-            {QStringLiteral("tpresponsavel"), QString::number(Responsavel.TipoInscricao)},
-            {QStringLiteral("inscresponsavel"), Responsavel.InscricaoFormatada()},
-            {QStringLiteral("nomeresponsavel"), Responsavel.RazaoSocial},
-            {QStringLiteral("nra"), identificador}};
+    return CamposEnvelopeSolicitacao(taSolicitacaoSaldo, Responsavel, identificador);
 }
 
 bool TSolicitacaoSaldoRecisorio::EmpacotarSolicitacao(const QString& caminhoEnvelope, const QString& identificador,
@@ -221,22 +207,14 @@ bool TSolicitacaoSaldoRecisorio::SolicitarSaldo(const QString& caminhoEnvelope, 
         return false;
     }
 
-    const bool propria = !Conexao->EmTransacao();
-    if (propria) Conexao->IniciarTransacao();
-    bool envelopeGravado = false;
     try {
-        bool ok = RegistrarSolicitacao(IdentificadorArquivo, caminhoEnvelope, registros, DataDeQDate(momento.date()));
-        if (ok) ok = envelopeGravado = EmpacotarSolicitacao(caminhoEnvelope, IdentificadorArquivo, linhas);
-        if (propria) {
-            if (ok) Conexao->Confirmar();
-            else Conexao->Desfazer();
-        }
+        const bool ok = RegistrarComEnvelope(
+            Conexao, caminhoEnvelope,
+            [&] { return RegistrarSolicitacao(IdentificadorArquivo, caminhoEnvelope, registros, DataDeQDate(momento.date())); },
+            [&] { return EmpacotarSolicitacao(caminhoEnvelope, IdentificadorArquivo, linhas); });
         if (!ok) IdentificadorArquivo.clear();
         return ok;
     } catch (const std::exception& e) {
-        if (propria && Conexao->EmTransacao()) Conexao->Desfazer();
-        // An envelope whose rows were not kept would answer to nothing.
-        if (envelopeGravado) QFile::remove(caminhoEnvelope);
         IdentificadorArquivo.clear();
         RegistrarErroTecnico(e);
         return false;

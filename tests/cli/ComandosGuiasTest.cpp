@@ -1,35 +1,14 @@
 // kdvl-cli barcode and check linha, run as the user runs them.
+#include "CliSemBancoTeste.h"
+
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
+
+using namespace kdvl::teste;
 
 namespace {
-
-struct TSaida {
-    int codigo = -1;
-    QString texto;
-    QString erro;
-};
-
-// An empty program folder: neither command needs a database.
-TSaida Rodar(const QStringList& args, const QByteArray& entrada = {}) {
-    QTemporaryDir pasta;
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KDVL_HOME"), pasta.path());
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KDVL_CLI_PATH), args);
-    p.write(entrada);
-    p.closeWriteChannel();
-    p.waitForFinished(30000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 QStringList Barcode(const char* total, const char* data = "10/03/2009", const char* inscricao = "00123456000199",
                     const char* momento = "10/03/2009 10:20:30") {

@@ -3,6 +3,7 @@
 // link's amounts in the file are those of its calculation.
 #include "../calculation/RegistroCalculo.h"
 #include "BancoTeste.h"
+#include "CadastroRescisorioTeste.h"
 
 #include "calculation/Calculo.h"
 #include "calculation/EntradaCalculo.h"
@@ -25,36 +26,10 @@ using namespace kdvl::teste;
 
 namespace {
 
-const QString kFixtures = QStringLiteral(KDVL_FIXTURES_DIR "/rescisorio/");
-
-void ExecutarScript(TIbxUtils& db, const QString& caminho) {
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
-    for (const QString& linha : QString::fromUtf8(f.readAll()).split(u'\n')) {
-        const QString sql = linha.trimmed();
-        if (!sql.isEmpty() && !sql.startsWith(QStringLiteral("--"))) db.Executar(sql);
-    }
-}
-
-qint64 Contar(TIbxUtils& db, const QString& sql) {
-    auto ds = db.Consultar(sql);
-    ds->Primeiro();
-    return ds->Campo(0).Inteiro64();
-}
-
 class CliRescisorio_ : public TBancoTeste {
 protected:
     // The one-establishment register of the golden files.
-    void Preparar() {
-        TIbxUtils& db = Db();
-        IndiceProRata(db, "2005-06-01", "2005-06-10", 0.0868, 0.0855, 0.0851);
-        IndiceSimplificado(db, "2005-06-01", "2005-02-01", 0.004, 1.0125, 1.0200);
-        IndiceSimplificado(db, "2005-06-01", "2005-03-01", 0.003, 1.0110, 1.0210);
-        IndiceGuia(db, "2005-06-01", "2005-03-16", "2005-06-10", 0.0850, 0.5200);
-        IndiceGuia(db, "2005-06-01", "2005-03-23", "2005-06-10", 0.0500, 0.5200);
-        ExecutarScript(db, kFixtures + QStringLiteral("base.sql"));
-        ExecutarScript(db, kFixtures + QStringLiteral("um-estabelecimento/cadastro.sql"));
-    }
+    void Preparar() { PrepararUmEstabelecimento(Db()); }
     QString Saida(const QString& nome) const { return QDir(Pasta()).filePath(nome); }
     qint64 Registrados() { return Contar(Db(), QStringLiteral("SELECT COUNT(*) FROM SFGTBG13_ARQUIVO")); }
 };

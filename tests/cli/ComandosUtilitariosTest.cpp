@@ -1,35 +1,14 @@
 // kdvl-cli check and truncar, run as the user runs them.
+#include "CliSemBancoTeste.h"
+
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
+
+using namespace kdvl::teste;
 
 namespace {
-
-struct TSaida {
-    int codigo = -1;
-    QString texto;
-    QString erro;
-};
-
-// Each run gets a program folder of its own, so parallel runs never share a lock.
-TSaida Rodar(const QStringList& args, const QByteArray& entrada = {}) {
-    QTemporaryDir pasta;
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KDVL_HOME"), pasta.path());
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));  // the output must not depend on it
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KDVL_CLI_PATH), args);
-    p.write(entrada);
-    p.closeWriteChannel();
-    p.waitForFinished(30000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 TEST(ComandoCheck, OneValue) {
     struct Caso {

@@ -6,26 +6,13 @@
 #include "exchange/ReenvioRejeitado.h"
 #include "exchange/SolicitacaoReenvio.h"
 
+#include "../support/LeitorSemBanco.h"
+
 #include <QByteArray>
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-class TAvisoSemBanco : public kdvl::TArqReeenvioRejeitado {
-public:
-    int Recusadas = 0;
-    void IncluirInconsistencia(const QString&, const QString&, const QString&, const QString&, const QString&,
-                               const QString&, const QString&, const QString&, const QString&, const QString&,
-                               const QString&, const QString&, int numeroMensagem, int) override {
-        RegistroValido = false;
-        ImportacaoValida = false;
-        CodigoMensagem = QString::number(numeroMensagem).rightJustified(4, u'0');
-        ++Recusadas;
-    }
-};
-
-}  // namespace
+using TAvisoSemBanco = TLeitorSemBanco<kdvl::TArqReeenvioRejeitado>;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
     const QByteArray bytes(reinterpret_cast<const char*>(dados), static_cast<qsizetype>(tamanho));

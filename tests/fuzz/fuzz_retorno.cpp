@@ -4,26 +4,13 @@
 #include "exchange/ArqRetornoGuia.h"
 #include "exchange/Arquivo.h"
 
+#include "../support/LeitorSemBanco.h"
+
 #include <QByteArray>
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-class TRetornoSemBanco : public kdvl::TArqRetornoGuia {
-public:
-    int Recusadas = 0;
-    void IncluirInconsistencia(const QString&, const QString&, const QString&, const QString&, const QString&,
-                               const QString&, const QString&, const QString&, const QString&, const QString&,
-                               const QString&, const QString&, int numeroMensagem, int) override {
-        RegistroValido = false;
-        ImportacaoValida = false;
-        CodigoMensagem = QString::number(numeroMensagem).rightJustified(4, u'0');
-        ++Recusadas;
-    }
-};
-
-}  // namespace
+using TRetornoSemBanco = TLeitorSemBanco<kdvl::TArqRetornoGuia>;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
     const QByteArray bytes(reinterpret_cast<const char*>(dados), static_cast<qsizetype>(tamanho));

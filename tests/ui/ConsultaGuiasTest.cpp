@@ -11,7 +11,6 @@
 #include "reports/RelGuiaTotalizadora.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -19,22 +18,6 @@
 using namespace kdvl;
 
 namespace {
-
-void CarregarRegistro() {
-    QFile f(QStringLiteral(KDVL_FIXTURES_DIR "/arvore/completo/registro.sql"));
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QString comando;
-    for (const QString& l : QString::fromUtf8(f.readAll()).split(u'\n')) {
-        if (l.trimmed().startsWith(QStringLiteral("--")) || l.trimmed().isEmpty()) continue;
-        comando += l + u'\n';
-        if (l.trimmed().endsWith(u';')) {
-            comando = comando.trimmed();
-            comando.chop(1);
-            BancoDados->Executar(comando);
-            comando.clear();
-        }
-    }
-}
 
 double Dia(int a, int m, int d) { return DataDeQDate(QDate(a, m, d)); }
 
@@ -99,7 +82,7 @@ class ConsultaGuiasTest : public QObject {
 private slots:
     void init() {
         banco_ = std::make_unique<teste::TBancoAberto>();
-        CarregarRegistro();
+        teste::CarregarRegistroArvore();
         QVERIFY(Arvore.Montar());
         mensagens_.clear();
         respostas_.clear();

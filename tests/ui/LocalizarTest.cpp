@@ -5,32 +5,11 @@
 #include "TelaTeste.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
 using namespace kdvl;
-
-namespace {
-
-void CarregarRegistro() {
-    QFile f(QStringLiteral(KDVL_FIXTURES_DIR "/arvore/completo/registro.sql"));
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QString comando;
-    for (const QString& l : QString::fromUtf8(f.readAll()).split(u'\n')) {
-        if (l.trimmed().startsWith(QStringLiteral("--")) || l.trimmed().isEmpty()) continue;
-        comando += l + u'\n';
-        if (l.trimmed().endsWith(u';')) {
-            comando = comando.trimmed();
-            comando.chop(1);
-            BancoDados->Executar(comando);
-            comando.clear();
-        }
-    }
-}
-
-}  // namespace
 
 class LocalizarTest : public QObject {
     Q_OBJECT
@@ -48,7 +27,7 @@ class LocalizarTest : public QObject {
 private slots:
     void init() {
         banco_ = std::make_unique<teste::TBancoAberto>();
-        CarregarRegistro();
+        teste::CarregarRegistroArvore();
         mensagens_.clear();
     }
     void cleanup() { banco_.reset(); }

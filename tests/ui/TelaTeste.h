@@ -7,6 +7,7 @@
 #include "core/Sistema.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHash>
 #include <QLineEdit>
 #include <QStringList>
@@ -97,6 +98,24 @@ inline void Digitar(QLineEdit* campo, const QString& texto) {
     campo->setFocus();
     campo->setCursorPosition(0);
     QTest::keyClicks(campo, texto);
+}
+
+// The complete register of the tree fixture, into BancoDados. Its statements
+// may span lines; each ends with ";".
+inline void CarregarRegistroArvore() {
+    QFile f(QStringLiteral(KDVL_FIXTURES_DIR "/arvore/completo/registro.sql"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QString comando;
+    for (const QString& l : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        if (l.trimmed().startsWith(QStringLiteral("--")) || l.trimmed().isEmpty()) continue;
+        comando += l + u'\n';
+        if (l.trimmed().endsWith(u';')) {
+            comando = comando.trimmed();
+            comando.chop(1);
+            BancoDados->Executar(comando);
+            comando.clear();
+        }
+    }
 }
 
 }  // namespace kdvl::teste
