@@ -39,12 +39,13 @@ namespace {
 
 const QStringList kTabelasRetorno{QStringLiteral("SFGTBG08_GUIA_TOTALIZADORA"), QStringLiteral("SFGTBG09_GUIA_INDIVIDUAL")};
 
-// A number written in letters (names hold no digits).
+// A number written in syllables: names hold no digits and no run of one letter.
 QString Letras(int n) {
+    static const char* const silabas[] = {"BA", "CE", "DI", "FO", "GU", "LA", "ME", "NI", "PO", "RU"};
     QString t;
     do {
-        t.prepend(QChar(u'A' + n % 26));
-        n /= 26;
+        t.prepend(QLatin1String(silabas[n % 10]));
+        n /= 10;
     } while (n > 0);
     return t;
 }
