@@ -260,7 +260,11 @@ bool TArqRescisorio::Reempacotar(const QString& identificador, const QStringList
         } else {
             Linhas = linhas;
             IdentificadorArquivo = identificador;
-            ok = EmpacotarArquivo(identificador, dataPagamento);
+            // The generation streams its file into the work folder; here the stored lines are written first.
+            if (!GravarLinhas(QDir(pastaTrabalho_->path()).filePath(kNomeArquivoRescisorio), linhas))
+                CodigoMensagem = kErroConteudo;
+            else
+                ok = EmpacotarArquivo(identificador, dataPagamento);
         }
     } catch (const std::exception& e) {
         RegistrarErroTecnico(e);
