@@ -59,6 +59,39 @@ void Falhar(const QString& t) {
     std::exit(1);
 }
 
+void LerOpcoesBench(int& vinculos, int& estabelecimentos, QString& pastaBase, const QString& uso,
+                    const std::vector<std::pair<QString, int*>>& extras, bool porEstabelecimento) {
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        auto valor = [&] {
+            if (i + 1 >= args.size()) Falhar(QStringLiteral("falta o valor de %1").arg(args[i]));
+            return args[++i];
+        };
+        if (args[i] == u"--links") {
+            vinculos = valor().toInt();
+            continue;
+        }
+        if (args[i] == u"--establishments") {
+            estabelecimentos = valor().toInt();
+            continue;
+        }
+        if (args[i] == u"--dir") {
+            pastaBase = valor();
+            continue;
+        }
+        bool conhecida = false;
+        for (const auto& [nome, destino] : extras)
+            if (args[i] == nome) {
+                *destino = valor().toInt();
+                conhecida = true;
+                break;
+            }
+        if (!conhecida) Falhar(QStringLiteral("opção desconhecida %1 (%2)").arg(args[i], uso));
+    }
+    if (vinculos < 1 || estabelecimentos < 1 || (porEstabelecimento && vinculos < estabelecimentos))
+        Falhar(QStringLiteral("quantidades inválidas"));
+}
+
 void Conectar(const QString& pasta) {
     DefinirPastaPrograma(pasta);
     QString mensagem;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <sys/resource.h>
+#include <utility>
+#include <vector>
 
 namespace kdvl::bench {
 
@@ -15,6 +17,13 @@ namespace kdvl::bench {
 void Dizer(const QString& t);
 // The bench's name and the reason on stderr; exit status 1.
 [[noreturn]] void Falhar(const QString& t);
+
+// The command line of a bench over a generated register: --links N,
+// --establishments N, --dir PASTA and the bench's own whole-number options
+// (`extras`); anything else fails the bench with `uso`. Counts must be at least 1,
+// and with porEstabelecimento at least one link per establishment.
+void LerOpcoesBench(int& vinculos, int& estabelecimentos, QString& pastaBase, const QString& uso,
+                    const std::vector<std::pair<QString, int*>>& extras = {}, bool porEstabelecimento = true);
 
 // Points the program at the folder and connects; fails the bench otherwise.
 void Conectar(const QString& pasta);

@@ -144,18 +144,7 @@ int main(int argc, char** argv) {
     int vinculos = 50000;
     int estabelecimentos = 1000;
     QString pastaBase;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        auto valor = [&] {
-            if (i + 1 >= args.size()) Falhar(QStringLiteral("falta o valor de %1").arg(args[i]));
-            return args[++i];
-        };
-        if (args[i] == u"--links") vinculos = valor().toInt();
-        else if (args[i] == u"--establishments") estabelecimentos = valor().toInt();
-        else if (args[i] == u"--dir") pastaBase = valor();
-        else Falhar(QStringLiteral("opção desconhecida %1 (--links N --establishments N --dir PASTA)").arg(args[i]));
-    }
-    if (vinculos < 1 || estabelecimentos < 1 || vinculos < estabelecimentos) Falhar(QStringLiteral("quantidades inválidas"));
+    LerOpcoesBench(vinculos, estabelecimentos, pastaBase, QStringLiteral("--links N --establishments N --dir PASTA"), {}, true);
     QTemporaryDir temporaria(QDir::temp().filePath(QStringLiteral("bench_retorno-XXXXXX")));
     if (pastaBase.isEmpty()) pastaBase = temporaria.path();
     const QString pastaImportacao = QDir(pastaBase).filePath(QStringLiteral("importacao"));
