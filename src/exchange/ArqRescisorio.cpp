@@ -778,24 +778,33 @@ void TArqRescisorio::GerarCompetencias(TVinculo& v) {
     }
 }
 
+namespace {
+
+// The totals that the establishment's record 80 and the file's record 90 share.
+void EscreverTotais(TEscritorRegistro& e, const TTotaisRescisorio& t) {
+    e.Centavos(QStringLiteral("TotalRemuneracao"), t.Remuneracao)
+        .Centavos(QStringLiteral("TotalDeposito"), t.Deposito)
+        .Centavos(QStringLiteral("TotalJam"), t.Jam)
+        .Centavos(QStringLiteral("TotalMulta"), t.Multa)
+        .Centavos(QStringLiteral("TotalContribuicao"), t.Contribuicao)
+        .Centavos(QStringLiteral("TotalMultaContribuicao"), t.MultaContribuicao)
+        .Numero(QStringLiteral("Quantidade40"), t.Registros40)
+        .Numero(QStringLiteral("Quantidade42"), t.Registros42)
+        .Numero(QStringLiteral("Quantidade44"), t.Registros44)
+        .Numero(QStringLiteral("Quantidade45"), t.Registros45)
+        .Numero(QStringLiteral("Quantidade46"), t.Registros46);
+}
+
+}  // namespace
+
 void TArqRescisorio::GerarTotalEmpresa() {
     const TTotaisRescisorio& t = totaisEmpresa_;
     TEscritorRegistro e(LeiauteGuiaTotalEmpresa());
     try {
         e.Numero(QStringLiteral("TipoInscricao"), tipoEmpresa_)
             .Numero(QStringLiteral("Inscricao"), inscricaoEmpresa_)
-            .Centavos(QStringLiteral("TotalDeposito"), t.Deposito)
-            .Centavos(QStringLiteral("TotalJam"), t.Jam)
-            .Centavos(QStringLiteral("TotalMulta"), t.Multa)
-            .Centavos(QStringLiteral("TotalContribuicao"), t.Contribuicao)
-            .Centavos(QStringLiteral("TotalMultaContribuicao"), t.MultaContribuicao)
-            .Centavos(QStringLiteral("TotalRemuneracao"), t.Remuneracao)
-            .Centavos(QStringLiteral("TotalSaldoRescisorio"), t.SaldoRescisorio)
-            .Numero(QStringLiteral("Quantidade40"), t.Registros40)
-            .Numero(QStringLiteral("Quantidade42"), t.Registros42)
-            .Numero(QStringLiteral("Quantidade44"), t.Registros44)
-            .Numero(QStringLiteral("Quantidade45"), t.Registros45)
-            .Numero(QStringLiteral("Quantidade46"), t.Registros46);
+            .Centavos(QStringLiteral("TotalSaldoRescisorio"), t.SaldoRescisorio);
+        EscreverTotais(e, t);
     } catch (const ERegistro& erro) {
         Inconsistencia(377, QStringLiteral("80"), nullptr, erro.Mensagem());
         return;
@@ -842,17 +851,7 @@ void TArqRescisorio::GerarTotalArquivo() {
     const TTotaisRescisorio& t = TotaisArquivo;
     TEscritorRegistro e(LeiauteGuiaTrailer());
     try {
-        e.Centavos(QStringLiteral("TotalRemuneracao"), t.Remuneracao)
-            .Centavos(QStringLiteral("TotalDeposito"), t.Deposito)
-            .Centavos(QStringLiteral("TotalJam"), t.Jam)
-            .Centavos(QStringLiteral("TotalMulta"), t.Multa)
-            .Centavos(QStringLiteral("TotalContribuicao"), t.Contribuicao)
-            .Centavos(QStringLiteral("TotalMultaContribuicao"), t.MultaContribuicao)
-            .Numero(QStringLiteral("Quantidade40"), t.Registros40)
-            .Numero(QStringLiteral("Quantidade42"), t.Registros42)
-            .Numero(QStringLiteral("Quantidade44"), t.Registros44)
-            .Numero(QStringLiteral("Quantidade45"), t.Registros45)
-            .Numero(QStringLiteral("Quantidade46"), t.Registros46);
+        EscreverTotais(e, t);
     } catch (const ERegistro& erro) {
         Inconsistencia(377, QStringLiteral("90"), nullptr, erro.Mensagem());
         return;

@@ -177,28 +177,32 @@ bool ListarEmpregadosEnviados(const QString& identificador, const QString& inscr
     }
 }
 
-bool ArquivosPorInscricao(const QString& inscricao, std::vector<TArquivoGerado>* arquivos, QString* codigo) {
-    const QString d = SoDigitos(inscricao, 14);
+namespace {
+// The files that carried a given establishment or worker: the dispatch table's
+// key column holds the digits as a number.
+bool ArquivosPorEnvio(const QString& valor, int largura, const QString& tabela, const QString& coluna,
+                      std::vector<TArquivoGerado>* arquivos, QString* codigo) {
+    const QString d = SoDigitos(valor, largura);
     if (d.isEmpty()) {
         arquivos->clear();
         return true;
     }
-    return ListarPorJuncao(kJuncaoArquivo + QStringLiteral("JOIN SFGTBG15_ENVIO_EMPRESA E ON E.NU_IDENTIFICADOR_ARQUIVO = "
-                                                           "ARQ.NU_IDENTIFICADOR_ARQUIVO WHERE E.NU_INSCRICAO_ENVIO = ") +
-                               QString::number(d.toLongLong()) + QStringLiteral(" ORDER BY 6, 1"),
+    return ListarPorJuncao(kJuncaoArquivo + QStringLiteral("JOIN ") + tabela +
+                               QStringLiteral(" E ON E.NU_IDENTIFICADOR_ARQUIVO = ARQ.NU_IDENTIFICADOR_ARQUIVO WHERE E.") +
+                               coluna + QStringLiteral(" = ") + QString::number(d.toLongLong()) +
+                               QStringLiteral(" ORDER BY 6, 1"),
                            arquivos, codigo);
+}
+}  // namespace
+
+bool ArquivosPorInscricao(const QString& inscricao, std::vector<TArquivoGerado>* arquivos, QString* codigo) {
+    return ArquivosPorEnvio(inscricao, 14, QStringLiteral("SFGTBG15_ENVIO_EMPRESA"), QStringLiteral("NU_INSCRICAO_ENVIO"),
+                            arquivos, codigo);
 }
 
 bool ArquivosPorPis(const QString& pis, std::vector<TArquivoGerado>* arquivos, QString* codigo) {
-    const QString d = SoDigitos(pis, 11);
-    if (d.isEmpty()) {
-        arquivos->clear();
-        return true;
-    }
-    return ListarPorJuncao(kJuncaoArquivo + QStringLiteral("JOIN SFGTBG16_ENVIO_EMPREGADO E ON E.NU_IDENTIFICADOR_ARQUIVO = "
-                                                           "ARQ.NU_IDENTIFICADOR_ARQUIVO WHERE E.NU_PIS_ENVIO = ") +
-                               QString::number(d.toLongLong()) + QStringLiteral(" ORDER BY 6, 1"),
-                           arquivos, codigo);
+    return ArquivosPorEnvio(pis, 11, QStringLiteral("SFGTBG16_ENVIO_EMPREGADO"), QStringLiteral("NU_PIS_ENVIO"), arquivos,
+                            codigo);
 }
 
 bool TArquivosGerados::SalvarArquivo(const QString& identificador, const QString& destino) {
