@@ -760,6 +760,7 @@ bool TArqRetornoGuia::GravarGuias() {
         TComandoPreparado recolher(*Conexao, QStringLiteral(
             "UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = 3 WHERE NU_TIPO_INSO_EMPRA = ? AND "
             "NU_INSCRICAO = ? AND NU_PIS = ? AND NU_CATEGORIA = ? AND DT_ADMISSAO_VINCULO = ? AND IC_ESTADO_MOVIMENTO = 2"));
+        TComandoPreparado gravacao(*Conexao, TGuiaTrabalhador::SqlGravacao());
         const int n = static_cast<int>(Linhas.size());
         for (int i = 0; i < n && ok; ++i) {
             if (Cancelado()) {
@@ -793,7 +794,7 @@ bool TArqRetornoGuia::GravarGuias() {
                 }
                 case 42:
                     CarregarValores();
-                    ok = GuiaTrabalhador.Gravar();
+                    ok = GuiaTrabalhador.Gravar(gravacao);
                     if (ok) ++TrabalhadoresGravados;
                     break;
                 default: break;

@@ -4,6 +4,7 @@
 #include "core/LiteraisSQL.h"
 #include "core/LogErro.h"
 #include "guias/ConsultaEmPartes.h"
+#include "register/ChaveVinculo.h"
 
 #include <QSet>
 #include <cmath>
@@ -168,54 +169,17 @@ bool TGuiaTrabalhador::CarregarPorGuia(const std::vector<TChaveGuiaTrabalhador>&
 }
 
 bool TGuiaTrabalhador::Gravar() {
-    CodigoMensagem.clear();
-    CodigoBarras = CodigoBarras.trimmed();
-    // An empty line used to fall into the UPDATE of nothing and report success.
-    if (CodigoBarras.isEmpty()) {
-        CodigoMensagem = kSemCodigoBarras;
-        return false;
-    }
-    TVinculo& v = Vinculo();
-    TTrabalhador& t = Trabalhador();
-    TRescisao& r = Rescisao();
-    QStringList valores{TextoSQL(CodigoBarras),
-                        QString::number(t.PisNumero()),
-                        DataSQL(v.DataAdmissao),
-                        QString::number(v.Categoria),
-                        TextoSQL(t.Nome),
-                        DataSQL(v.DataOpcao),
-                        DataSQL(v.DataMovimentacao),
-                        TextoSQL(v.CodigoMovimentacao),
-                        InteiroSQL(v.AvisoPrevio),
-                        DataSQL(r.DataDissidio),
-                        DataSQL(t.DataNascimento),
-                        TextoSQL(t.Ctps),
-                        TextoSQL(t.SerieCtps),
-                        InteiroSQL(v.TipoInscricaoTomador),
-                        Inteiro64SQL(v.InscricaoTomador)};
-    for (double* d : Remuneracoes(r)) valores << MoedaSQL(*d);
-    for (double* d : ValoresGuia(r)) valores << MoedaSQL(*d);
-
     try {
-        const auto ds = Conexao->Consultar(QStringLiteral("SELECT CO_BARRAS FROM SFGTBG09_GUIA_INDIVIDUAL WHERE CO_BARRAS = ") +
-                                           TextoSQL(CodigoBarras) + QStringLiteral(" AND ") + CondicaoChave(QString()));
-        QString sql;
-        if (ds->Quantidade() == 0) {
-            sql = QStringLiteral("INSERT INTO SFGTBG09_GUIA_INDIVIDUAL (") + Colunas().join(QStringLiteral(", ")) +
-                  QStringLiteral(") VALUES (") + valores.join(u',') + u')';
-        } else {
-            QStringList atribuicoes;
-            for (qsizetype i = 0; i < valores.size(); ++i) atribuicoes << Colunas()[i] + QStringLiteral(" = ") + valores[i];
-            sql = QStringLiteral("UPDATE SFGTBG09_GUIA_INDIVIDUAL SET ") + atribuicoes.join(QStringLiteral(", ")) +
-                  QStringLiteral(" WHERE CO_BARRAS = ") + TextoSQL(CodigoBarras) + QStringLiteral(" AND ") +
-                  CondicaoChave(QString());
-        }
-        Conexao->Executar(sql);
+        TTransacaoPropria transacao(Conexao);
+        TComandoPreparado gravacao(*Conexao, SqlGravacao());
+        if (!Gravar(gravacao)) return false;
+        transacao.Confirmar();
+        return true;
     } catch (const std::exception& e) {
         RegistrarErroTecnico(e);
         CodigoMensagem = kErroBanco;
+        return false;
     }
-    return CodigoMensagem.isEmpty();
 }
 
 QString TGuiaTrabalhador::SqlInclusao() {
@@ -223,9 +187,20 @@ QString TGuiaTrabalhador::SqlInclusao() {
            QStringLiteral(") VALUES (") + QStringList(Colunas().size(), QStringLiteral("?")).join(u',') + u')';
 }
 
-bool TGuiaTrabalhador::Incluir(TComandoPreparado& inclusao) {
+QString TGuiaTrabalhador::SqlGravacao() {
+    // The primary key (line, PIS, admission, category) decides insert or update.
+    return QStringLiteral("UPDATE OR ") + SqlInclusao() +
+           QStringLiteral(" MATCHING (CO_BARRAS, NU_PIS_GUIA, DT_ADMISSAO_GUIA, NU_CATEGORIA_GUIA)");
+}
+
+bool TGuiaTrabalhador::Incluir(TComandoPreparado& inclusao) { return Executar(inclusao); }
+
+bool TGuiaTrabalhador::Gravar(TComandoPreparado& gravacao) { return Executar(gravacao); }
+
+bool TGuiaTrabalhador::Executar(TComandoPreparado& comando) {
     CodigoMensagem.clear();
     CodigoBarras = CodigoBarras.trimmed();
+    // An empty line would write a row no guia owns.
     if (CodigoBarras.isEmpty()) {
         CodigoMensagem = kSemCodigoBarras;
         return false;
@@ -234,34 +209,34 @@ bool TGuiaTrabalhador::Incluir(TComandoPreparado& inclusao) {
     TTrabalhador& t = Trabalhador();
     TRescisao& r = Rescisao();
     try {
-        // The values Gravar writes as literals: blank texts and zero codes are NULL.
+        // Blank texts, zero codes and empty dates are NULL.
         int k = 0;
         const auto data = [&](double d) {
-            if (d > DataNula) DataSQL(d);  // refuses a date with no calendar day, as the literal does
-            inclusao.Data(k++, d);
+            if (d > DataNula) DataSQL(d);  // refuses a date with no calendar day
+            comando.Data(k++, d);
         };
         const auto inteiro = [&](qint64 n) {
-            if (n == 0) inclusao.Nulo(k++);
-            else inclusao.Inteiro(k++, n);
+            if (n == 0) comando.Nulo(k++);
+            else comando.Inteiro(k++, n);
         };
-        inclusao.Texto(k++, CodigoBarras);
-        inclusao.Inteiro(k++, t.PisNumero());
+        comando.Texto(k++, CodigoBarras);
+        comando.Inteiro(k++, t.PisNumero());
         data(v.DataAdmissao);
-        inclusao.Inteiro(k++, v.Categoria);
-        inclusao.TextoOuNulo(k++, t.Nome);
+        comando.Inteiro(k++, v.Categoria);
+        comando.TextoOuNulo(k++, t.Nome);
         data(v.DataOpcao);
         data(v.DataMovimentacao);
-        inclusao.TextoOuNulo(k++, v.CodigoMovimentacao);
+        comando.TextoOuNulo(k++, v.CodigoMovimentacao);
         inteiro(v.AvisoPrevio);
         data(r.DataDissidio);
         data(t.DataNascimento);
-        inclusao.TextoOuNulo(k++, t.Ctps);
-        inclusao.TextoOuNulo(k++, t.SerieCtps);
+        comando.TextoOuNulo(k++, t.Ctps);
+        comando.TextoOuNulo(k++, t.SerieCtps);
         inteiro(v.TipoInscricaoTomador);
         inteiro(v.InscricaoTomador);
-        for (double* d : Remuneracoes(r)) inclusao.Centavos(k++, static_cast<qint64>(std::round(*d * 100.0)));
-        for (double* d : ValoresGuia(r)) inclusao.Centavos(k++, static_cast<qint64>(std::round(*d * 100.0)));
-        inclusao.Executar();
+        for (double* d : Remuneracoes(r)) comando.Centavos(k++, static_cast<qint64>(std::round(*d * 100.0)));
+        for (double* d : ValoresGuia(r)) comando.Centavos(k++, static_cast<qint64>(std::round(*d * 100.0)));
+        comando.Executar();
     } catch (const std::exception& e) {
         RegistrarErroTecnico(e);
         CodigoMensagem = kErroBanco;

@@ -52,6 +52,10 @@ public:
     bool CarregarPorGuia(const std::vector<TChaveGuiaTrabalhador>& chaves = {}, const QString& colunaOrdem = QString());
     // Insert, or update of the line with the same key. An empty line fails (0533).
     bool Gravar();
+    // The same through `gravacao`: a statement of SqlGravacao() that a writer
+    // of many lines prepares once.
+    bool Gravar(TComandoPreparado& gravacao);
+    static QString SqlGravacao();
     // Insert only, through `inclusao`: a statement of SqlInclusao() that a
     // writer of many new lines prepares once. An empty line fails (0533).
     bool Incluir(TComandoPreparado& inclusao);
@@ -66,6 +70,8 @@ protected:
 
 private:
     QString CondicaoChave(const QString& prefixo) const;
+    // Binds the line's values in the order of Colunas() and runs `comando`.
+    bool Executar(TComandoPreparado& comando);
     std::unique_ptr<TVinculo> vinculo_;
 };
 
