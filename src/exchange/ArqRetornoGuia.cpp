@@ -11,6 +11,7 @@
 #include "exchange/LeituraVinculo.h"
 #include "exchange/Protocolo.h"
 #include "exchange/Registro.h"
+#include "register/ChaveVinculo.h"
 
 namespace kdvl {
 namespace {
@@ -367,6 +368,8 @@ bool TArqRetornoGuia::ValidarRegistros() {
     Etapa(5);
     Etapa(2);
     CarregarRegras();
+    // Every establishment asks the reference tables the same questions.
+    TMemoriaReferencias memoria;
     ReiniciarAcumuladores();
     temEmpresa_ = temTrabalhador_ = false;
     chaveEmpresaAnterior_ = -1;

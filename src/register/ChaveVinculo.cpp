@@ -116,6 +116,33 @@ std::unique_ptr<TConjuntoDados> ConsultarReferencia(TIbxUtils* conexao, const QS
     return copia;
 }
 
+int ContarVinculosCategoria(TIbxUtils* conexao, int tipo, qint64 inscricao, int categoria, bool igual) {
+    if (!memoriaAtiva) {
+        auto ds = conexao->Consultar(QStringLiteral("SELECT COUNT(*) AS CONTA FROM SFGTBG04_VINCULO_EMPREGATICIO "
+                                                    "WHERE NU_TIPO_INSO_EMPRA = %1 AND NU_INSCRICAO = %2 AND NU_CATEGORIA %3 %4")
+                                         .arg(tipo)
+                                         .arg(inscricao)
+                                         .arg(igual ? QStringLiteral("=") : QStringLiteral("<>"))
+                                         .arg(categoria));
+        return static_cast<int>(ds->Campo(QStringLiteral("CONTA")).Inteiro());
+    }
+    TMemoriaReferencias& m = *memoriaAtiva;
+    if (!m.contagensLidas_) {
+        auto ds = conexao->Consultar(QStringLiteral("SELECT NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_CATEGORIA, COUNT(*) "
+                                                    "FROM SFGTBG04_VINCULO_EMPREGATICIO GROUP BY 1, 2, 3"));
+        for (ds->Primeiro(); !ds->Fim(); ds->Proximo())
+            m.contagens_[ds->Campo(0).Inteiro64() * 100000000000000LL + ds->Campo(1).Inteiro64()]
+                        [static_cast<int>(ds->Campo(2).Inteiro())] = static_cast<int>(ds->Campo(3).Inteiro());
+        m.contagensLidas_ = true;
+    }
+    int total = 0;
+    const auto it = m.contagens_.constFind(tipo * 100000000000000LL + inscricao);
+    if (it == m.contagens_.cend()) return 0;
+    for (auto c = it->cbegin(); c != it->cend(); ++c)
+        if ((c.key() == categoria) == igual) total += c.value();
+    return total;
+}
+
 bool ExisteNaReferencia(TIbxUtils* conexao, const QString& coluna, const QString& tabela, const QString& valor) {
     return ConsultarReferencia(conexao, QStringLiteral("SELECT %1 FROM %2  WHERE %3 ").arg(coluna, tabela, coluna + QStringLiteral(" = ") + valor))
                ->Quantidade() > 0;

@@ -59,10 +59,12 @@ QString DataOuNullSQL(double data);
 // rule is logged and gives 0144: validations never raise.
 bool AplicarRegra(QString& codigoMensagem, const std::function<QString()>& regra);
 
-// While an object of this class lives (a revalidation of many links), the
-// answers read from the reference tables are kept and reused: those tables do
-// not change meanwhile, and each link would otherwise ask the same questions.
-// One at a time, on the thread that runs the revalidation.
+// While an object of this class lives (a validation of many links or records),
+// the answers read from the reference tables are kept and reused: those tables
+// do not change meanwhile, and each link would otherwise ask the same
+// questions. So are the counts of links by establishment and category, which a
+// validation does not change either. One at a time, on the thread that runs
+// the validation.
 class TMemoriaReferencias {
 public:
     TMemoriaReferencias();
@@ -73,9 +75,18 @@ public:
 
 private:
     friend std::unique_ptr<TConjuntoDados> ConsultarReferencia(TIbxUtils* conexao, const QString& sql);
+    friend int ContarVinculosCategoria(TIbxUtils* conexao, int tipo, qint64 inscricao, int categoria, bool igual);
     TMemoriaReferencias* anterior_;
     QHash<QString, std::shared_ptr<TConjuntoDados>> respostas_;
+    // Links by establishment (type * 10^14 + inscription) and category,
+    // read in one query the first time they are asked for.
+    bool contagensLidas_ = false;
+    QHash<qint64, QHash<int, int>> contagens_;
 };
+
+// Links of the establishment with category `categoria` (igual) or with any
+// other category (!igual): from the memory when one is active.
+int ContarVinculosCategoria(TIbxUtils* conexao, int tipo, qint64 inscricao, int categoria, bool igual);
 
 // A query on reference tables: from the memory when one is active.
 std::unique_ptr<TConjuntoDados> ConsultarReferencia(TIbxUtils* conexao, const QString& sql);

@@ -86,13 +86,7 @@ bool TEmpresa::LocalizarNaLista(const QString& inscricao) {
 }
 
 int TEmpresa::ContarVinculosCategoria(int tipo, const QString& inscricao, int categoria, bool igual) {
-    auto ds = Conexao->Consultar(QStringLiteral("SELECT COUNT(*) AS CONTA FROM SFGTBG04_VINCULO_EMPREGATICIO "
-                                                "WHERE NU_TIPO_INSO_EMPRA = %1 AND NU_INSCRICAO = %2 AND NU_CATEGORIA %3 %4")
-                                     .arg(tipo)
-                                     .arg(inscricao.trimmed().toLongLong())
-                                     .arg(igual ? QStringLiteral("=") : QStringLiteral("<>"))
-                                     .arg(categoria));
-    return ds->Campo(QStringLiteral("CONTA")).Inteiro();
+    return kdvl::ContarVinculosCategoria(Conexao, tipo, inscricao.trimmed().toLongLong(), categoria, igual);
 }
 
 bool TEmpresa::TemVinculosNosEstados(const QList<int>& estados) {

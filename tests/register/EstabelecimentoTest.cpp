@@ -1,9 +1,11 @@
 // Establishments and the responsible party on a real database.
 #include "BancoTeste.h"
+#include "register/ChaveVinculo.h"
 #include "register/Empresa.h"
 #include "register/Responsavel.h"
 
 #include <functional>
+#include <memory>
 
 using namespace kdvl;
 using kdvl::teste::TBancoTeste;
@@ -203,6 +205,43 @@ TEST_F(Estabelecimentos_, FpasAgainstCategorySixLinks) {
     Db().Executar(QStringLiteral("INSERT INTO SFGTBG04_VINCULO_EMPREGATICIO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, DT_ADMISSAO_VINCULO) VALUES (1, %1, 1, 6, '2020-01-01')").arg(kCnpjB.toLongLong()));
     EXPECT_FALSE(e.ValidarFPAS());
     EXPECT_EQ(e.CodigoMensagem, QStringLiteral("0429"));
+}
+
+// A validation of many records keeps the link counts of every establishment
+// from one query: the answers must be those of the query per establishment.
+TEST_F(Estabelecimentos_, FpasAgainstLinkCategoriesWithAndWithoutTheMemory) {
+    const struct {
+        int tipo;
+        qint64 inscricao;
+        int categoria;
+    } vinculos[] = {{1, 11111111000191, 6}, {1, 22222222000191, 1}, {2, 111111111111, 1}, {2, 222222222222, 6},
+                    {2, 222222222222, 6}};
+    for (const auto& v : vinculos)
+        Db().Executar(QStringLiteral("INSERT INTO SFGTBG04_VINCULO_EMPREGATICIO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, "
+                                     "NU_CATEGORIA, DT_ADMISSAO_VINCULO) VALUES (%1, %2, %3, %4, '2020-01-01')")
+                          .arg(v.tipo)
+                          .arg(v.inscricao)
+                          .arg(10000000000LL + (&v - vinculos))
+                          .arg(v.categoria));
+    const struct {
+        int tipo;
+        const char* inscricao;
+        const char* fpas;
+        const char* codigo;
+    } casos[] = {{1, "11111111000191", "515", "0429"}, {1, "22222222000191", "515", ""}, {1, "33333333000191", "515", ""},
+                 {2, "111111111111", "868", "0432"},   {2, "222222222222", "868", ""},   {2, "333333333333", "868", ""}};
+    for (const bool memoria : {false, true}) {
+        std::unique_ptr<TMemoriaReferencias> ativa;
+        if (memoria) ativa = std::make_unique<TMemoriaReferencias>();
+        for (const auto& c : casos) {
+            TEmpresa e;
+            PreencherEmpresa(e, QString::fromLatin1(c.inscricao));
+            e.TipoInscricao = c.tipo;
+            e.FPAS = QString::fromLatin1(c.fpas);
+            EXPECT_EQ(e.ValidarFPAS(), QString::fromLatin1(c.codigo).isEmpty()) << c.inscricao << " " << memoria;
+            EXPECT_EQ(e.CodigoMensagem, QString::fromLatin1(c.codigo)) << c.inscricao << " " << memoria;
+        }
+    }
 }
 
 TEST_F(Estabelecimentos_, ChangingTheResponsibleKeyKeepsOneResponsibleRow) {
