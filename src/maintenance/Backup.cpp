@@ -340,35 +340,35 @@ QString LerLinhaTabela(const QString& linha, TLinhaTabela& saida) {
 std::optional<TValor> ConverterLiteral(const TLiteral& literal, const TColunaTabela& coluna) {
     if (literal.tipo == TLiteral::Nulo) return TValor{};
     switch (coluna.tipo) {
-        case TTipoColuna::Inteiro: {
+        case TTipoColunaTabela::Inteiro: {
             if (literal.tipo != TLiteral::Numero) return std::nullopt;
             const auto v = LerNumeroExato(literal.texto, coluna.escala);
             if (!v) return std::nullopt;
             return TValor::DeInteiro(*v, -coluna.escala);
         }
-        case TTipoColuna::Real: {
+        case TTipoColunaTabela::Real: {
             if (literal.tipo != TLiteral::Numero) return std::nullopt;
             bool ok = false;
             const double d = literal.texto.toDouble(&ok);
             if (!ok || !std::isfinite(d)) return std::nullopt;
             return TValor::DeReal(d);
         }
-        case TTipoColuna::Texto:
+        case TTipoColunaTabela::Texto:
             if (literal.tipo != TLiteral::Texto) return std::nullopt;
             return TValor::DeTexto(literal.texto);
-        case TTipoColuna::Data: {
+        case TTipoColunaTabela::Data: {
             if (literal.tipo != TLiteral::Texto) return std::nullopt;
             const auto d = LerDataMDA(literal.texto);
             if (!d) return std::nullopt;
             return TValor::DeData(*d);
         }
-        case TTipoColuna::Hora: {
+        case TTipoColunaTabela::Hora: {
             if (literal.tipo != TLiteral::Texto) return std::nullopt;
             const auto h = LerHora(literal.texto);
             if (!h) return std::nullopt;
             return TValor::DeDataHora(static_cast<double>(*h) / static_cast<double>(kFracoesPorDia));
         }
-        case TTipoColuna::DataHora: {
+        case TTipoColunaTabela::DataHora: {
             if (literal.tipo != TLiteral::Texto) return std::nullopt;
             const QStringView t(literal.texto);
             const auto d = LerDataMDA(t.left(10));
@@ -382,12 +382,12 @@ std::optional<TValor> ConverterLiteral(const TLiteral& literal, const TColunaTab
             }
             return TValor::DeDataHora(static_cast<double>(*d) + static_cast<double>(h) / static_cast<double>(kFracoesPorDia));
         }
-        case TTipoColuna::Omitida: return std::nullopt;
+        case TTipoColunaTabela::Omitida: return std::nullopt;
     }
     return std::nullopt;
 }
 
-QString LiteralValor(const TValor& v, TTipoColuna tipo) {
+QString LiteralValor(const TValor& v, TTipoColunaTabela tipo) {
     switch (v.tipo) {
         case TValor::Nulo: return QStringLiteral("NULL");
         case TValor::Inteiro: {
@@ -441,7 +441,7 @@ QString LiteralValor(const TValor& v, TTipoColuna tipo) {
         case TValor::DataHora: {
             qint64 dias = 0, fracoes = 0;
             DividirDataHora(v.real, dias, fracoes);
-            if (tipo == TTipoColuna::Hora) return u'\'' + TextoHora(fracoes) + u'\'';
+            if (tipo == TTipoColunaTabela::Hora) return u'\'' + TextoHora(fracoes) + u'\'';
             return u'\'' + TextoDataMDA(dias) + u' ' + TextoHora(fracoes) + u'\'';
         }
     }
@@ -453,7 +453,7 @@ QString IdentificadorSQL(const QString& nome) { return u'"' + QString(nome).repl
 QString MontarLinhaTabela(const QString& tabela, const std::vector<TColunaTabela>& colunas, const std::vector<TValor>& valores) {
     QString nomes, literais;
     for (size_t i = 0; i < colunas.size() && i < valores.size(); ++i) {
-        if (colunas[i].tipo == TTipoColuna::Omitida) continue;
+        if (colunas[i].tipo == TTipoColunaTabela::Omitida) continue;
         if (!nomes.isEmpty()) {
             nomes += QStringLiteral(", ");
             literais += QStringLiteral(", ");
@@ -532,25 +532,25 @@ std::vector<TColunaTabela> TBackup::Estrutura(TIbxUtils& db, const QString& tabe
             case 7:    // SMALLINT
             case 8:    // INTEGER
             case 16:   // BIGINT and the wide NUMERIC
-                c.tipo = TTipoColuna::Inteiro;
+                c.tipo = TTipoColunaTabela::Inteiro;
                 c.escala = -escala;
                 break;
             case 10:   // FLOAT
             case 11:   // D_FLOAT
             case 27:   // DOUBLE PRECISION
-                c.tipo = TTipoColuna::Real;
+                c.tipo = TTipoColunaTabela::Real;
                 break;
             case 14:   // CHAR
             case 37:   // VARCHAR
             case 40:   // CSTRING
-                c.tipo = TTipoColuna::Texto;
+                c.tipo = TTipoColunaTabela::Texto;
                 break;
-            case 12: c.tipo = TTipoColuna::Data; break;
-            case 13: c.tipo = TTipoColuna::Hora; break;
-            case 35: c.tipo = TTipoColuna::DataHora; break;
-            default: c.tipo = TTipoColuna::Omitida; break;  // BLOB, BOOLEAN and others
+            case 12: c.tipo = TTipoColunaTabela::Data; break;
+            case 13: c.tipo = TTipoColunaTabela::Hora; break;
+            case 35: c.tipo = TTipoColunaTabela::DataHora; break;
+            default: c.tipo = TTipoColunaTabela::Omitida; break;  // BLOB, BOOLEAN and others
         }
-        if (omitida) c.tipo = TTipoColuna::Omitida;
+        if (omitida) c.tipo = TTipoColunaTabela::Omitida;
         colunas.push_back(c);
     }
     return colunas;
@@ -583,11 +583,11 @@ bool TBackup::ExportarTabelas(const QString& pasta) {
             const std::vector<TColunaTabela> colunas = Estrutura(db, t);
             QStringList lista;
             for (const TColunaTabela& c : colunas)
-                if (c.tipo != TTipoColuna::Omitida) lista << IdentificadorSQL(c.nome);
+                if (c.tipo != TTipoColunaTabela::Omitida) lista << IdentificadorSQL(c.nome);
             if (lista.isEmpty()) return Falhar(kErroLerTabela, {t}, QStringLiteral("tabela inexistente"));
             std::vector<TColunaTabela> lidas;
             for (const TColunaTabela& c : colunas)
-                if (c.tipo != TTipoColuna::Omitida) lidas.push_back(c);
+                if (c.tipo != TTipoColunaTabela::Omitida) lidas.push_back(c);
 
             auto arquivo = std::make_unique<QSaveFile>(dir.filePath(NomeArquivo(t)));
             if (!arquivo->open(QIODevice::WriteOnly)) return Falhar(kErroGravarTabela, {NomeArquivo(t)}, arquivo->errorString());
@@ -792,7 +792,7 @@ bool TBackup::ImportarArquivo(TIbxUtils& db, const QString& tabela, const QStrin
                 const TColunaTabela* achada = nullptr;
                 for (const TColunaTabela& c : estrutura)
                     if (c.nome == nome) achada = &c;
-                if (!achada || achada->tipo == TTipoColuna::Omitida || achadas.end() != std::find(achadas.begin(), achadas.end(), achada))
+                if (!achada || achada->tipo == TTipoColunaTabela::Omitida || achadas.end() != std::find(achadas.begin(), achadas.end(), achada))
                     return Falhar(kColunaDesconhecida, {nomeArquivo, linhaNumero}, nome);
                 achadas.push_back(achada);
             }
@@ -803,7 +803,7 @@ bool TBackup::ImportarArquivo(TIbxUtils& db, const QString& tabela, const QStrin
             // changed since the export (checked only for a complete backup).
             if (!BackupParcial) {
                 for (const TColunaTabela& c : estrutura) {
-                    if (c.tipo != TTipoColuna::Omitida && !lida.colunas.contains(c.nome)) {
+                    if (c.tipo != TTipoColunaTabela::Omitida && !lida.colunas.contains(c.nome)) {
                         EstruturaAlterada = true;
                         return Falhar(kEstruturaAlterada, {nomeArquivo, linhaNumero}, c.nome);
                     }

@@ -39,11 +39,11 @@ struct TLinhaTabela {
 QString LerLinhaTabela(const QString& linha, TLinhaTabela& saida);
 
 // What a column takes; Omitida: left out of the files (BLOB, array, computed).
-enum class TTipoColuna { Inteiro, Real, Texto, Data, Hora, DataHora, Omitida };
+enum class TTipoColunaTabela { Inteiro, Real, Texto, Data, Hora, DataHora, Omitida };
 
 struct TColunaTabela {
     QString nome;
-    TTipoColuna tipo = TTipoColuna::Omitida;
+    TTipoColunaTabela tipo = TTipoColunaTabela::Omitida;
     int escala = 0;  // Inteiro: decimal places (0 or more)
 };
 
@@ -52,7 +52,7 @@ struct TColunaTabela {
 std::optional<TValor> ConverterLiteral(const TLiteral& literal, const TColunaTabela& coluna);
 
 // The literal of a value of a column as the files write it.
-QString LiteralValor(const TValor& valor, TTipoColuna tipo);
+QString LiteralValor(const TValor& valor, TTipoColunaTabela tipo);
 
 // The whole line of one row (the columns left out of the files are skipped).
 QString MontarLinhaTabela(const QString& tabela, const std::vector<TColunaTabela>& colunas, const std::vector<TValor>& valores);

@@ -12,10 +12,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
     using namespace kdvl;
     static const TColunaTabela kColunas[] = {
-        {QStringLiteral("N"), TTipoColuna::Inteiro, 0}, {QStringLiteral("V"), TTipoColuna::Inteiro, 2},
-        {QStringLiteral("F"), TTipoColuna::Inteiro, 9}, {QStringLiteral("R"), TTipoColuna::Real, 0},
-        {QStringLiteral("T"), TTipoColuna::Texto, 0},   {QStringLiteral("D"), TTipoColuna::Data, 0},
-        {QStringLiteral("H"), TTipoColuna::Hora, 0},    {QStringLiteral("M"), TTipoColuna::DataHora, 0},
+        {QStringLiteral("N"), TTipoColunaTabela::Inteiro, 0}, {QStringLiteral("V"), TTipoColunaTabela::Inteiro, 2},
+        {QStringLiteral("F"), TTipoColunaTabela::Inteiro, 9}, {QStringLiteral("R"), TTipoColunaTabela::Real, 0},
+        {QStringLiteral("T"), TTipoColunaTabela::Texto, 0},   {QStringLiteral("D"), TTipoColunaTabela::Data, 0},
+        {QStringLiteral("H"), TTipoColunaTabela::Hora, 0},    {QStringLiteral("M"), TTipoColunaTabela::DataHora, 0},
     };
     const QByteArray bytes(reinterpret_cast<const char*>(dados), static_cast<qsizetype>(tamanho));
     for (const QByteArray& bruta : bytes.split('\n')) {

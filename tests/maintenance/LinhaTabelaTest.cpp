@@ -78,11 +78,11 @@ TEST(LinhaTabela, RefusesAnythingButOneInsertOfLiterals) {
 }
 
 TEST(LinhaTabela, ValuesMeetTheirColumns) {
-    const TColunaTabela inteiro{QStringLiteral("N"), TTipoColuna::Inteiro, 0};
-    const TColunaTabela moeda{QStringLiteral("V"), TTipoColuna::Inteiro, 2};
-    const TColunaTabela texto{QStringLiteral("T"), TTipoColuna::Texto, 0};
-    const TColunaTabela data{QStringLiteral("D"), TTipoColuna::Data, 0};
-    const TColunaTabela momento{QStringLiteral("M"), TTipoColuna::DataHora, 0};
+    const TColunaTabela inteiro{QStringLiteral("N"), TTipoColunaTabela::Inteiro, 0};
+    const TColunaTabela moeda{QStringLiteral("V"), TTipoColunaTabela::Inteiro, 2};
+    const TColunaTabela texto{QStringLiteral("T"), TTipoColunaTabela::Texto, 0};
+    const TColunaTabela data{QStringLiteral("D"), TTipoColunaTabela::Data, 0};
+    const TColunaTabela momento{QStringLiteral("M"), TTipoColunaTabela::DataHora, 0};
     const auto numero = [](const char* t) { return TLiteral{TLiteral::Numero, QString::fromUtf8(t)}; };
     const auto txt = [](const char* t) { return TLiteral{TLiteral::Texto, QString::fromUtf8(t)}; };
 
@@ -125,10 +125,10 @@ TEST(LinhaTabela, ValuesMeetTheirColumns) {
 
 TEST(LinhaTabela, EveryValueWrittenReadsBackAsItself) {
     const std::vector<TColunaTabela> colunas = {
-        {QStringLiteral("N"), TTipoColuna::Inteiro, 0},   {QStringLiteral("V"), TTipoColuna::Inteiro, 2},
-        {QStringLiteral("F"), TTipoColuna::Inteiro, 9},   {QStringLiteral("T"), TTipoColuna::Texto, 0},
-        {QStringLiteral("D"), TTipoColuna::Data, 0},      {QStringLiteral("M"), TTipoColuna::DataHora, 0},
-        {QStringLiteral("H"), TTipoColuna::Hora, 0},      {QStringLiteral("R"), TTipoColuna::Real, 0},
+        {QStringLiteral("N"), TTipoColunaTabela::Inteiro, 0},   {QStringLiteral("V"), TTipoColunaTabela::Inteiro, 2},
+        {QStringLiteral("F"), TTipoColunaTabela::Inteiro, 9},   {QStringLiteral("T"), TTipoColunaTabela::Texto, 0},
+        {QStringLiteral("D"), TTipoColunaTabela::Data, 0},      {QStringLiteral("M"), TTipoColunaTabela::DataHora, 0},
+        {QStringLiteral("H"), TTipoColunaTabela::Hora, 0},      {QStringLiteral("R"), TTipoColunaTabela::Real, 0},
     };
     const double dia = DataDeQDate(QDate(2025, 12, 31));
     const struct {
@@ -177,9 +177,9 @@ TEST(LinhaTabela, EveryValueWrittenReadsBackAsItself) {
 
 TEST(LinhaTabela, OrdinaryValuesLookAsTheFormatShows) {
     const std::vector<TColunaTabela> colunas = {
-        {QStringLiteral("NO_RAZAO_SOCIAL"), TTipoColuna::Texto, 0}, {QStringLiteral("VR_TOTAL"), TTipoColuna::Inteiro, 2},
-        {QStringLiteral("DT_QUITACAO"), TTipoColuna::Data, 0},      {QStringLiteral("DT_GERACAO"), TTipoColuna::DataHora, 0},
-        {QStringLiteral("NU_CEP"), TTipoColuna::Inteiro, 0},
+        {QStringLiteral("NO_RAZAO_SOCIAL"), TTipoColunaTabela::Texto, 0}, {QStringLiteral("VR_TOTAL"), TTipoColunaTabela::Inteiro, 2},
+        {QStringLiteral("DT_QUITACAO"), TTipoColunaTabela::Data, 0},      {QStringLiteral("DT_GERACAO"), TTipoColunaTabela::DataHora, 0},
+        {QStringLiteral("NU_CEP"), TTipoColunaTabela::Inteiro, 0},
     };
     const double dia = DataDeQDate(QDate(2025, 3, 7));
     const QString linha = MontarLinhaTabela(
