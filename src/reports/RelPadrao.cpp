@@ -3,6 +3,7 @@
 #include "core/ConjuntoDados.h"
 #include "core/Datas.h"
 #include "core/FormatoMoeda.h"
+#include "reports/EscritorPdf.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -116,6 +117,25 @@ Qt::Alignment TRelPadrao::Alinhamento(TTipoColuna tipo) {
 
 void TRelPadrao::DesenharTexto(QPainter& p, const QRectF& r, const QString& texto, Qt::Alignment alinhamento) {
     if (texto.isEmpty()) return;
+    if (TMotorPdf* motor = TMotorPdf::De(p)) {
+        // Straight into the PDF: the same measures, from the font's advances.
+        TMetricaFonte& m = MetricaDe(p.font());
+        double largura = m.Largura(texto);
+        QString cortado;
+        QStringView cabe = texto;
+        if (largura > r.width()) {
+            cortado = QFontMetricsF(p.font()).elidedText(texto, Qt::ElideRight, r.width());
+            if (cortado.isEmpty()) return;
+            cabe = cortado;
+            largura = m.Largura(cabe);
+        }
+        double x = r.left();
+        if (alinhamento & Qt::AlignRight) x = r.right() - largura;
+        else if (alinhamento & Qt::AlignHCenter) x = r.left() + (r.width() - largura) / 2;
+        const double y = r.top() + (r.height() - m.Altura()) / 2 + m.Ascendente();
+        motor->Escritor().Texto(p.font(), QPointF(x, y), cabe, p.pen().color(), p.transform());
+        return;
+    }
     // Drawn at a point: a text drawn into a rectangle goes through a full
     // text layout, which dominates the time of a long report.
     const QFontMetricsF m(p.font());
@@ -416,6 +436,20 @@ void TRelPadrao::Pintar(QPagedPaintDevice& dispositivo, QPainter& p, const std::
 }
 
 void TRelPadrao::ExportarPDF(QIODevice& dispositivo) const {
+    if (PdfDireto) {
+        TEscritorPdf escritor(dispositivo, TamanhoPagina(), TituloDocumento.isEmpty() ? Titulo : TituloDocumento,
+                              QStringLiteral("KDVL Eletrônica"));
+        TDispositivoPdf pagina(escritor, TamanhoPagina());
+        QPainter p;
+        if (!p.begin(&pagina)) throw std::runtime_error("Não foi possível gravar o PDF.");
+        for (int i = 1; i <= Paginas(); ++i) {
+            escritor.NovaPagina();
+            DesenharPagina(p, i);
+        }
+        p.end();
+        escritor.Terminar();
+        return;
+    }
     QPdfWriter pdf(&dispositivo);
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageOrientation(orientacao_);

@@ -59,6 +59,8 @@ public:
     std::vector<TColunaRelatorio> Colunas;
     bool NovaPaginaPorGrupo = false;
     bool UmaLinhaPorPagina = false;  // one page per row (slips, statements)
+    // PDF through the lean writer (text, lines, pictures) rather than QPdfWriter.
+    bool PdfDireto = false;
 
     QPageLayout::Orientation Orientacao() const { return orientacao_; }
     QSizeF TamanhoPagina() const;  // A4 in points, in the report's orientation

@@ -15,7 +15,7 @@ class TDBUtils;
 // band cells feed the group and page headers.
 class TRelListagem : public TRelPadrao {
 public:
-    explicit TRelListagem(QPageLayout::Orientation orientacao) : TRelPadrao(orientacao) {}
+    explicit TRelListagem(QPageLayout::Orientation orientacao) : TRelPadrao(orientacao) { PdfDireto = true; }
     void Carregar(TListagem listagem);
 
     // ColunaGrupo (of the base) names the key cell: rows with equal keys form a group.
