@@ -217,17 +217,6 @@ double TMetricaFonte::Largura(QStringView texto) {
     return soma / 64.0;
 }
 
-TMetricaFonte& MetricaDe(const QFont& fonte) {
-    // A handful of fonts per report: a short list searched by equality.
-    thread_local std::vector<std::unique_ptr<TMetricaFonte>> metricas;
-    thread_local TMetricaFonte* ultima = nullptr;
-    if (ultima && ultima->Fonte() == fonte) return *ultima;
-    for (auto& m : metricas)
-        if (m->Fonte() == fonte) return *(ultima = m.get());
-    metricas.push_back(std::make_unique<TMetricaFonte>(fonte));
-    return *(ultima = metricas.back().get());
-}
-
 // ---- Writer ----
 
 struct TEscritorPdf::TFace {
@@ -258,6 +247,15 @@ TEscritorPdf::TEscritorPdf(QIODevice& saida, QSizeF tamanho, const QString& titu
 }
 
 TEscritorPdf::~TEscritorPdf() = default;
+
+TMetricaFonte& TEscritorPdf::Metrica(const QFont& fonte) {
+    // A handful of fonts per report: a short list searched by equality.
+    if (ultimaMetrica_ && ultimaMetrica_->Fonte() == fonte) return *ultimaMetrica_;
+    for (auto& m : metricas_)
+        if (m->Fonte() == fonte) return *(ultimaMetrica_ = m.get());
+    metricas_.push_back(std::make_unique<TMetricaFonte>(fonte));
+    return *(ultimaMetrica_ = metricas_.back().get());
+}
 
 int TEscritorPdf::NovoObjeto() {
     offsets_.push_back(-1);
@@ -349,7 +347,7 @@ TEscritorPdf::TFonteUsada& TEscritorPdf::Fonte(const QFont& fonte) {
         if (f->fonte == fonte) return *f;
     auto nova = std::make_unique<TFonteUsada>();
     nova->fonte = fonte;
-    nova->metrica = &MetricaDe(fonte);
+    nova->metrica = &Metrica(fonte);
     nova->tamanho = fonte.pixelSize() > 0 ? fonte.pixelSize() : fonte.pointSizeF();
     const QRawFont& bruta = nova->metrica->Bruta();
     const QString chaveFace = bruta.familyName() + u'|' + bruta.styleName();

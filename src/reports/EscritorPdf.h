@@ -59,9 +59,6 @@ private:
     QHash<char16_t, TGlifo> outros_;
 };
 
-// The metrics of a report font, shared by every user in the thread.
-TMetricaFonte& MetricaDe(const QFont& fonte);
-
 class TEscritorPdf {
 public:
     // Pages of `tamanho` points; throws std::runtime_error when the device fails.
@@ -70,6 +67,8 @@ public:
     TEscritorPdf(const TEscritorPdf&) = delete;
     TEscritorPdf& operator=(const TEscritorPdf&) = delete;
 
+    // The metrics of a font, kept while the writer lives.
+    TMetricaFonte& Metrica(const QFont& fonte);
     void NovaPagina();
     // Coordinates in points from the top-left corner of the page; the
     // transform maps them (scale and translation).
@@ -114,6 +113,8 @@ private:
     std::vector<std::unique_ptr<TFonteUsada>> fontes_;
     QHash<QString, TFonteUsada*> porChave_;
     std::vector<std::pair<QByteArray, int>> imagens_;  // resource name, object id
+    std::vector<std::unique_ptr<TMetricaFonte>> metricas_;
+    TMetricaFonte* ultimaMetrica_ = nullptr;
 };
 
 // A paint engine over the writer, for whatever a report draws with QPainter.

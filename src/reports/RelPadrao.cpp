@@ -111,6 +111,15 @@ QFont TRelPadrao::Fonte(int pontos, bool negrito) {
 
 double TRelPadrao::AlturaLinha(const QFont& fonte) { return std::ceil(QFontMetricsF(fonte).height() + 1); }
 
+const QFont& TRelPadrao::FonteDetalhe() const {
+    // Asked for at every row: made once.
+    if (!fonteDetalhe_) {
+        fonteDetalhe_ = Fonte(kFonteDetalhe);
+        alturaDetalhe_ = AlturaLinha(*fonteDetalhe_);
+    }
+    return *fonteDetalhe_;
+}
+
 Qt::Alignment TRelPadrao::Alinhamento(TTipoColuna tipo) {
     return (tipo == TTipoColuna::Moeda || tipo == TTipoColuna::Numero) ? Qt::AlignRight : Qt::AlignLeft;
 }
@@ -119,7 +128,7 @@ void TRelPadrao::DesenharTexto(QPainter& p, const QRectF& r, const QString& text
     if (texto.isEmpty()) return;
     if (TMotorPdf* motor = TMotorPdf::De(p)) {
         // Straight into the PDF: the same measures, from the font's advances.
-        TMetricaFonte& m = MetricaDe(p.font());
+        TMetricaFonte& m = motor->Escritor().Metrica(p.font());
         double largura = m.Largura(texto);
         QString cortado;
         QStringView cabe = texto;
@@ -207,16 +216,23 @@ double TRelPadrao::AlturaDetalhe(int linha) const {
     int linhas = 1;
     for (int c = 0; c < static_cast<int>(Colunas.size()); ++c)
         linhas = std::max(linhas, static_cast<int>(TextoColuna(linha, c).count(u'\n')) + 1);
-    return linhas * AlturaLinha(Fonte(kFonteDetalhe));
+    FonteDetalhe();
+    return linhas * alturaDetalhe_;
 }
 
 void TRelPadrao::DesenharDetalhe(QPainter& p, const QRectF& area, int linha) const {
-    const QFont fonte = Fonte(kFonteDetalhe);
-    p.setFont(fonte);
-    const double h = AlturaLinha(fonte);
-    const auto g = GeometriaColunas();
+    const QFont& fonte = FonteDetalhe();
+    if (p.font() != fonte) p.setFont(fonte);
+    const double h = alturaDetalhe_;
+    if (geometria_.size() != Colunas.size()) geometria_ = GeometriaColunas();
+    const auto& g = geometria_;
     for (int c = 0; c < static_cast<int>(Colunas.size()); ++c) {
-        const QStringList partes = TextoColuna(linha, c).split(u'\n');
+        const QString texto = TextoColuna(linha, c);
+        if (!texto.contains(u'\n')) {
+            DesenharTexto(p, QRectF(g[c].first + 3, area.top(), g[c].second - 6, h), texto, Alinhamento(Colunas[c].Tipo));
+            continue;
+        }
+        const QStringList partes = texto.split(u'\n');
         for (int i = 0; i < partes.size(); ++i)
             DesenharTexto(p, QRectF(g[c].first + 3, area.top() + i * h, g[c].second - 6, h), partes[i],
                           Alinhamento(Colunas[c].Tipo));
@@ -298,6 +314,7 @@ void TRelPadrao::DesenharCabecalhoPagina(QPainter& p, const QRectF& area, int pa
 
 int TRelPadrao::Preparar() {
     paginas_.clear();
+    geometria_ = GeometriaColunas();
     emissao_ = Emissao.isValid() ? Emissao : QDateTime::currentDateTime();
     const QRectF util = AreaUtil();
     const QFont fRodape = Fonte(7);
@@ -384,7 +401,6 @@ void TRelPadrao::DesenharPagina(QPainter& p, int pagina) const {
             DesenharTitulos(p, area);
             break;
         case TItem::Detalhe:
-            p.setFont(Fonte(kFonteDetalhe));
             DesenharDetalhe(p, area, it.linha);
             break;
         case TItem::RodapeGrupo:

@@ -14,6 +14,7 @@
 #include <QPageLayout>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -131,6 +132,7 @@ public:
     static constexpr int kFonteDetalhe = 8;
 
 protected:
+    const QFont& FonteDetalhe() const;  // Fonte(kFonteDetalhe), made once
     double AlturaLinhas(const QStringList& linhas, const QFont& fonte) const;
     void DesenharLinhas(QPainter& p, const QRectF& area, const QStringList& linhas, const QFont& fonte) const;
 
@@ -155,6 +157,9 @@ private:
     std::vector<QStringList> linhas_;
     QHash<QString, int> campos_;
     std::vector<TPagina> paginas_;
+    mutable std::vector<std::pair<double, double>> geometria_;  // of the columns, as laid out
+    mutable std::optional<QFont> fonteDetalhe_;
+    mutable double alturaDetalhe_ = 0;
     QDateTime emissao_;
 };
 

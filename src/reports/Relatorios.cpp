@@ -2,6 +2,7 @@
 
 #include "core/DBUtils.h"
 #include "core/Utilitarios.h"
+#include "reports/EscritorPdf.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -35,21 +36,21 @@ constexpr const char* kCnpj = "00.000.000/0000-00";
 
 // Words of `texto` on lines no wider than `largura` points; a word longer
 // than a line is cut.
-QString Quebrar(const QString& texto, const QFontMetricsF& m, double largura) {
-    if (texto.isEmpty() || m.horizontalAdvance(texto) <= largura) return texto;
+QString Quebrar(const QString& texto, TMetricaFonte& m, double largura) {
+    if (texto.isEmpty() || m.Largura(texto) <= largura) return texto;
     QStringList linhas;
     QString atual;
     for (const QString& palavra : texto.split(u' ', Qt::SkipEmptyParts)) {
         const QString tentativa = atual.isEmpty() ? palavra : atual + u' ' + palavra;
-        if (m.horizontalAdvance(tentativa) <= largura) {
+        if (m.Largura(tentativa) <= largura) {
             atual = tentativa;
             continue;
         }
         if (!atual.isEmpty()) linhas << atual;
         atual = palavra;
-        while (m.horizontalAdvance(atual) > largura && atual.size() > 1) {
+        while (m.Largura(atual) > largura && atual.size() > 1) {
             qsizetype n = atual.size() - 1;
-            while (n > 1 && m.horizontalAdvance(atual.left(n)) > largura) --n;
+            while (n > 1 && m.Largura(atual.left(n)) > largura) --n;
             linhas << atual.left(n);
             atual = atual.mid(n);
         }
@@ -65,7 +66,7 @@ QString Quebrar(const QString& texto, const QFontMetricsF& m, double largura) {
 void TRelListagem::Carregar(TListagem listagem) {
     fixas_ = std::move(listagem.cabecalho);
     if (!ColunasQuebradas.empty()) {
-        const QFontMetricsF m(Fonte(kFonteDetalhe));
+        TMetricaFonte m(Fonte(kFonteDetalhe));
         const auto g = GeometriaColunas();
         for (QStringList& linha : listagem.linhas)
             for (int c : ColunasQuebradas) {
