@@ -242,7 +242,14 @@ QString SqlListagemTrabalhadores(const std::vector<TEstabelecimentoSelecionado>&
 TListagem ListarTrabalhadores(TDBUtils& db, const std::vector<TEstabelecimentoSelecionado>& selecao,
                               const QString& ordem) {
     TListagem l;
+    ListarTrabalhadores(db, selecao, ordem, [&](QStringList&& linha) { l.linhas.push_back(std::move(linha)); });
+    return l;
+}
+
+void ListarTrabalhadores(TDBUtils& db, const std::vector<TEstabelecimentoSelecionado>& selecao, const QString& ordem,
+                         const std::function<void(QStringList&&)>& aCadaLinha) {
     const QString sql = SqlListagemTrabalhadores(selecao, ordem);
+    bool primeira = true;
     QString chave, empresa;
     // The cells of one row from the values of one record, by column index.
     struct TIndices {
@@ -266,7 +273,8 @@ TListagem ListarTrabalhadores(TDBUtils& db, const std::vector<TEstabelecimentoSe
         const TCampo tipo = campo(c.tipo);
         const QString inscricao = texto(c.inscricao);
         const QString k = tipo.Nulo() ? QString() : QString::number(tipo.Inteiro()) + u':' + inscricao;
-        if (l.linhas.empty() || k != chave) {
+        if (primeira || k != chave) {
+            primeira = false;
             chave = k;
             // CNPJ for type 1, otherwise the registration as stored.
             empresa = QStringLiteral("EMPRESA: ");
@@ -283,7 +291,7 @@ TListagem ListarTrabalhadores(TDBUtils& db, const std::vector<TEstabelecimentoSe
         QString tomador;
         if (!inscTomador.Nulo() && inscTomador.Inteiro64() != 0)
             tomador = tipoTomador.Inteiro() == 1 ? Utilitarios.FormatarCNPJ(inscTomador.Texto()) : inscTomador.Texto().trimmed();
-        l.linhas.push_back({
+        aCadaLinha({
             texto(c.nome),
             PisListagem(texto(c.pis)),
             Categoria(categoria),
@@ -309,17 +317,15 @@ TListagem ListarTrabalhadores(TDBUtils& db, const std::vector<TEstabelecimentoSe
         indices(cursor.Colunas());
         while (cursor.Proximo()) linha(cursor.Linha().data());
         if (leitura) leitura->Confirmar();
-        return l;
+        return;
     }
     auto ds = db.Consultar(sql);
     indices(ds->Colunas());
-    l.linhas.reserve(ds->Quantidade());
     std::vector<TValor> valores(ds->Colunas().size());
     for (ds->Primeiro(); !ds->Fim(); ds->Proximo()) {
         for (int i = 0; i < static_cast<int>(valores.size()); ++i) valores[i] = ds->Campo(i).Valor();
         linha(valores.data());
     }
-    return l;
 }
 
 // ---- Register changes ----

@@ -13,6 +13,7 @@
 #include <QPdfWriter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace kdvl {
@@ -54,9 +55,98 @@ QRectF TRelPadrao::AreaUtil() const {
 
 // ---- Rows ----
 
+void TLinhasRelatorio::Limpar() {
+    blocos_.clear();
+    posicoes_.clear();
+    compartilhados_.clear();
+    anterior_.clear();
+    numeroAnterior_.clear();
+    for (TDecodificada& d : recentes_) d = {};
+}
+
+namespace {
+constexpr qsizetype kBlocoLinhas = 1 << 20;
+constexpr qsizetype kCelulaCompartilhada = 8;  // shorter cells are cheaper written out
+constexpr char kEscrita = 'L', kCompartilhada = 'C', kFimCelula = '\x1f';
+}  // namespace
+
+void TLinhasRelatorio::Adicionar(const QStringList& linha) {
+    codigo_.clear();
+    std::vector<int> numeros(linha.size(), -1);
+    for (qsizetype c = 0; c < linha.size(); ++c) {
+        const QString& t = linha[c];
+        int numero = -1;
+        if (t.size() >= kCelulaCompartilhada && c < anterior_.size() && anterior_[c] == t) {
+            numero = numeroAnterior_[c];
+            if (numero < 0) {
+                numero = static_cast<int>(compartilhados_.size());
+                compartilhados_ << t;
+            }
+        } else if (t.contains(QChar(kFimCelula))) {
+            numero = static_cast<int>(compartilhados_.size());
+            compartilhados_ << t;
+        }
+        numeros[c] = numero;
+        if (numero >= 0) {
+            codigo_ += kCompartilhada;
+            codigo_.append(reinterpret_cast<const char*>(&numero), sizeof numero);
+        } else {
+            codigo_ += kEscrita;
+            codigo_ += t.toUtf8();
+            codigo_ += kFimCelula;
+        }
+    }
+    anterior_ = linha;
+    numeroAnterior_ = std::move(numeros);
+    if (blocos_.empty() || blocos_.back().size() + codigo_.size() > std::max(kBlocoLinhas, blocos_.back().capacity())) {
+        blocos_.emplace_back();
+        blocos_.back().reserve(std::max(kBlocoLinhas, codigo_.size()));
+    }
+    QByteArray& bloco = blocos_.back();
+    posicoes_.push_back({quint32(blocos_.size() - 1), quint32(bloco.size()), quint32(codigo_.size())});
+    bloco += codigo_;
+}
+
+QStringList TLinhasRelatorio::Linha(int i) const {
+    if (i < 0 || i >= Quantidade()) return {};
+    TDecodificada& d = recentes_[i & 3];
+    if (d.indice == i) return d.celulas;
+    const TPosicao& p = posicoes_[i];
+    const char* c = blocos_[p.bloco].constData() + p.inicio;
+    const char* const fim = c + p.tamanho;
+    QStringList celulas;
+    while (c < fim) {
+        if (*c == kCompartilhada) {
+            int numero = 0;
+            memcpy(&numero, c + 1, sizeof numero);
+            celulas << compartilhados_.value(numero);
+            c += 1 + sizeof numero;
+            continue;
+        }
+        ++c;
+        const char* f = static_cast<const char*>(memchr(c, kFimCelula, fim - c));
+        if (!f) f = fim;
+        celulas << QString::fromUtf8(c, f - c);
+        c = f + 1;
+    }
+    d.indice = i;
+    d.celulas = celulas;
+    return celulas;
+}
+
 void TRelPadrao::DefinirLinhas(std::vector<QStringList> linhas) {
-    linhas_ = std::move(linhas);
+    LimparLinhas();
+    for (const QStringList& l : linhas) linhas_.Adicionar(l);
+}
+
+void TRelPadrao::LimparLinhas() {
+    linhas_.Limpar();
     campos_.clear();
+    paginas_.clear();
+}
+
+void TRelPadrao::AdicionarLinha(const QStringList& linha) {
+    linhas_.Adicionar(linha);
     paginas_.clear();
 }
 
@@ -69,13 +159,12 @@ void TRelPadrao::DefinirDados(TConjuntoDados& dados) {
         for (const TColunaRelatorio& c : Colunas)
             if (c.Campo.compare(nomes[i], Qt::CaseInsensitive) == 0) colunaDoCampo[i] = &c;
     }
-    linhas_.clear();
-    linhas_.reserve(dados.Quantidade());
+    linhas_.Limpar();
     const int marcador = dados.Marcador();
     for (dados.Primeiro(); !dados.Fim(); dados.Proximo()) {
         QStringList linha;
         for (int i = 0; i < nomes.size(); ++i) linha << TextoDoValor(dados.Campo(i), colunaDoCampo[i]);
-        linhas_.push_back(std::move(linha));
+        linhas_.Adicionar(linha);
     }
     if (!dados.Vazio()) dados.IrParaMarcador(marcador);
     paginas_.clear();
@@ -84,7 +173,7 @@ void TRelPadrao::DefinirDados(TConjuntoDados& dados) {
 QString TRelPadrao::Valor(int linha, const QString& campo) const {
     const auto it = campos_.constFind(campo.toUpper());
     if (it == campos_.cend() || linha < 0 || linha >= QuantidadeLinhas()) return QString();
-    return linhas_[linha].value(*it);
+    return linhas_.Linha(linha).value(*it);
 }
 
 QString TRelPadrao::TextoColuna(int linha, int coluna) const {
@@ -93,7 +182,7 @@ QString TRelPadrao::TextoColuna(int linha, int coluna) const {
     const QString& campo = Colunas[coluna].Campo;
     if (!campo.isEmpty()) return Valor(linha, campo);
     const int celula = Colunas[coluna].Celula;
-    return linhas_[linha].value(celula >= 0 ? celula : coluna);
+    return linhas_.Linha(linha).value(celula >= 0 ? celula : coluna);
 }
 
 // ---- Fonts and text ----

@@ -41,6 +41,35 @@ struct TColunaRelatorio {
     int Celula = -1;  // the row's cell it shows (rows of text); -1: the column's own index
 };
 
+// The rows of a report, kept compact: each row is one run of UTF-8 bytes, and
+// a long cell equal to the one above it (an establishment line repeated on
+// every row of its group) is held once. A 100,000-row listing holds a few
+// bytes per cell instead of a string object for each.
+class TLinhasRelatorio {
+public:
+    void Limpar();
+    void Adicionar(const QStringList& linha);
+    int Quantidade() const { return static_cast<int>(posicoes_.size()); }
+    // The cells of row i; the last rows read are kept decoded.
+    QStringList Linha(int i) const;
+
+private:
+    struct TPosicao {
+        quint32 bloco, inicio, tamanho;
+    };
+    std::vector<QByteArray> blocos_;
+    std::vector<TPosicao> posicoes_;
+    QStringList compartilhados_;  // cells held once, by number
+    QStringList anterior_;        // the last row added
+    std::vector<int> numeroAnterior_;  // of its cells held once; -1: written out
+    QByteArray codigo_;
+    struct TDecodificada {
+        int indice = -1;
+        QStringList celulas;
+    };
+    mutable TDecodificada recentes_[4];
+};
+
 class TRelPadrao {
 public:
     explicit TRelPadrao(QPageLayout::Orientation orientacao = QPageLayout::Portrait);
@@ -70,12 +99,15 @@ public:
     // ---- Rows ----
     // Cell j of a row is column j (for columns without Campo).
     void DefinirLinhas(std::vector<QStringList> linhas);
+    // Rows one at a time, as they are read.
+    void LimparLinhas();
+    void AdicionarLinha(const QStringList& linha);
     // One row per record: every field as text (money columns as 1.234,56,
     // date columns as dd/mm/yyyy, empty when there is no date); columns show
     // their Campo.
     void DefinirDados(TConjuntoDados& dados);
-    int QuantidadeLinhas() const { return static_cast<int>(linhas_.size()); }
-    const QStringList& Linha(int linha) const { return linhas_[linha]; }
+    int QuantidadeLinhas() const { return linhas_.Quantidade(); }
+    QStringList Linha(int linha) const { return linhas_.Linha(linha); }
     QString Valor(int linha, const QString& campo) const;  // by result-set field
     QString TextoColuna(int linha, int coluna) const;
 
@@ -154,7 +186,7 @@ private:
                 const std::function<bool()>& aCadaPagina, bool& cancelado) const;
 
     QPageLayout::Orientation orientacao_;
-    std::vector<QStringList> linhas_;
+    TLinhasRelatorio linhas_;
     QHash<QString, int> campos_;
     std::vector<TPagina> paginas_;
     mutable std::vector<std::pair<double, double>> geometria_;  // of the columns, as laid out

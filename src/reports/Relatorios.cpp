@@ -65,16 +65,22 @@ QString Quebrar(const QString& texto, TMetricaFonte& m, double largura) {
 
 void TRelListagem::Carregar(TListagem listagem) {
     fixas_ = std::move(listagem.cabecalho);
+    LimparLinhas();
+    for (QStringList& linha : listagem.linhas) Acrescentar(std::move(linha));
+}
+
+void TRelListagem::Acrescentar(QStringList linha) {
     if (!ColunasQuebradas.empty()) {
-        TMetricaFonte m(Fonte(kFonteDetalhe));
-        const auto g = GeometriaColunas();
-        for (QStringList& linha : listagem.linhas)
-            for (int c : ColunasQuebradas) {
-                const int celula = Colunas[c].Celula >= 0 ? Colunas[c].Celula : c;
-                if (celula < linha.size()) linha[celula] = Quebrar(linha[celula], m, g[c].second - 6);
-            }
+        if (!metrica_) {
+            metrica_ = std::make_unique<TMetricaFonte>(Fonte(kFonteDetalhe));
+            geometria_ = GeometriaColunas();
+        }
+        for (int c : ColunasQuebradas) {
+            const int celula = Colunas[c].Celula >= 0 ? Colunas[c].Celula : c;
+            if (celula < linha.size()) linha[celula] = Quebrar(linha[celula], *metrica_, geometria_[c].second - 6);
+        }
     }
-    DefinirLinhas(std::move(listagem.linhas));
+    AdicionarLinha(linha);
 }
 
 QStringList TRelListagem::CabecalhoPagina(int linha) const {
@@ -278,12 +284,15 @@ std::unique_ptr<TRelListagem> CriarRelatorio(TDBUtils& db, const QString& nome, 
     sem.codigo = QStringLiteral("RE0086");
     std::unique_ptr<TRelListagem> rel;
     TListagem l;
+    bool lidas = false;  // the rows already went into the report
     if (nome == QStringLiteral("empresas")) {
         rel = std::make_unique<TRelEmpresas>();
         l = ListarEmpresas(db);
     } else if (nome == QStringLiteral("trabalhadores")) {
+        // The longest listing: its rows go into the report as they are fetched.
         rel = std::make_unique<TRelTrabalhadores>();
-        l = ListarTrabalhadores(db, o.estabelecimentos, o.ordem);
+        ListarTrabalhadores(db, o.estabelecimentos, o.ordem, [&](QStringList&& linha) { rel->Acrescentar(std::move(linha)); });
+        lidas = true;
     } else if (nome == QStringLiteral("alteracoes")) {
         rel = std::make_unique<TRelAlteracaoCadastral>();
         l = ListarAlteracoes(db);
@@ -324,7 +333,7 @@ std::unique_ptr<TRelListagem> CriarRelatorio(TDBUtils& db, const QString& nome, 
     } else {
         throw std::invalid_argument(("Relatório desconhecido: " + nome).toStdString());
     }
-    if (l.Vazia()) {
+    if (lidas ? rel->QuantidadeLinhas() == 0 : l.Vazia()) {
         if (semDados) *semDados = sem;
         return nullptr;
     }
@@ -333,7 +342,7 @@ std::unique_ptr<TRelListagem> CriarRelatorio(TDBUtils& db, const QString& nome, 
                            ? QStringLiteral("KDVL ELETRÔNICA ") + versao
                            : QStringLiteral("Versão do Aplicativo: ") + versao;
     rel->TituloDocumento = rel->Titulo.trimmed();
-    rel->Carregar(std::move(l));
+    if (!lidas) rel->Carregar(std::move(l));
     return rel;
 }
 
