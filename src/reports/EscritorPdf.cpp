@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 
@@ -18,13 +19,14 @@ namespace {
 constexpr int kNivelCompressao = 1;
 constexpr char16_t kLatinos = 0x250;
 
-// A number as PDF writes it: at most four decimals, no trailing zeros.
-void Numero(QByteArray& saida, double v) {
+// A number as PDF writes it: at most four decimals, no trailing zeros; at
+// most 24 characters at w.
+char* EscreverNumero(char* w, double v) {
     qint64 r = std::llround(v * 10000.0);
-    char buf[32];
-    int n = 0;
-    const bool negativo = r < 0;
-    if (negativo) r = -r;
+    if (r < 0) {
+        *w++ = '-';
+        r = -r;
+    }
     qint64 inteiro = r / 10000;
     int fracao = static_cast<int>(r % 10000);
     char tmp[24];
@@ -33,18 +35,22 @@ void Numero(QByteArray& saida, double v) {
         tmp[t++] = char('0' + inteiro % 10);
         inteiro /= 10;
     } while (inteiro);
-    if (negativo) buf[n++] = '-';
-    while (t) buf[n++] = tmp[--t];
+    while (t) *w++ = tmp[--t];
     if (fracao) {
-        buf[n++] = '.';
+        *w++ = '.';
         int divisor = 1000;
         while (fracao) {
-            buf[n++] = char('0' + fracao / divisor);
+            *w++ = char('0' + fracao / divisor);
             fracao %= divisor;
             divisor /= 10;
         }
     }
-    saida.append(buf, n);
+    return w;
+}
+
+void Numero(QByteArray& saida, double v) {
+    char buf[32];
+    saida.append(buf, EscreverNumero(buf, v) - buf);
 }
 
 void Hex4(QByteArray& saida, quint32 v) {
@@ -379,10 +385,52 @@ TEscritorPdf::TFonteUsada& TEscritorPdf::Fonte(const QFont& fonte) {
     return *fontes_.back();
 }
 
+TEscritorPdf::TFonteUsada& TEscritorPdf::FonteDoTexto(const QFont& fonte) {
+    if (fonteAtual_ && fonteAtual_->fonte == fonte) return const_cast<TFonteUsada&>(*fonteAtual_);
+    if (ultimaFonte_ && ultimaFonte_->fonte == fonte) return *ultimaFonte_;
+    return *(ultimaFonte_ = &Fonte(fonte));
+}
+
 void TEscritorPdf::Texto(const QFont& fonte, QPointF base, QStringView texto, const QColor& cor, const QTransform& t) {
     if (texto.isEmpty()) return;
+    TFonteUsada& f = FonteDoTexto(fonte);
+    glifos_.clear();
+    for (QChar c : texto) glifos_.push_back({c.unicode(), f.metrica->Glifo(c.unicode())});
+    EscreverGlifos(f, base, cor, t);
+}
+
+void TEscritorPdf::TextoNoRetangulo(const QFont& fonte, const QRectF& r, QStringView texto, Qt::Alignment alinhamento,
+                                    const QColor& cor, const QTransform& t) {
+    if (texto.isEmpty()) return;
+    TFonteUsada& f = FonteDoTexto(fonte);
+    TMetricaFonte& m = *f.metrica;
+    auto medir = [&](QStringView v) {
+        glifos_.clear();
+        qint64 soma = 0;
+        for (QChar c : v) {
+            const TMetricaFonte::TGlifo& g = m.Glifo(c.unicode());
+            glifos_.push_back({c.unicode(), g});
+            soma += g.avanco;
+        }
+        return soma / 64.0;
+    };
+    double largura = medir(texto);
+    if (largura > r.width()) {
+        // Too wide: cut with "…" as the painter's metrics do.
+        const QString cortado = QFontMetricsF(fonte).elidedText(texto.toString(), Qt::ElideRight, r.width());
+        if (cortado.isEmpty()) return;
+        largura = medir(cortado);
+    }
+    double x = r.left();
+    if (alinhamento & Qt::AlignRight) x = r.right() - largura;
+    else if (alinhamento & Qt::AlignHCenter) x = r.left() + (r.width() - largura) / 2;
+    const double y = r.top() + (r.height() - m.Altura()) / 2 + m.Ascendente();
+    EscreverGlifos(f, QPointF(x, y), cor, t);
+}
+
+void TEscritorPdf::EscreverGlifos(TFonteUsada& f, QPointF base, const QColor& cor, const QTransform& t) {
+    if (glifos_.empty()) return;
     if (!paginaAberta_) NovaPagina();
-    TFonteUsada& f = (fonteAtual_ && fonteAtual_->fonte == fonte) ? const_cast<TFonteUsada&>(*fonteAtual_) : Fonte(fonte);
     if (!emTexto_) {
         conteudo_ += "BT\n";
         emTexto_ = true;
@@ -395,25 +443,41 @@ void TEscritorPdf::Texto(const QFont& fonte, QPointF base, QStringView texto, co
         conteudo_ += " Tf\n";
         fonteAtual_ = &f;
     }
+    // Written in place: four numbers, then two bytes (escaped: four) a glyph.
+    const qsizetype inicio = conteudo_.size();
+    conteudo_.resize(inicio + 4 * 26 + 16 + 4 * qsizetype(glifos_.size()));
+    char* w = conteudo_.data() + inicio;
     const QPointF p = t.map(base);
-    Numero(conteudo_, t.m11());
-    conteudo_ += " 0 0 ";
-    Numero(conteudo_, -t.m22());
-    conteudo_ += ' ';
-    Numero(conteudo_, p.x());
-    conteudo_ += ' ';
-    Numero(conteudo_, p.y());
-    conteudo_ += " Tm <";
+    w = EscreverNumero(w, t.m11());
+    memcpy(w, " 0 0 ", 5);
+    w = EscreverNumero(w + 5, -t.m22());
+    *w++ = ' ';
+    w = EscreverNumero(w, p.x());
+    *w++ = ' ';
+    w = EscreverNumero(w, p.y());
+    memcpy(w, " Tm (", 5);
+    w += 5;
     std::vector<char16_t>& usados = f.face->usados;
-    for (QChar c : texto) {
-        const TMetricaFonte::TGlifo& g = f.metrica->Glifo(c.unicode());
-        if (g.glifo >= usados.size()) usados.resize(g.glifo + 1, 0);
-        if (!usados[g.glifo]) usados[g.glifo] = c.unicode() ? c.unicode() : 0xFFFD;
-        if (g.glifo >= f.avancos.size()) f.avancos.resize(g.glifo + 1, -1);
-        f.avancos[g.glifo] = g.avanco;
-        Hex4(conteudo_, g.glifo);
+    for (const TGlifoTexto& gt : glifos_) {
+        const quint32 glifo = gt.glifo.glifo;
+        if (glifo >= usados.size()) usados.resize(glifo + 1, 0);
+        if (!usados[glifo]) usados[glifo] = gt.caractere ? gt.caractere : 0xFFFD;
+        if (glifo >= f.avancos.size()) f.avancos.resize(glifo + 1, -1);
+        f.avancos[glifo] = gt.glifo.avanco;
+        // The code as two bytes of a literal string; the string's own delimiters
+        // and line ends escaped.
+        for (const char b : {char(glifo >> 8), char(glifo)}) {
+            switch (b) {
+                case '(': case ')': case '\\': *w++ = '\\'; *w++ = b; break;
+                case '\r': *w++ = '\\'; *w++ = 'r'; break;
+                case '\n': *w++ = '\\'; *w++ = 'n'; break;
+                default: *w++ = b;
+            }
+        }
     }
-    conteudo_ += "> Tj\n";
+    memcpy(w, ") Tj\n", 5);
+    w += 5;
+    conteudo_.resize(w - conteudo_.constData());
 }
 
 void TEscritorPdf::Linha(QPointF a, QPointF b, double espessura, const QColor& cor, Qt::PenCapStyle ponta) {

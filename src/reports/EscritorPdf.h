@@ -73,6 +73,10 @@ public:
     // Coordinates in points from the top-left corner of the page; the
     // transform maps them (scale and translation).
     void Texto(const QFont& fonte, QPointF base, QStringView texto, const QColor& cor, const QTransform& t = {});
+    // A text in the rectangle: vertically centred, aligned as asked, cut with
+    // "…" when wider (as TRelPadrao::DesenharTexto does on any device).
+    void TextoNoRetangulo(const QFont& fonte, const QRectF& r, QStringView texto, Qt::Alignment alinhamento,
+                          const QColor& cor, const QTransform& t);
     void Linha(QPointF a, QPointF b, double espessura, const QColor& cor, Qt::PenCapStyle ponta = Qt::SquareCap);
     // A path in page coordinates: filled with `preenchimento` (invalid: not
     // filled), stroked when espessura >= 0.
@@ -86,6 +90,8 @@ private:
     struct TFace;
     struct TFonteUsada;
     TFonteUsada& Fonte(const QFont& fonte);
+    TFonteUsada& FonteDoTexto(const QFont& fonte);
+    void EscreverGlifos(TFonteUsada& f, QPointF base, const QColor& cor, const QTransform& t);
     int NovoObjeto();
     void IniciarObjeto(int id);
     void Gravar(const QByteArray& dados);
@@ -113,6 +119,12 @@ private:
     std::vector<std::unique_ptr<TFonteUsada>> fontes_;
     QHash<QString, TFonteUsada*> porChave_;
     std::vector<std::pair<QByteArray, int>> imagens_;  // resource name, object id
+    TFonteUsada* ultimaFonte_ = nullptr;
+    struct TGlifoTexto {
+        char16_t caractere;
+        TMetricaFonte::TGlifo glifo;
+    };
+    std::vector<TGlifoTexto> glifos_;  // of the text being written
     std::vector<std::unique_ptr<TMetricaFonte>> metricas_;
     TMetricaFonte* ultimaMetrica_ = nullptr;
 };

@@ -216,22 +216,8 @@ Qt::Alignment TRelPadrao::Alinhamento(TTipoColuna tipo) {
 void TRelPadrao::DesenharTexto(QPainter& p, const QRectF& r, const QString& texto, Qt::Alignment alinhamento) {
     if (texto.isEmpty()) return;
     if (TMotorPdf* motor = TMotorPdf::De(p)) {
-        // Straight into the PDF: the same measures, from the font's advances.
-        TMetricaFonte& m = motor->Escritor().Metrica(p.font());
-        double largura = m.Largura(texto);
-        QString cortado;
-        QStringView cabe = texto;
-        if (largura > r.width()) {
-            cortado = QFontMetricsF(p.font()).elidedText(texto, Qt::ElideRight, r.width());
-            if (cortado.isEmpty()) return;
-            cabe = cortado;
-            largura = m.Largura(cabe);
-        }
-        double x = r.left();
-        if (alinhamento & Qt::AlignRight) x = r.right() - largura;
-        else if (alinhamento & Qt::AlignHCenter) x = r.left() + (r.width() - largura) / 2;
-        const double y = r.top() + (r.height() - m.Altura()) / 2 + m.Ascendente();
-        motor->Escritor().Texto(p.font(), QPointF(x, y), cabe, p.pen().color(), p.transform());
+        // Straight into the PDF, with the same measures.
+        motor->Escritor().TextoNoRetangulo(p.font(), r, texto, alinhamento, p.pen().color(), p.transform());
         return;
     }
     // Drawn at a point: a text drawn into a rectangle goes through a full
