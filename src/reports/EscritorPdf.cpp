@@ -235,6 +235,7 @@ struct TEscritorPdf::TFace {
 
 struct TEscritorPdf::TFonteUsada {
     QFont fonte;
+    QString chave;  // QFont::key()
     TMetricaFonte* metrica = nullptr;
     TFace* face = nullptr;
     double tamanho = 0;
@@ -254,13 +255,32 @@ TEscritorPdf::TEscritorPdf(QIODevice& saida, QSizeF tamanho, const QString& titu
 
 TEscritorPdf::~TEscritorPdf() = default;
 
+bool TEscritorPdf::FonteEmbutivel(const QFont& fonte) {
+    const QRawFont bruta = QRawFont::fromFont(fonte);
+    if (!bruta.isValid()) return false;
+    for (const char* tabela : {"head", "hhea", "hmtx", "maxp", "loca", "glyf"})
+        if (bruta.fontTable(tabela).isEmpty()) return false;
+    // fsType: 2 forbids embedding; 0x200 allows bitmaps only.
+    const QByteArray os2 = bruta.fontTable("OS/2");
+    const quint16 tipo = U16(os2, 8);
+    return !(tipo == 2 || (tipo & 0x200));
+}
+
 TMetricaFonte& TEscritorPdf::Metrica(const QFont& fonte) {
-    // A handful of fonts per report: a short list searched by equality.
+    // A handful of fonts per report: a short list searched by equality, then by key.
     if (ultimaMetrica_ && ultimaMetrica_->Fonte() == fonte) return *ultimaMetrica_;
-    for (auto& m : metricas_)
-        if (m->Fonte() == fonte) return *(ultimaMetrica_ = m.get());
-    metricas_.push_back(std::make_unique<TMetricaFonte>(fonte));
-    return *(ultimaMetrica_ = metricas_.back().get());
+    for (const auto& [f, m] : apelidosMetrica_)
+        if (f == fonte) return *(ultimaMetrica_ = m);
+    const QString chave = fonte.key();
+    TMetricaFonte* m = nullptr;
+    for (auto& existente : metricas_)
+        if (existente->Fonte().key() == chave) m = existente.get();
+    if (!m) {
+        metricas_.push_back(std::make_unique<TMetricaFonte>(fonte));
+        m = metricas_.back().get();
+    }
+    apelidosMetrica_.emplace_back(fonte, m);
+    return *(ultimaMetrica_ = m);
 }
 
 int TEscritorPdf::NovoObjeto() {
@@ -349,10 +369,20 @@ void TEscritorPdf::DefinirCor(const QColor& cor, bool traco) {
 }
 
 TEscritorPdf::TFonteUsada& TEscritorPdf::Fonte(const QFont& fonte) {
+    for (const auto& [f, usada] : apelidosFonte_)
+        if (f == fonte) return *usada;
+    // The same font reached another way (a painter's copy for its device
+    // compares unequal) is the same resource.
+    const QString chave = fonte.key();
     for (auto& f : fontes_)
-        if (f->fonte == fonte) return *f;
+        if (f->chave == chave) {
+            apelidosFonte_.emplace_back(fonte, f.get());
+            return *f;
+        }
     auto nova = std::make_unique<TFonteUsada>();
     nova->fonte = fonte;
+    nova->chave = chave;
+    apelidosFonte_.emplace_back(fonte, nova.get());
     nova->metrica = &Metrica(fonte);
     nova->tamanho = fonte.pixelSize() > 0 ? fonte.pixelSize() : fonte.pointSizeF();
     const QRawFont& bruta = nova->metrica->Bruta();

@@ -67,6 +67,9 @@ public:
     TEscritorPdf(const TEscritorPdf&) = delete;
     TEscritorPdf& operator=(const TEscritorPdf&) = delete;
 
+    // Whether the font can be written here: TrueType outlines whose licence
+    // allows embedding. Otherwise the report goes through QPdfWriter.
+    static bool FonteEmbutivel(const QFont& fonte);
     // The metrics of a font, kept while the writer lives.
     TMetricaFonte& Metrica(const QFont& fonte);
     void NovaPagina();
@@ -126,6 +129,8 @@ private:
     };
     std::vector<TGlifoTexto> glifos_;  // of the text being written
     std::vector<std::unique_ptr<TMetricaFonte>> metricas_;
+    std::vector<std::pair<QFont, TMetricaFonte*>> apelidosMetrica_;
+    std::vector<std::pair<QFont, TFonteUsada*>> apelidosFonte_;
     TMetricaFonte* ultimaMetrica_ = nullptr;
 };
 

@@ -527,7 +527,8 @@ void TRelPadrao::Pintar(QPagedPaintDevice& dispositivo, QPainter& p, const std::
 }
 
 void TRelPadrao::ExportarPDF(QIODevice& dispositivo) const {
-    if (PdfDireto) {
+    if (PdfDireto && TEscritorPdf::FonteEmbutivel(Fonte(kFonteDetalhe)) &&
+        TEscritorPdf::FonteEmbutivel(Fonte(kFonteDetalhe, true))) {
         TEscritorPdf escritor(dispositivo, TamanhoPagina(), TituloDocumento.isEmpty() ? Titulo : TituloDocumento,
                               QStringLiteral("KDVL Eletrônica"));
         TDispositivoPdf pagina(escritor, TamanhoPagina());
