@@ -263,7 +263,11 @@ bool TEscritorPdf::FonteEmbutivel(const QFont& fonte) {
     // fsType: 2 forbids embedding; 0x200 allows bitmaps only.
     const QByteArray os2 = bruta.fontTable("OS/2");
     const quint16 tipo = U16(os2, 8);
-    return !(tipo == 2 || (tipo & 0x200));
+    if (tipo == 2 || (tipo & 0x200)) return false;
+    // Every letter of Latin-1 and the ellipsis of a cut text, in this font itself.
+    for (char16_t c = 0x20; c < 0x250; ++c)
+        if ((c < 0x7F || c >= 0xA0) && !bruta.supportsCharacter(QChar(c)) && c != 0xAD) return false;
+    return bruta.supportsCharacter(QChar(0x2026));
 }
 
 TMetricaFonte& TEscritorPdf::Metrica(const QFont& fonte) {

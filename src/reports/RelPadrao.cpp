@@ -11,6 +11,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -61,6 +62,7 @@ void TLinhasRelatorio::Limpar() {
     compartilhados_.clear();
     anterior_.clear();
     numeroAnterior_.clear();
+    incomuns_.clear();
     for (TDecodificada& d : recentes_) d = {};
 }
 
@@ -86,6 +88,8 @@ void TLinhasRelatorio::Adicionar(const QStringList& linha) {
             numero = static_cast<int>(compartilhados_.size());
             compartilhados_ << t;
         }
+        for (QChar ch : t)
+            if ((ch.unicode() < 0x20 && ch != u'\n') || ch.unicode() >= 0x250) incomuns_.insert(ch.unicode());
         numeros[c] = numero;
         if (numero >= 0) {
             codigo_ += kCompartilhada;
@@ -526,9 +530,26 @@ void TRelPadrao::Pintar(QPagedPaintDevice& dispositivo, QPainter& p, const std::
     }
 }
 
+bool TRelPadrao::EscritorDiretoServe() const {
+    // The lean writer draws every text with the report's own font; a
+    // character that font lacks (QPainter would take it from another font)
+    // or a control character sends the report through QPdfWriter.
+    const QFont regular = Fonte(kFonteDetalhe), negrito = Fonte(kFonteDetalhe, true);
+    if (!TEscritorPdf::FonteEmbutivel(regular) || !TEscritorPdf::FonteEmbutivel(negrito)) return false;
+    QSet<char16_t> incomuns = linhas_.CaracteresIncomuns();
+    for (const QString& t : QStringList{Titulo, Subtitulo, LinhaVersao} + LinhasCabecalho + CabecalhoPagina(-1))
+        for (QChar c : t)
+            if (c.unicode() < 0x20 || c.unicode() >= 0x250) incomuns.insert(c.unicode());
+    if (incomuns.isEmpty()) return true;
+    const QRawFont r = QRawFont::fromFont(regular), n = QRawFont::fromFont(negrito);
+    for (char16_t c : incomuns)
+        if (c < 0x20 || QChar::isSurrogate(c) || !r.supportsCharacter(QChar(c)) || !n.supportsCharacter(QChar(c)))
+            return false;
+    return true;
+}
+
 void TRelPadrao::ExportarPDF(QIODevice& dispositivo) const {
-    if (PdfDireto && TEscritorPdf::FonteEmbutivel(Fonte(kFonteDetalhe)) &&
-        TEscritorPdf::FonteEmbutivel(Fonte(kFonteDetalhe, true))) {
+    if (PdfDireto && EscritorDiretoServe()) {
         TEscritorPdf escritor(dispositivo, TamanhoPagina(), TituloDocumento.isEmpty() ? Titulo : TituloDocumento,
                               QStringLiteral("KDVL Eletrônica"));
         TDispositivoPdf pagina(escritor, TamanhoPagina());

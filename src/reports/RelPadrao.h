@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPageLayout>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -52,6 +53,9 @@ public:
     int Quantidade() const { return static_cast<int>(posicoes_.size()); }
     // The cells of row i; the last rows read are kept decoded.
     QStringList Linha(int i) const;
+    // Characters of the rows outside Latin (and control characters but the line
+    // break): whoever draws the rows with one font checks these.
+    const QSet<char16_t>& CaracteresIncomuns() const { return incomuns_; }
 
 private:
     struct TPosicao {
@@ -63,6 +67,7 @@ private:
     QStringList anterior_;        // the last row added
     std::vector<int> numeroAnterior_;  // of its cells held once; -1: written out
     QByteArray codigo_;
+    QSet<char16_t> incomuns_;
     struct TDecodificada {
         int indice = -1;
         QStringList celulas;
@@ -181,6 +186,7 @@ private:
         std::vector<TItem> itens;
     };
     void DesenharTitulos(QPainter& p, const QRectF& area) const;
+    bool EscritorDiretoServe() const;
     double AlturaTitulos() const;
     void Pintar(QPagedPaintDevice& dispositivo, QPainter& p, const std::vector<int>& sequencia,
                 const std::function<bool()>& aCadaPagina, bool& cancelado) const;

@@ -44,6 +44,12 @@ qint64 PixelsDiferentes(const QImage& a, const QImage& b) {
     return n;
 }
 
+// Whether the file came from the lean writer (its fonts carry its subset tag).
+bool EscritoDireto(const QString& pdf) {
+    QFile f(pdf);
+    return f.open(QIODevice::ReadOnly) && f.readAll().contains("/KDVLAA+");
+}
+
 // A listing that also paints with the painter itself (a text, a box, a
 // filled mark) besides the bands, so that the paint engine's own paths are
 // drawn too.
@@ -122,6 +128,7 @@ TEST(EscritorPdf, AListingReadsAndLooksAsThroughQPdfWriter) {
     const QString qt = pasta.filePath(QStringLiteral("qt.pdf"));
     ASSERT_TRUE(rel->PdfDireto);
     rel->ExportarPDF(direto);
+    ASSERT_TRUE(EscritoDireto(direto));
     rel->PdfDireto = false;
     rel->ExportarPDF(qt);
 
@@ -142,6 +149,22 @@ TEST(EscritorPdf, AListingReadsAndLooksAsThroughQPdfWriter) {
     // The logo is drawn: its black box darkens the top-left corner.
     const QImage primeira = Pagina(direto, 1);
     EXPECT_LT(primeira.pixelColor(QPoint(30, 25)).value(), 64);
+}
+
+TEST(EscritorPdf, TextTheReportFontCannotDrawGoesThroughQPdfWriter) {
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    // Letters the font lacks (QPainter takes them from another font) and a control character.
+    for (const QString& incomum : {QStringLiteral("漢字"), QStringLiteral("A\tB")}) {
+        SCOPED_TRACE(incomum.toStdString());
+        auto rel = RelatorioDeTeste();
+        rel->Acrescentar({incomum, QString(), QString(), QString(), QString(), QStringLiteral("2"), QStringLiteral("GRUPO 2")});
+        rel->Preparar();
+        const QString pdf = pasta.filePath(QStringLiteral("incomum.pdf"));
+        rel->ExportarPDF(pdf);
+        EXPECT_FALSE(EscritoDireto(pdf));
+        EXPECT_TRUE(Executar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏ")));
+    }
 }
 
 TEST(LinhasRelatorio, RowsComeBackAsTheyWentIn) {
