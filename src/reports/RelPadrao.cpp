@@ -480,6 +480,7 @@ void TRelPadrao::DesenharPagina(QPainter& p, int pagina) const {
             DesenharTitulos(p, area);
             break;
         case TItem::Detalhe:
+            if (p.font() != FonteDetalhe()) p.setFont(FonteDetalhe());
             DesenharDetalhe(p, area, it.linha);
             break;
         case TItem::RodapeGrupo:
