@@ -188,32 +188,27 @@ QByteArray SubconjuntoTrueType(const QRawFont& fonte, const std::vector<char16_t
 // ---- Metrics ----
 
 TMetricaFonte::TMetricaFonte(const QFont& fonte)
-    : fonte_(fonte), bruta_(QRawFont::fromFont(fonte)), latinos_(kLatinos), latinosLidos_(kLatinos, false) {
+    : fonte_(fonte), bruta_(QRawFont::fromFont(fonte)), latinos_(kLatinos, TGlifo{0, -1}) {
     const QFontMetricsF m(fonte);
     altura_ = m.height();
     ascendente_ = m.ascent();
 }
 
-const TMetricaFonte::TGlifo& TMetricaFonte::Glifo(char16_t c) {
-    auto ler = [&] {
-        TGlifo g;
-        const QList<quint32> indices = bruta_.glyphIndexesForString(QString(QChar(c)));
-        if (!indices.isEmpty()) {
-            g.glifo = indices.first();
-            const QList<QPointF> avancos = bruta_.advancesForGlyphIndexes(indices, QRawFont::SeparateAdvances);
-            if (!avancos.isEmpty()) g.avanco = qint32(std::lround(avancos.first().x() * 64));
-        }
-        return g;
-    };
-    if (c < kLatinos) {
-        if (!latinosLidos_[c]) {
-            latinos_[c] = ler();
-            latinosLidos_[c] = true;
-        }
-        return latinos_[c];
+TMetricaFonte::TGlifo TMetricaFonte::Ler(char16_t c) const {
+    TGlifo g;
+    const QList<quint32> indices = bruta_.glyphIndexesForString(QString(QChar(c)));
+    if (!indices.isEmpty()) {
+        g.glifo = indices.first();
+        const QList<QPointF> avancos = bruta_.advancesForGlyphIndexes(indices, QRawFont::SeparateAdvances);
+        if (!avancos.isEmpty()) g.avanco = std::max(qint32(0), qint32(std::lround(avancos.first().x() * 64)));
     }
+    return g;
+}
+
+const TMetricaFonte::TGlifo& TMetricaFonte::GlifoLido(char16_t c) {
+    if (c < kLatinos) return latinos_[c] = Ler(c);
     auto it = outros_.find(c);
-    if (it == outros_.end()) it = outros_.insert(c, ler());
+    if (it == outros_.end()) it = outros_.insert(c, Ler(c));
     return *it;
 }
 

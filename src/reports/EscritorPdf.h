@@ -44,18 +44,22 @@ public:
         quint32 glifo = 0;
         qint32 avanco = 0;  // 26.6 fixed point
     };
-    const TGlifo& Glifo(char16_t c);
+    const TGlifo& Glifo(char16_t c) {
+        if (c < latinos_.size() && latinos_[c].avanco >= 0) return latinos_[c];
+        return GlifoLido(c);
+    }
     // The width of a text in units, as QFontMetricsF::horizontalAdvance gives it.
     double Largura(QStringView texto);
     double Altura() const { return altura_; }
     double Ascendente() const { return ascendente_; }
 
 private:
+    const TGlifo& GlifoLido(char16_t c);
     QFont fonte_;
     QRawFont bruta_;
     double altura_ = 0, ascendente_ = 0;
-    std::vector<TGlifo> latinos_;  // characters below 0x250
-    std::vector<bool> latinosLidos_;
+    TGlifo Ler(char16_t c) const;
+    std::vector<TGlifo> latinos_;  // characters below 0x250; avanco < 0: not read yet
     QHash<char16_t, TGlifo> outros_;
 };
 

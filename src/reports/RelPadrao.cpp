@@ -74,7 +74,8 @@ constexpr char kEscrita = 'L', kCompartilhada = 'C', kFimCelula = '\x1f';
 
 void TLinhasRelatorio::Adicionar(const QStringList& linha) {
     codigo_.clear();
-    std::vector<int> numeros(linha.size(), -1);
+    std::vector<int>& numeros = numerosNovos_;
+    numeros.assign(linha.size(), -1);
     for (qsizetype c = 0; c < linha.size(); ++c) {
         const QString& t = linha[c];
         int numero = -1;
@@ -88,20 +89,34 @@ void TLinhasRelatorio::Adicionar(const QStringList& linha) {
             numero = static_cast<int>(compartilhados_.size());
             compartilhados_ << t;
         }
-        for (QChar ch : t)
-            if ((ch.unicode() < 0x20 && ch != u'\n') || ch.unicode() >= 0x250) incomuns_.insert(ch.unicode());
         numeros[c] = numero;
         if (numero >= 0) {
             codigo_ += kCompartilhada;
             codigo_.append(reinterpret_cast<const char*>(&numero), sizeof numero);
-        } else {
-            codigo_ += kEscrita;
-            codigo_ += t.toUtf8();
-            codigo_ += kFimCelula;
+            continue;
         }
+        codigo_ += kEscrita;
+        // Plain ASCII (most of a listing) copied byte by byte; the rest as UTF-8.
+        const qsizetype inicio = codigo_.size();
+        codigo_.resize(inicio + t.size());
+        char* w = codigo_.data() + inicio;
+        bool ascii = true;
+        for (QChar ch : t) {
+            const char16_t u = ch.unicode();
+            if (u < 0x20 || u >= 0x80) {
+                ascii = false;
+                if ((u < 0x20 && u != u'\n') || u >= 0x250) incomuns_.insert(u);
+            }
+            *w++ = char(u);
+        }
+        if (!ascii) {
+            codigo_.resize(inicio);
+            codigo_ += t.toUtf8();
+        }
+        codigo_ += kFimCelula;
     }
     anterior_ = linha;
-    numeroAnterior_ = std::move(numeros);
+    std::swap(numeroAnterior_, numerosNovos_);
     if (blocos_.empty() || blocos_.back().size() + codigo_.size() > std::max(kBlocoLinhas, blocos_.back().capacity())) {
         blocos_.emplace_back();
         blocos_.back().reserve(std::max(kBlocoLinhas, codigo_.size()));

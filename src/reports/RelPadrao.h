@@ -66,6 +66,7 @@ private:
     QStringList compartilhados_;  // cells held once, by number
     QStringList anterior_;        // the last row added
     std::vector<int> numeroAnterior_;  // of its cells held once; -1: written out
+    std::vector<int> numerosNovos_;
     QByteArray codigo_;
     QSet<char16_t> incomuns_;
     struct TDecodificada {
