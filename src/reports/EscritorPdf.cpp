@@ -259,10 +259,11 @@ bool TEscritorPdf::FonteEmbutivel(const QFont& fonte) {
     const QByteArray os2 = bruta.fontTable("OS/2");
     const quint16 tipo = U16(os2, 8);
     if (tipo == 2 || (tipo & 0x200)) return false;
-    // Every letter of Latin-1 and the ellipsis of a cut text, in this font itself.
-    for (char16_t c = 0x20; c < 0x250; ++c)
-        if ((c < 0x7F || c >= 0xA0) && !bruta.supportsCharacter(QChar(c)) && c != 0xAD) return false;
-    return bruta.supportsCharacter(QChar(0x2026));
+    // Every character the writer takes, in this font itself (Qt would take a
+    // missing one from another font).
+    for (char16_t c = 0x20; c < 0x2100; ++c)
+        if (CaractereDireto(c) && !bruta.supportsCharacter(QChar(c))) return false;
+    return true;
 }
 
 TMetricaFonte& TEscritorPdf::Metrica(const QFont& fonte) {

@@ -32,6 +32,20 @@ class QPainter;
 
 namespace kdvl {
 
+// Whether the lean writer lays a character out as Qt does with the report's
+// font alone: printable Latin and a few common signs (dashes, quotes, bullet,
+// ellipsis, euro). Controls, the soft hyphen, combining marks, right-to-left
+// scripts and the rest are left to QPdfWriter, which takes fallback fonts,
+// reorders and positions marks.
+inline bool CaractereDireto(char16_t u) {
+    if (u >= 0x20 && u < 0x250) return !(u >= 0x7F && u < 0xA0) && u != 0xAD;
+    switch (u) {
+        case 0x2013: case 0x2014: case 0x2018: case 0x2019: case 0x201C: case 0x201D: case 0x2022: case 0x2026:
+        case 0x20AC: return true;
+        default: return false;
+    }
+}
+
 // Advances of one font at one size, as Qt lays the text out (no kerning,
 // no shaping: the report fonts ask for none), from a cache per character.
 class TMetricaFonte {

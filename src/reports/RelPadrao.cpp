@@ -11,7 +11,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QRawFont>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -105,7 +104,7 @@ void TLinhasRelatorio::Adicionar(const QStringList& linha) {
             const char16_t u = ch.unicode();
             if (u < 0x20 || u >= 0x80) {
                 ascii = false;
-                if ((u < 0x20 && u != u'\n') || u >= 0x250) incomuns_.insert(u);
+                if (u != u'\n' && !CaractereDireto(u)) incomuns_.insert(u);
             }
             *w++ = char(u);
         }
@@ -547,21 +546,15 @@ void TRelPadrao::Pintar(QPagedPaintDevice& dispositivo, QPainter& p, const std::
 }
 
 bool TRelPadrao::EscritorDiretoServe() const {
-    // The lean writer draws every text with the report's own font; a
-    // character that font lacks (QPainter would take it from another font)
-    // or a control character sends the report through QPdfWriter.
-    const QFont regular = Fonte(kFonteDetalhe), negrito = Fonte(kFonteDetalhe, true);
-    if (!TEscritorPdf::FonteEmbutivel(regular) || !TEscritorPdf::FonteEmbutivel(negrito)) return false;
-    QSet<char16_t> incomuns = linhas_.CaracteresIncomuns();
+    // The lean writer draws every text with the report's own font, in the
+    // order written; anything else (a letter that font lacks, which QPainter
+    // takes from another font, a right-to-left word, a control character)
+    // sends the report through QPdfWriter.
+    if (!linhas_.CaracteresIncomuns().isEmpty()) return false;
     for (const QString& t : QStringList{Titulo, Subtitulo, LinhaVersao} + LinhasCabecalho + CabecalhoPagina(-1))
         for (QChar c : t)
-            if (c.unicode() < 0x20 || c.unicode() >= 0x250) incomuns.insert(c.unicode());
-    if (incomuns.isEmpty()) return true;
-    const QRawFont r = QRawFont::fromFont(regular), n = QRawFont::fromFont(negrito);
-    for (char16_t c : incomuns)
-        if (c < 0x20 || QChar::isSurrogate(c) || !r.supportsCharacter(QChar(c)) || !n.supportsCharacter(QChar(c)))
-            return false;
-    return true;
+            if (!CaractereDireto(c.unicode())) return false;
+    return TEscritorPdf::FonteEmbutivel(Fonte(kFonteDetalhe)) && TEscritorPdf::FonteEmbutivel(Fonte(kFonteDetalhe, true));
 }
 
 void TRelPadrao::ExportarPDF(QIODevice& dispositivo) const {

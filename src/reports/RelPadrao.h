@@ -53,8 +53,8 @@ public:
     int Quantidade() const { return static_cast<int>(posicoes_.size()); }
     // The cells of row i; the last rows read are kept decoded.
     QStringList Linha(int i) const;
-    // Characters of the rows outside Latin (and control characters but the line
-    // break): whoever draws the rows with one font checks these.
+    // Characters of the rows beyond plain Latin letters and signs (the line
+    // break aside): whoever draws the rows with one font checks these.
     const QSet<char16_t>& CaracteresIncomuns() const { return incomuns_; }
 
 private:

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -154,8 +155,10 @@ TEST(EscritorPdf, AListingReadsAndLooksAsThroughQPdfWriter) {
 TEST(EscritorPdf, TextTheReportFontCannotDrawGoesThroughQPdfWriter) {
     QTemporaryDir pasta;
     ASSERT_TRUE(pasta.isValid());
-    // Letters the font lacks (QPainter takes them from another font) and a control character.
-    for (const QString& incomum : {QStringLiteral("漢字"), QStringLiteral("A\tB")}) {
+    // Letters the font lacks (QPainter takes them from another font), a word
+    // written right to left, a soft hyphen and a control character.
+    for (const QString& incomum : {QStringLiteral("漢字"), QStringLiteral("שלום"), QStringLiteral("CON\u00ADTA"),
+                                   QStringLiteral("A\tB")}) {
         SCOPED_TRACE(incomum.toStdString());
         auto rel = RelatorioDeTeste();
         rel->Acrescentar({incomum, QString(), QString(), QString(), QString(), QStringLiteral("2"), QStringLiteral("GRUPO 2")});
@@ -165,6 +168,25 @@ TEST(EscritorPdf, TextTheReportFontCannotDrawGoesThroughQPdfWriter) {
         EXPECT_FALSE(EscritoDireto(pdf));
         EXPECT_TRUE(Executar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏ")));
     }
+}
+
+TEST(EscritorPdf, WidthsAreThoseQtLaysTheTextOutWith) {
+    // Right-aligned and centred texts are placed by these widths, and the glyphs by these advances.
+    QString latinos;
+    for (char16_t c = 0x20; c < 0x2100; ++c)
+        if (CaractereDireto(c)) latinos += QChar(c);
+    const QStringList textos{latinos, QStringLiteral("AVATAR TOTAL Wave LTA fi ffi – “aspas” … 10 €"), QStringLiteral("1.234.567,89"),
+                             QStringLiteral("RELATÓRIO PARA CONFERÊNCIA"), QStringLiteral("JOSÉ DA CONCEIÇÃO VAZ"),
+                             QStringLiteral("001/015")};
+    for (int pontos : {7, 8, 9, 10, 11})
+        for (bool negrito : {false, true}) {
+            const QFont fonte = TRelPadrao::Fonte(pontos, negrito);
+            TMetricaFonte m(fonte);
+            const QFontMetricsF qt(fonte);
+            for (const QString& t : textos) EXPECT_EQ(m.Largura(t), qt.horizontalAdvance(t)) << pontos << negrito << t.toStdString();
+            for (QChar c : latinos)
+                ASSERT_EQ(m.Largura(QString(c)), qt.horizontalAdvance(QString(c))) << pontos << negrito << int(c.unicode());
+        }
 }
 
 TEST(LinhasRelatorio, RowsComeBackAsTheyWentIn) {
