@@ -152,7 +152,9 @@ private:
     TMetricaFonte* ultimaMetrica_ = nullptr;
 };
 
-// A paint engine over the writer, for whatever a report draws with QPainter.
+// A paint engine over the writer, for whatever a report draws with QPainter:
+// texts, lines, paths filled with a plain colour, pictures. No clipping,
+// opacity or gradients: the listings draw none.
 class TMotorPdf : public QPaintEngine {
 public:
     static constexpr Type kTipo = static_cast<Type>(QPaintEngine::User + 17);
