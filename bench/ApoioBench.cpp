@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -120,8 +122,30 @@ int Executar(const QStringList& argumentos, struct rusage* uso, bool silenciar) 
     if (r != 0) Falhar(QStringLiteral("kdvl-cli não iniciou"));
     int status = 0;
     struct rusage u {};
-    if (wait4(filho, &status, 0, &u) < 0) Falhar(QStringLiteral("espera do kdvl-cli"));
-    if (uso) *uso = u;
+    if (!uso) {
+        if (wait4(filho, &status, 0, &u) < 0) Falhar(QStringLiteral("espera do kdvl-cli"));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+    }
+    // A spawned child's ru_maxrss starts from this process's own peak (the
+    // address space it was spawned from), which a bench that read a large
+    // table itself makes larger than the child's. So the child's own high-water
+    // mark is read while it runs (it only grows) and replaces that figure.
+    long picoKb = 0;
+    const QByteArray caminhoStatus = "/proc/" + QByteArray::number(filho) + "/status";
+    for (;;) {
+        const pid_t r = wait4(filho, &status, WNOHANG, &u);
+        if (r < 0) Falhar(QStringLiteral("espera do kdvl-cli"));
+        if (r == filho) break;
+        if (FILE* f = std::fopen(caminhoStatus.constData(), "r")) {
+            char linha[256];
+            while (std::fgets(linha, sizeof linha, f))
+                if (std::strncmp(linha, "VmHWM:", 6) == 0) picoKb = std::max(picoKb, std::strtol(linha + 6, nullptr, 10));
+            std::fclose(f);
+        }
+        usleep(1000);
+    }
+    if (picoKb > 0) u.ru_maxrss = picoKb;
+    *uso = u;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
 }
 

@@ -22,11 +22,25 @@ constexpr int kValoresPorLista = 1000;
 
 QString T(const TConjuntoDados& ds, const char* campo) { return ds.Campo(QLatin1String(campo)).Texto().trimmed(); }
 
+// dd/mm/yyyy written digit by digit: QDate::toString goes through the
+// calendar and the locale, which a long listing feels at every cell.
+QString TextoData(double dias) {
+    const QDate d = QDateDeData(dias);
+    int ano = 0, mes = 0, dia = 0;
+    d.getDate(&ano, &mes, &dia);
+    if (!d.isValid() || ano < 1 || ano > 9999) return d.toString(QStringLiteral("dd/MM/yyyy"));
+    const char16_t t[10] = {char16_t(u'0' + dia / 10),  char16_t(u'0' + dia % 10),        u'/',
+                            char16_t(u'0' + mes / 10),  char16_t(u'0' + mes % 10),        u'/',
+                            char16_t(u'0' + ano / 1000), char16_t(u'0' + ano / 100 % 10), char16_t(u'0' + ano / 10 % 10),
+                            char16_t(u'0' + ano % 10)};
+    return QString(reinterpret_cast<const QChar*>(t), 10);
+}
+
 // dd/mm/yyyy; empty for NULL and for the zero date.
 QString DataCampo(const TCampo& c) {
     if (c.Nulo()) return QString();
     const double d = c.Data();
-    return d > 0 ? QDateDeData(d).toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    return d > 0 ? TextoData(d) : QString();
 }
 QString D(const TConjuntoDados& ds, const char* campo) { return DataCampo(ds.Campo(QLatin1String(campo))); }
 
@@ -228,48 +242,90 @@ QString SqlListagemTrabalhadores(const std::vector<TEstabelecimentoSelecionado>&
 TListagem ListarTrabalhadores(TDBUtils& db, const std::vector<TEstabelecimentoSelecionado>& selecao,
                               const QString& ordem) {
     TListagem l;
-    auto ds = db.Consultar(SqlListagemTrabalhadores(selecao, ordem));
-    l.linhas.reserve(ds->Quantidade());
-    const int cTipo = ds->IndiceCampo(QStringLiteral("NU_TIPO_INSO_EMPRA"));
-    const int cInsc = ds->IndiceCampo(QStringLiteral("NU_INSCRICAO"));
+    ListarTrabalhadores(db, selecao, ordem, [&](QStringList&& linha) { l.linhas.push_back(std::move(linha)); });
+    return l;
+}
+
+void ListarTrabalhadores(TDBUtils& db, const std::vector<TEstabelecimentoSelecionado>& selecao, const QString& ordem,
+                         const std::function<void(QStringList&&)>& aCadaLinha) {
+    const QString sql = SqlListagemTrabalhadores(selecao, ordem);
+    bool primeira = true;
     QString chave, empresa;
-    for (ds->Primeiro(); !ds->Fim(); ds->Proximo()) {
-        const TCampo tipo = ds->Campo(cTipo);
-        const QString inscricao = ds->Campo(cInsc).Texto().trimmed();
+    // The cells of one row from the values of one record, by column index.
+    struct TIndices {
+        int tipo, inscricao, razao, pis, nome, ctps, serie, nascimento, categoria, tipoTomador, inscTomador, admissao,
+            movCodigo, movData, opcao, aviso;
+    } c{};
+    auto indices = [&](const QStringList& colunas) {
+        auto i = [&](const char* nome) {
+            const int k = static_cast<int>(colunas.indexOf(QLatin1String(nome)));
+            if (k < 0) throw EBancoDados(QStringLiteral("Coluna ausente na listagem: ") + QLatin1String(nome));
+            return k;
+        };
+        c = {i("NU_TIPO_INSO_EMPRA"), i("NU_INSCRICAO"),    i("NO_RAZAO_SOCIAL"),   i("PIS_EMPREGADO"),
+             i("NO_EMPREGADO"),       i("NU_CTPS"),         i("NU_SERIE_CTPS"),     i("DT_NASCIMENTO"),
+             i("CATEGORIA"),          i("NU_TIPO_INSO_TMDR"), i("NU_INSCRICAO_TMDR"), i("DT_ADMISSAO"),
+             i("CO_MOVIMENTACAO"),    i("DT_MOVIMENTACAO_VINCULO"), i("DT_OPCAO"), i("IC_AVISO_PREVIO")};
+    };
+    auto linha = [&](const TValor* v) {
+        auto campo = [&](int i) { return TCampo(&v[i], QString()); };
+        auto texto = [&](int i) { return campo(i).Texto().trimmed(); };
+        const TCampo tipo = campo(c.tipo);
+        const QString inscricao = texto(c.inscricao);
         const QString k = tipo.Nulo() ? QString() : QString::number(tipo.Inteiro()) + u':' + inscricao;
-        if (l.linhas.empty() || k != chave) {
+        if (primeira || k != chave) {
+            primeira = false;
             chave = k;
             // CNPJ for type 1, otherwise the registration as stored.
             empresa = QStringLiteral("EMPRESA: ");
             if (!tipo.Nulo())
                 empresa += (tipo.Inteiro() == 1 ? Utilitarios.FormatarCNPJ(inscricao) : inscricao) + QStringLiteral(" - ") +
-                           T(*ds, "NO_RAZAO_SOCIAL");
+                           texto(c.razao);
         }
-        const TCampo categoria = ds->Campo(QStringLiteral("CATEGORIA"));
+        const TCampo categoria = campo(c.categoria);
         const QString ctps = categoria.Nulo() || categoria.Inteiro() == 5
                                  ? QString()
-                                 : Zeros(T(*ds, "NU_CTPS"), 7) + u'/' + Zeros(T(*ds, "NU_SERIE_CTPS"), 5);
-        const TCampo tipoTomador = ds->Campo(QStringLiteral("NU_TIPO_INSO_TMDR"));
-        const TCampo inscTomador = ds->Campo(QStringLiteral("NU_INSCRICAO_TMDR"));
+                                 : Zeros(texto(c.ctps), 7) + u'/' + Zeros(texto(c.serie), 5);
+        const TCampo tipoTomador = campo(c.tipoTomador);
+        const TCampo inscTomador = campo(c.inscTomador);
         QString tomador;
         if (!inscTomador.Nulo() && inscTomador.Inteiro64() != 0)
             tomador = tipoTomador.Inteiro() == 1 ? Utilitarios.FormatarCNPJ(inscTomador.Texto()) : inscTomador.Texto().trimmed();
-        l.linhas.push_back({
-            T(*ds, "NO_EMPREGADO"),
-            PisListagem(T(*ds, "PIS_EMPREGADO")),
+        aCadaLinha({
+            texto(c.nome),
+            PisListagem(texto(c.pis)),
             Categoria(categoria),
-            D(*ds, "DT_ADMISSAO"),
+            DataCampo(campo(c.admissao)),
             ctps,
-            D(*ds, "DT_OPCAO"),
-            D(*ds, "DT_NASCIMENTO"),
+            DataCampo(campo(c.opcao)),
+            DataCampo(campo(c.nascimento)),
             tomador,
-            MovimentacaoListagem(D(*ds, "DT_MOVIMENTACAO_VINCULO"), T(*ds, "CO_MOVIMENTACAO")),
-            T(*ds, "IC_AVISO_PREVIO"),
+            MovimentacaoListagem(DataCampo(campo(c.movData)), texto(c.movCodigo)),
+            texto(c.aviso),
             chave,
             empresa,
         });
+    };
+    if (auto* conexao = dynamic_cast<TIbxUtils*>(&db)) {
+        // Row by row: the rows are written as they are fetched, never held twice.
+        std::unique_ptr<TComando> leitura;
+        if (!conexao->EmTransacao()) {
+            leitura = std::make_unique<TComando>(*conexao);
+            leitura->IniciarTransacaoLeitura();
+        }
+        TCursor cursor(*conexao, sql, leitura.get());
+        indices(cursor.Colunas());
+        while (cursor.Proximo()) linha(cursor.Linha().data());
+        if (leitura) leitura->Confirmar();
+        return;
     }
-    return l;
+    auto ds = db.Consultar(sql);
+    indices(ds->Colunas());
+    std::vector<TValor> valores(ds->Colunas().size());
+    for (ds->Primeiro(); !ds->Fim(); ds->Proximo()) {
+        for (int i = 0; i < static_cast<int>(valores.size()); ++i) valores[i] = ds->Campo(i).Valor();
+        linha(valores.data());
+    }
 }
 
 // ---- Register changes ----

@@ -8,6 +8,7 @@
 // rows is one shared text, not a copy per row.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace kdvl {
@@ -79,6 +80,10 @@ QString OrdemListagemTrabalhadores(const QString& ordenacao, TOrdemTrabalhadores
 QString SqlListagemTrabalhadores(const std::vector<TEstabelecimentoSelecionado>& selecao, const QString& ordem);
 TListagem ListarTrabalhadores(TDBUtils& db, const std::vector<TEstabelecimentoSelecionado>& selecao,
                               const QString& ordem);
+// The same rows handed over one at a time as the query is fetched; none is
+// kept here (a long register is printed without holding it twice).
+void ListarTrabalhadores(TDBUtils& db, const std::vector<TEstabelecimentoSelecionado>& selecao, const QString& ordem,
+                         const std::function<void(QStringList&&)>& aCadaLinha);
 
 // ---- Register changes ----
 // Cells: EMPREGADO, PIS/PASEP, CÓDIGO DO EMPREGADO NA NORVA, CONTEÚDO ALTERADO,

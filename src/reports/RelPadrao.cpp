@@ -3,6 +3,7 @@
 #include "core/ConjuntoDados.h"
 #include "core/Datas.h"
 #include "core/FormatoMoeda.h"
+#include "reports/EscritorPdf.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QPdfWriter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace kdvl {
@@ -53,9 +55,116 @@ QRectF TRelPadrao::AreaUtil() const {
 
 // ---- Rows ----
 
+void TLinhasRelatorio::Limpar() {
+    blocos_.clear();
+    posicoes_.clear();
+    compartilhados_.clear();
+    anterior_.clear();
+    numeroAnterior_.clear();
+    incomuns_.clear();
+    for (TDecodificada& d : recentes_) d = {};
+}
+
+namespace {
+constexpr qsizetype kBlocoLinhas = 1 << 20;
+constexpr qsizetype kCelulaCompartilhada = 8;  // shorter cells are cheaper written out
+constexpr char kEscrita = 'L', kCompartilhada = 'C', kFimCelula = '\x1f';
+}  // namespace
+
+void TLinhasRelatorio::Adicionar(const QStringList& linha) {
+    codigo_.clear();
+    std::vector<int>& numeros = numerosNovos_;
+    numeros.assign(linha.size(), -1);
+    for (qsizetype c = 0; c < linha.size(); ++c) {
+        const QString& t = linha[c];
+        int numero = -1;
+        if (t.size() >= kCelulaCompartilhada && c < anterior_.size() && anterior_[c] == t) {
+            numero = numeroAnterior_[c];
+            if (numero < 0) {
+                numero = static_cast<int>(compartilhados_.size());
+                compartilhados_ << t;
+            }
+        } else if (t.contains(QChar(kFimCelula))) {
+            numero = static_cast<int>(compartilhados_.size());
+            compartilhados_ << t;
+        }
+        numeros[c] = numero;
+        if (numero >= 0) {
+            codigo_ += kCompartilhada;
+            codigo_.append(reinterpret_cast<const char*>(&numero), sizeof numero);
+            continue;
+        }
+        codigo_ += kEscrita;
+        // Plain ASCII (most of a listing) copied byte by byte; the rest as UTF-8.
+        const qsizetype inicio = codigo_.size();
+        codigo_.resize(inicio + t.size());
+        char* w = codigo_.data() + inicio;
+        bool ascii = true;
+        for (QChar ch : t) {
+            const char16_t u = ch.unicode();
+            if (u < 0x20 || u >= 0x80) {
+                ascii = false;
+                if (u != u'\n' && !CaractereDireto(u)) incomuns_.insert(u);
+            }
+            *w++ = char(u);
+        }
+        if (!ascii) {
+            codigo_.resize(inicio);
+            codigo_ += t.toUtf8();
+        }
+        codigo_ += kFimCelula;
+    }
+    anterior_ = linha;
+    std::swap(numeroAnterior_, numerosNovos_);
+    if (blocos_.empty() || blocos_.back().size() + codigo_.size() > std::max(kBlocoLinhas, blocos_.back().capacity())) {
+        blocos_.emplace_back();
+        blocos_.back().reserve(std::max(kBlocoLinhas, codigo_.size()));
+    }
+    QByteArray& bloco = blocos_.back();
+    posicoes_.push_back({quint32(blocos_.size() - 1), quint32(bloco.size()), quint32(codigo_.size())});
+    bloco += codigo_;
+}
+
+QStringList TLinhasRelatorio::Linha(int i) const {
+    if (i < 0 || i >= Quantidade()) return {};
+    TDecodificada& d = recentes_[i & 3];
+    if (d.indice == i) return d.celulas;
+    const TPosicao& p = posicoes_[i];
+    const char* c = blocos_[p.bloco].constData() + p.inicio;
+    const char* const fim = c + p.tamanho;
+    QStringList celulas;
+    while (c < fim) {
+        if (*c == kCompartilhada) {
+            int numero = 0;
+            memcpy(&numero, c + 1, sizeof numero);
+            celulas << compartilhados_.value(numero);
+            c += 1 + sizeof numero;
+            continue;
+        }
+        ++c;
+        const char* f = static_cast<const char*>(memchr(c, kFimCelula, fim - c));
+        if (!f) f = fim;
+        celulas << QString::fromUtf8(c, f - c);
+        c = f + 1;
+    }
+    d.indice = i;
+    d.celulas = celulas;
+    return celulas;
+}
+
 void TRelPadrao::DefinirLinhas(std::vector<QStringList> linhas) {
-    linhas_ = std::move(linhas);
+    LimparLinhas();
+    for (const QStringList& l : linhas) linhas_.Adicionar(l);
+}
+
+void TRelPadrao::LimparLinhas() {
+    linhas_.Limpar();
     campos_.clear();
+    paginas_.clear();
+}
+
+void TRelPadrao::AdicionarLinha(const QStringList& linha) {
+    linhas_.Adicionar(linha);
     paginas_.clear();
 }
 
@@ -68,13 +177,12 @@ void TRelPadrao::DefinirDados(TConjuntoDados& dados) {
         for (const TColunaRelatorio& c : Colunas)
             if (c.Campo.compare(nomes[i], Qt::CaseInsensitive) == 0) colunaDoCampo[i] = &c;
     }
-    linhas_.clear();
-    linhas_.reserve(dados.Quantidade());
+    linhas_.Limpar();
     const int marcador = dados.Marcador();
     for (dados.Primeiro(); !dados.Fim(); dados.Proximo()) {
         QStringList linha;
         for (int i = 0; i < nomes.size(); ++i) linha << TextoDoValor(dados.Campo(i), colunaDoCampo[i]);
-        linhas_.push_back(std::move(linha));
+        linhas_.Adicionar(linha);
     }
     if (!dados.Vazio()) dados.IrParaMarcador(marcador);
     paginas_.clear();
@@ -83,7 +191,7 @@ void TRelPadrao::DefinirDados(TConjuntoDados& dados) {
 QString TRelPadrao::Valor(int linha, const QString& campo) const {
     const auto it = campos_.constFind(campo.toUpper());
     if (it == campos_.cend() || linha < 0 || linha >= QuantidadeLinhas()) return QString();
-    return linhas_[linha].value(*it);
+    return linhas_.Linha(linha).value(*it);
 }
 
 QString TRelPadrao::TextoColuna(int linha, int coluna) const {
@@ -92,7 +200,7 @@ QString TRelPadrao::TextoColuna(int linha, int coluna) const {
     const QString& campo = Colunas[coluna].Campo;
     if (!campo.isEmpty()) return Valor(linha, campo);
     const int celula = Colunas[coluna].Celula;
-    return linhas_[linha].value(celula >= 0 ? celula : coluna);
+    return linhas_.Linha(linha).value(celula >= 0 ? celula : coluna);
 }
 
 // ---- Fonts and text ----
@@ -110,12 +218,26 @@ QFont TRelPadrao::Fonte(int pontos, bool negrito) {
 
 double TRelPadrao::AlturaLinha(const QFont& fonte) { return std::ceil(QFontMetricsF(fonte).height() + 1); }
 
+const QFont& TRelPadrao::FonteDetalhe() const {
+    // Asked for at every row: made once.
+    if (!fonteDetalhe_) {
+        fonteDetalhe_ = Fonte(kFonteDetalhe);
+        alturaDetalhe_ = AlturaLinha(*fonteDetalhe_);
+    }
+    return *fonteDetalhe_;
+}
+
 Qt::Alignment TRelPadrao::Alinhamento(TTipoColuna tipo) {
     return (tipo == TTipoColuna::Moeda || tipo == TTipoColuna::Numero) ? Qt::AlignRight : Qt::AlignLeft;
 }
 
 void TRelPadrao::DesenharTexto(QPainter& p, const QRectF& r, const QString& texto, Qt::Alignment alinhamento) {
     if (texto.isEmpty()) return;
+    if (TMotorPdf* motor = TMotorPdf::De(p)) {
+        // Straight into the PDF, with the same measures.
+        motor->Escritor().TextoNoRetangulo(p.font(), r, texto, alinhamento, p.pen().color(), p.transform());
+        return;
+    }
     // Drawn at a point: a text drawn into a rectangle goes through a full
     // text layout, which dominates the time of a long report.
     const QFontMetricsF m(p.font());
@@ -187,16 +309,23 @@ double TRelPadrao::AlturaDetalhe(int linha) const {
     int linhas = 1;
     for (int c = 0; c < static_cast<int>(Colunas.size()); ++c)
         linhas = std::max(linhas, static_cast<int>(TextoColuna(linha, c).count(u'\n')) + 1);
-    return linhas * AlturaLinha(Fonte(kFonteDetalhe));
+    FonteDetalhe();
+    return linhas * alturaDetalhe_;
 }
 
 void TRelPadrao::DesenharDetalhe(QPainter& p, const QRectF& area, int linha) const {
-    const QFont fonte = Fonte(kFonteDetalhe);
-    p.setFont(fonte);
-    const double h = AlturaLinha(fonte);
-    const auto g = GeometriaColunas();
+    const QFont& fonte = FonteDetalhe();
+    if (p.font() != fonte) p.setFont(fonte);
+    const double h = alturaDetalhe_;
+    if (geometria_.size() != Colunas.size()) geometria_ = GeometriaColunas();
+    const auto& g = geometria_;
     for (int c = 0; c < static_cast<int>(Colunas.size()); ++c) {
-        const QStringList partes = TextoColuna(linha, c).split(u'\n');
+        const QString texto = TextoColuna(linha, c);
+        if (!texto.contains(u'\n')) {
+            DesenharTexto(p, QRectF(g[c].first + 3, area.top(), g[c].second - 6, h), texto, Alinhamento(Colunas[c].Tipo));
+            continue;
+        }
+        const QStringList partes = texto.split(u'\n');
         for (int i = 0; i < partes.size(); ++i)
             DesenharTexto(p, QRectF(g[c].first + 3, area.top() + i * h, g[c].second - 6, h), partes[i],
                           Alinhamento(Colunas[c].Tipo));
@@ -278,6 +407,7 @@ void TRelPadrao::DesenharCabecalhoPagina(QPainter& p, const QRectF& area, int pa
 
 int TRelPadrao::Preparar() {
     paginas_.clear();
+    geometria_ = GeometriaColunas();
     emissao_ = Emissao.isValid() ? Emissao : QDateTime::currentDateTime();
     const QRectF util = AreaUtil();
     const QFont fRodape = Fonte(7);
@@ -364,7 +494,7 @@ void TRelPadrao::DesenharPagina(QPainter& p, int pagina) const {
             DesenharTitulos(p, area);
             break;
         case TItem::Detalhe:
-            p.setFont(Fonte(kFonteDetalhe));
+            if (p.font() != FonteDetalhe()) p.setFont(FonteDetalhe());
             DesenharDetalhe(p, area, it.linha);
             break;
         case TItem::RodapeGrupo:
@@ -415,7 +545,33 @@ void TRelPadrao::Pintar(QPagedPaintDevice& dispositivo, QPainter& p, const std::
     }
 }
 
+bool TRelPadrao::EscritorDiretoServe() const {
+    // The lean writer draws every text with the report's own font, in the
+    // order written; anything else (a letter that font lacks, which QPainter
+    // takes from another font, a right-to-left word, a control character)
+    // sends the report through QPdfWriter.
+    if (!linhas_.CaracteresIncomuns().isEmpty()) return false;
+    for (const QString& t : QStringList{Titulo, Subtitulo, LinhaVersao} + LinhasCabecalho + CabecalhoPagina(-1))
+        for (QChar c : t)
+            if (!CaractereDireto(c.unicode())) return false;
+    return TEscritorPdf::FonteEmbutivel(Fonte(kFonteDetalhe)) && TEscritorPdf::FonteEmbutivel(Fonte(kFonteDetalhe, true));
+}
+
 void TRelPadrao::ExportarPDF(QIODevice& dispositivo) const {
+    if (PdfDireto && EscritorDiretoServe()) {
+        TEscritorPdf escritor(dispositivo, TamanhoPagina(), TituloDocumento.isEmpty() ? Titulo : TituloDocumento,
+                              QStringLiteral("KDVL Eletrônica"));
+        TDispositivoPdf pagina(escritor, TamanhoPagina());
+        QPainter p;
+        if (!p.begin(&pagina)) throw std::runtime_error("Não foi possível gravar o PDF.");
+        for (int i = 1; i <= Paginas(); ++i) {
+            escritor.NovaPagina();
+            DesenharPagina(p, i);
+        }
+        p.end();
+        escritor.Terminar();
+        return;
+    }
     QPdfWriter pdf(&dispositivo);
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageOrientation(orientacao_);

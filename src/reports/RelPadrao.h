@@ -12,8 +12,10 @@
 #include <QHash>
 #include <QImage>
 #include <QPageLayout>
+#include <QSet>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -40,6 +42,40 @@ struct TColunaRelatorio {
     int Celula = -1;  // the row's cell it shows (rows of text); -1: the column's own index
 };
 
+// The rows of a report, kept compact: each row is one run of UTF-8 bytes, and
+// a long cell equal to the one above it (an establishment line repeated on
+// every row of its group) is held once. A 100,000-row listing holds a few
+// bytes per cell instead of a string object for each.
+class TLinhasRelatorio {
+public:
+    void Limpar();
+    void Adicionar(const QStringList& linha);
+    int Quantidade() const { return static_cast<int>(posicoes_.size()); }
+    // The cells of row i; the last rows read are kept decoded.
+    QStringList Linha(int i) const;
+    // Characters of the rows beyond plain Latin letters and signs (the line
+    // break aside): whoever draws the rows with one font checks these.
+    const QSet<char16_t>& CaracteresIncomuns() const { return incomuns_; }
+
+private:
+    struct TPosicao {
+        quint32 bloco, inicio, tamanho;
+    };
+    std::vector<QByteArray> blocos_;
+    std::vector<TPosicao> posicoes_;
+    QStringList compartilhados_;  // cells held once, by number
+    QStringList anterior_;        // the last row added
+    std::vector<int> numeroAnterior_;  // of its cells held once; -1: written out
+    std::vector<int> numerosNovos_;
+    QByteArray codigo_;
+    QSet<char16_t> incomuns_;
+    struct TDecodificada {
+        int indice = -1;
+        QStringList celulas;
+    };
+    mutable TDecodificada recentes_[4];
+};
+
 class TRelPadrao {
 public:
     explicit TRelPadrao(QPageLayout::Orientation orientacao = QPageLayout::Portrait);
@@ -59,6 +95,8 @@ public:
     std::vector<TColunaRelatorio> Colunas;
     bool NovaPaginaPorGrupo = false;
     bool UmaLinhaPorPagina = false;  // one page per row (slips, statements)
+    // PDF through the lean writer (text, lines, pictures) rather than QPdfWriter.
+    bool PdfDireto = false;
 
     QPageLayout::Orientation Orientacao() const { return orientacao_; }
     QSizeF TamanhoPagina() const;  // A4 in points, in the report's orientation
@@ -67,12 +105,15 @@ public:
     // ---- Rows ----
     // Cell j of a row is column j (for columns without Campo).
     void DefinirLinhas(std::vector<QStringList> linhas);
+    // Rows one at a time, as they are read.
+    void LimparLinhas();
+    void AdicionarLinha(const QStringList& linha);
     // One row per record: every field as text (money columns as 1.234,56,
     // date columns as dd/mm/yyyy, empty when there is no date); columns show
     // their Campo.
     void DefinirDados(TConjuntoDados& dados);
-    int QuantidadeLinhas() const { return static_cast<int>(linhas_.size()); }
-    const QStringList& Linha(int linha) const { return linhas_[linha]; }
+    int QuantidadeLinhas() const { return linhas_.Quantidade(); }
+    QStringList Linha(int linha) const { return linhas_.Linha(linha); }
     QString Valor(int linha, const QString& campo) const;  // by result-set field
     QString TextoColuna(int linha, int coluna) const;
 
@@ -129,6 +170,7 @@ public:
     static constexpr int kFonteDetalhe = 8;
 
 protected:
+    const QFont& FonteDetalhe() const;  // Fonte(kFonteDetalhe), made once
     double AlturaLinhas(const QStringList& linhas, const QFont& fonte) const;
     void DesenharLinhas(QPainter& p, const QRectF& area, const QStringList& linhas, const QFont& fonte) const;
 
@@ -145,14 +187,18 @@ private:
         std::vector<TItem> itens;
     };
     void DesenharTitulos(QPainter& p, const QRectF& area) const;
+    bool EscritorDiretoServe() const;
     double AlturaTitulos() const;
     void Pintar(QPagedPaintDevice& dispositivo, QPainter& p, const std::vector<int>& sequencia,
                 const std::function<bool()>& aCadaPagina, bool& cancelado) const;
 
     QPageLayout::Orientation orientacao_;
-    std::vector<QStringList> linhas_;
+    TLinhasRelatorio linhas_;
     QHash<QString, int> campos_;
     std::vector<TPagina> paginas_;
+    mutable std::vector<std::pair<double, double>> geometria_;  // of the columns, as laid out
+    mutable std::optional<QFont> fonteDetalhe_;
+    mutable double alturaDetalhe_ = 0;
     QDateTime emissao_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/DBUtils.h"
 #include "core/Utilitarios.h"
+#include "reports/EscritorPdf.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -35,21 +36,21 @@ constexpr const char* kCnpj = "00.000.000/0000-00";
 
 // Words of `texto` on lines no wider than `largura` points; a word longer
 // than a line is cut.
-QString Quebrar(const QString& texto, const QFontMetricsF& m, double largura) {
-    if (texto.isEmpty() || m.horizontalAdvance(texto) <= largura) return texto;
+QString Quebrar(const QString& texto, TMetricaFonte& m, double largura) {
+    if (texto.isEmpty() || m.Largura(texto) <= largura) return texto;
     QStringList linhas;
     QString atual;
     for (const QString& palavra : texto.split(u' ', Qt::SkipEmptyParts)) {
         const QString tentativa = atual.isEmpty() ? palavra : atual + u' ' + palavra;
-        if (m.horizontalAdvance(tentativa) <= largura) {
+        if (m.Largura(tentativa) <= largura) {
             atual = tentativa;
             continue;
         }
         if (!atual.isEmpty()) linhas << atual;
         atual = palavra;
-        while (m.horizontalAdvance(atual) > largura && atual.size() > 1) {
+        while (m.Largura(atual) > largura && atual.size() > 1) {
             qsizetype n = atual.size() - 1;
-            while (n > 1 && m.horizontalAdvance(atual.left(n)) > largura) --n;
+            while (n > 1 && m.Largura(atual.left(n)) > largura) --n;
             linhas << atual.left(n);
             atual = atual.mid(n);
         }
@@ -64,16 +65,22 @@ QString Quebrar(const QString& texto, const QFontMetricsF& m, double largura) {
 
 void TRelListagem::Carregar(TListagem listagem) {
     fixas_ = std::move(listagem.cabecalho);
+    LimparLinhas();
+    for (QStringList& linha : listagem.linhas) Acrescentar(std::move(linha));
+}
+
+void TRelListagem::Acrescentar(QStringList linha) {
     if (!ColunasQuebradas.empty()) {
-        const QFontMetricsF m(Fonte(kFonteDetalhe));
-        const auto g = GeometriaColunas();
-        for (QStringList& linha : listagem.linhas)
-            for (int c : ColunasQuebradas) {
-                const int celula = Colunas[c].Celula >= 0 ? Colunas[c].Celula : c;
-                if (celula < linha.size()) linha[celula] = Quebrar(linha[celula], m, g[c].second - 6);
-            }
+        if (!metrica_) {
+            metrica_ = std::make_unique<TMetricaFonte>(Fonte(kFonteDetalhe));
+            geometria_ = GeometriaColunas();
+        }
+        for (int c : ColunasQuebradas) {
+            const int celula = Colunas[c].Celula >= 0 ? Colunas[c].Celula : c;
+            if (celula < linha.size()) linha[celula] = Quebrar(linha[celula], *metrica_, geometria_[c].second - 6);
+        }
     }
-    DefinirLinhas(std::move(listagem.linhas));
+    AdicionarLinha(linha);
 }
 
 QStringList TRelListagem::CabecalhoPagina(int linha) const {
@@ -277,12 +284,15 @@ std::unique_ptr<TRelListagem> CriarRelatorio(TDBUtils& db, const QString& nome, 
     sem.codigo = QStringLiteral("RE0086");
     std::unique_ptr<TRelListagem> rel;
     TListagem l;
+    bool lidas = false;  // the rows already went into the report
     if (nome == QStringLiteral("empresas")) {
         rel = std::make_unique<TRelEmpresas>();
         l = ListarEmpresas(db);
     } else if (nome == QStringLiteral("trabalhadores")) {
+        // The longest listing: its rows go into the report as they are fetched.
         rel = std::make_unique<TRelTrabalhadores>();
-        l = ListarTrabalhadores(db, o.estabelecimentos, o.ordem);
+        ListarTrabalhadores(db, o.estabelecimentos, o.ordem, [&](QStringList&& linha) { rel->Acrescentar(std::move(linha)); });
+        lidas = true;
     } else if (nome == QStringLiteral("alteracoes")) {
         rel = std::make_unique<TRelAlteracaoCadastral>();
         l = ListarAlteracoes(db);
@@ -323,7 +333,7 @@ std::unique_ptr<TRelListagem> CriarRelatorio(TDBUtils& db, const QString& nome, 
     } else {
         throw std::invalid_argument(("Relatório desconhecido: " + nome).toStdString());
     }
-    if (l.Vazia()) {
+    if (lidas ? rel->QuantidadeLinhas() == 0 : l.Vazia()) {
         if (semDados) *semDados = sem;
         return nullptr;
     }
@@ -332,7 +342,7 @@ std::unique_ptr<TRelListagem> CriarRelatorio(TDBUtils& db, const QString& nome, 
                            ? QStringLiteral("KDVL ELETRÔNICA ") + versao
                            : QStringLiteral("Versão do Aplicativo: ") + versao;
     rel->TituloDocumento = rel->Titulo.trimmed();
-    rel->Carregar(std::move(l));
+    if (!lidas) rel->Carregar(std::move(l));
     return rel;
 }
 

@@ -3,6 +3,7 @@
 // lays out the rows of one listing (listagens/Listagens.h), and a factory that
 // reads the rows and builds the report by name, for the screens and kdvl-cli.
 #include "listagens/Listagens.h"
+#include "reports/EscritorPdf.h"
 #include "reports/RelPadrao.h"
 
 #include <memory>
@@ -15,8 +16,10 @@ class TDBUtils;
 // band cells feed the group and page headers.
 class TRelListagem : public TRelPadrao {
 public:
-    explicit TRelListagem(QPageLayout::Orientation orientacao) : TRelPadrao(orientacao) {}
+    explicit TRelListagem(QPageLayout::Orientation orientacao) : TRelPadrao(orientacao) { PdfDireto = true; }
     void Carregar(TListagem listagem);
+    // One row of the listing as it is read, its long cells wrapped.
+    void Acrescentar(QStringList linha);
 
     // ColunaGrupo (of the base) names the key cell: rows with equal keys form a group.
     std::vector<int> CelulasCabecalhoGrupo;  // lines before a group (empty cells left out)
@@ -30,6 +33,8 @@ public:
 
 private:
     QStringList fixas_;
+    std::unique_ptr<TMetricaFonte> metrica_;  // of the detail font, for the wrapping
+    std::vector<std::pair<double, double>> geometria_;
 };
 
 class TRelEmpresas : public TRelListagem {
