@@ -449,8 +449,14 @@ void TfrmArquivosEnviadosNv::Imprimir() {
     TRelPadrao r;
     r.Titulo = QString::fromUtf8("Arquivos Gerados para Envio à NORVA - ") + atual->DescricaoTipo;
     r.TituloDocumento = r.Titulo;
-    r.Colunas = {{QStringLiteral("Arquivo"), 60}, {QString::fromUtf8("Data de Geração"), 35}, {QStringLiteral("Protocolo"), 45},
-                 {QStringLiteral("Nome do Arquivo"), 0}};
+    const auto coluna = [](const QString& titulo, double largura) {
+        TColunaRelatorio c;
+        c.Titulo = titulo;
+        c.Largura = largura;
+        return c;
+    };
+    r.Colunas = {coluna(QStringLiteral("Arquivo"), 60), coluna(QString::fromUtf8("Data de Geração"), 35),
+                 coluna(QStringLiteral("Protocolo"), 45), coluna(QStringLiteral("Nome do Arquivo"), 0)};
     std::vector<QStringList> linhas;
     for (int i : LinhasImpressao()) {
         const TArquivoGerado& a = arquivos_[i];

@@ -242,7 +242,9 @@ TEST_F(RelatoriosTest, AnEmptyRegisterGivesEachReportsNoRowsAnswer) {
         EXPECT_EQ(CriarRelatorio(Db(), QString::fromLatin1(c.nome), opcoes, &sem), nullptr) << c.nome;
         EXPECT_EQ(sem.codigo, QString::fromLatin1(c.codigo)) << c.nome;
         EXPECT_EQ(sem.tipoMensagem, c.tipo) << c.nome;
-        if (sem.codigo.isEmpty()) EXPECT_EQ(sem.texto, QStringLiteral("Não há dados para gerar o relatório"));
+        if (sem.codigo.isEmpty()) {
+            EXPECT_EQ(sem.texto, QStringLiteral("Não há dados para gerar o relatório"));
+        }
     }
     EXPECT_THROW(CriarRelatorio(Db(), QStringLiteral("nenhum"), opcoes), std::invalid_argument);
 }
