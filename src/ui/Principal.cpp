@@ -99,6 +99,25 @@ QAction* NovaAcao(QObject* dono, const QString& nome, const QString& legenda) {
 
 }  // namespace
 
+class TfrmPrincipal::TJanelaOcupada {
+public:
+    // With `dialogo`, another window takes the input meanwhile, under the normal cursor.
+    explicit TJanelaOcupada(TfrmPrincipal& janela, bool dialogo = false) : janela_(janela), dialogo_(dialogo) {
+        janela_.HabilitarJanela(false);
+        if (dialogo_) QApplication::restoreOverrideCursor();
+    }
+    ~TJanelaOcupada() {
+        if (dialogo_) QApplication::setOverrideCursor(Qt::WaitCursor);
+        janela_.HabilitarJanela(true);
+    }
+    TJanelaOcupada(const TJanelaOcupada&) = delete;
+    TJanelaOcupada& operator=(const TJanelaOcupada&) = delete;
+
+private:
+    TfrmPrincipal& janela_;
+    bool dialogo_;
+};
+
 TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmPrincipal"));
     setWindowTitle(kTituloAplicacao);
@@ -364,11 +383,8 @@ void TfrmPrincipal::CriarMenus() {
         QAction* porGuias = guias->addAction(QStringLiteral("Por &Guias"));
         porGuias->setObjectName(QStringLiteral("actPorGuias"));
         connect(porGuias, &QAction::triggered, this, [this] {
-            HabilitarJanela(false);
-            QApplication::restoreOverrideCursor();
+            const TJanelaOcupada ocupada(*this, true);
             AbrirFiltroGuias(this);
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            HabilitarJanela(true);
         });
         QAction* protocolo = guias->addAction(QStringLiteral("Por &Protocolo"));
         protocolo->setObjectName(QStringLiteral("actPorProtocolo"));
@@ -896,20 +912,24 @@ void TfrmPrincipal::RegistrarProtocolo() {
 void TfrmPrincipal::ImportarFolha() {
     const QString arquivo = EscolherArquivoFolha ? EscolherArquivoFolha() : QString();
     if (arquivo.isEmpty()) return;
-    HabilitarJanela(false);
+    // The closing question offers the balance request of the imported workers.
+    TfrmProgImporta::Ofertas.SolicitacaoSaldo = [this](const TArquivo& folha) {
+        const auto* f = dynamic_cast<const TArqFolha*>(&folha);
+        if (!f) return;
+        QApplication::restoreOverrideCursor();
+        SolicitarSaldo(this, f->Registros, ExibidorMensagemDialogo(), EscolhaArquivoDialogo());
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    };
+    const std::unique_ptr<void, void (*)(void*)> esquecer(this, [](void*) { TfrmProgImporta::Ofertas.SolicitacaoSaldo = nullptr; });
+    ExecutarImportacao(toFolha, arquivo, QStringLiteral("Importação de Folha de Pagamento"), TfrmProgImporta::EtapasPadrao());
+}
+
+void TfrmPrincipal::ExecutarImportacao(int operacao, const QString& arquivo, const QString& titulo, const QStringList& etapas) {
     try {
-        // The closing question offers the balance request of the imported workers.
-        TfrmProgImporta::Ofertas.SolicitacaoSaldo = [this](const TArquivo& folha) {
-            const auto* f = dynamic_cast<const TArqFolha*>(&folha);
-            if (!f) return;
-            QApplication::restoreOverrideCursor();
-            SolicitarSaldo(this, f->Registros, ExibidorMensagemDialogo(), EscolhaArquivoDialogo());
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        };
-        const std::unique_ptr<void, void (*)(void*)> esquecer(this, [](void*) { TfrmProgImporta::Ofertas.SolicitacaoSaldo = nullptr; });
+        const TJanelaOcupada ocupada(*this);
         TfrmProgImporta progresso(this);
         progresso.NomeArquivo = arquivo;
-        progresso.IniciarOperacao(toFolha, QStringLiteral("Importação de Folha de Pagamento"), TfrmProgImporta::EtapasPadrao());
+        progresso.IniciarOperacao(operacao, titulo, etapas);
         progresso.exec();
         if (progresso.Sucesso) {
             // The import rebuilt the tree on its thread; the view follows.
@@ -922,25 +942,18 @@ void TfrmPrincipal::ImportarFolha() {
             }
         }
     } catch (const std::exception& e) {
-        HabilitarJanela(true);
         TratarExcecao(e);
-        AtualizarComandos();
-        return;
     }
-    HabilitarJanela(true);
     AtualizarComandos();
 }
 
 void TfrmPrincipal::ComandoRelatorio(const std::function<void()>& acao) {
-    HabilitarJanela(false);
     try {
+        const TJanelaOcupada ocupada(*this);
         acao();
     } catch (const std::exception& e) {
-        HabilitarJanela(true);
         TratarExcecao(e);
-        return;
     }
-    HabilitarJanela(true);
 }
 
 void TfrmPrincipal::ImprimirRelatorio(const QString& nome, int tipo) {
@@ -960,30 +973,10 @@ void TfrmPrincipal::ImprimirTrabalhadores() {
 void TfrmPrincipal::ImportarRetornoGuia() {
     const QString arquivo = EscolherArquivoRetorno ? EscolherArquivoRetorno() : QString();
     if (arquivo.isEmpty()) return;
-    HabilitarJanela(false);
-    try {
-        TfrmProgImporta progresso(this);
-        progresso.NomeArquivo = arquivo;
-        progresso.IniciarOperacao(toRetornoGuia, QStringLiteral("Importação de Arquivo Processado"),
-                                  {QStringLiteral("Validando arquivo"), QStringLiteral("Validando Informações"),
-                                   QStringLiteral("Incluindo informações na base")});
-        progresso.exec();
-        if (progresso.Sucesso) {
-            // The import moved links to collected and rebuilt the tree on its thread; the view follows.
-            arvoreMontada_ = Arvore.Quantidade() > 0;
-            if (arvoreMontada_) {
-                arvoreTela_->ExpandirRaiz();
-                arvoreTela_->SelecionarPrimeiro();
-            }
-        }
-    } catch (const std::exception& e) {
-        HabilitarJanela(true);
-        TratarExcecao(e);
-        AtualizarComandos();
-        return;
-    }
-    HabilitarJanela(true);
-    AtualizarComandos();
+    // The import also moves the links to collected.
+    ExecutarImportacao(toRetornoGuia, arquivo, QStringLiteral("Importação de Arquivo Processado"),
+                       {QStringLiteral("Validando arquivo"), QStringLiteral("Validando Informações"),
+                        QStringLiteral("Incluindo informações na base")});
 }
 
 void TfrmPrincipal::HabilitarJanela(bool habilitar) {
@@ -1016,14 +1009,8 @@ bool TfrmPrincipal::PodeParticipar(TNoArvore* no) {
 void TfrmPrincipal::RelatarFalhasMarcacao() {
     if (AbrirRelatorioFechamento &&
         MostrarMensagem(QStringLiteral("FE0224"), tmConfirmacao, kBotoesSimNao, bmSim) == kRespostaSimJanela) {
-        HabilitarJanela(false);
-        try {
-            AbrirRelatorioFechamento();
-        } catch (...) {
-            HabilitarJanela(true);
-            throw;
-        }
-        HabilitarJanela(true);
+        const TJanelaOcupada ocupada(*this);
+        AbrirRelatorioFechamento();
         return;
     }
     MostrarMensagem(QStringLiteral("FE0400"), tmInformacao, kBotoesOK, bmOK);
@@ -1097,24 +1084,14 @@ int TipoCodigoMovimento(const QString& codigo) {
 }  // namespace
 
 void TfrmPrincipal::Simulacao() {
-    TNoArvore* no = NoSelecionado();
-    const TRecArvore* item = no ? Arvore.ItemDoNo(no) : nullptr;
-    TEscopoMovimento escopo = TEscopoMovimento::Todos;
     TChaveVinculo alvo;
-    if (item && no->Nivel() >= 1) {
-        alvo = {item->TipoInscricao, item->Inscricao, item->Pis, item->Categoria, item->DataAdmissao};
-        escopo = no->Nivel() == 1 ? TEscopoMovimento::Empresa : TEscopoMovimento::Vinculo;
-    }
-    HabilitarJanela(false);
+    const TEscopoMovimento escopo = EscopoSelecionado(alvo);
     TMovimento movimento(Arvore);
     bool ok = false;
-    try {
+    {
+        const TJanelaOcupada ocupada(*this);
         ok = movimento.Simular(escopo, alvo);
-    } catch (...) {
-        HabilitarJanela(true);
-        throw;
     }
-    HabilitarJanela(true);
     if (ok) {
         ExibirSimulacao(movimento);
     } else {
@@ -1136,17 +1113,21 @@ void TfrmPrincipal::Simulacao() {
     AtualizarComandos();
 }
 
+TEscopoMovimento TfrmPrincipal::EscopoSelecionado(TChaveVinculo& alvo) {
+    const TNoArvore* no = NoSelecionado();
+    const TRecArvore* item = no ? Arvore.ItemDoNo(no) : nullptr;
+    if (!item || no->Nivel() < 1) return TEscopoMovimento::Todos;
+    alvo = {item->TipoInscricao, item->Inscricao, item->Pis, item->Categoria, item->DataAdmissao};
+    return no->Nivel() == 1 ? TEscopoMovimento::Empresa : TEscopoMovimento::Vinculo;
+}
+
 void TfrmPrincipal::Fechamento() {
     TMovimento movimento(Arvore);
-    HabilitarJanela(false);
     bool ok = false;
-    try {
+    {
+        const TJanelaOcupada ocupada(*this);
         ok = movimento.ConferirFechamento();
-    } catch (...) {
-        HabilitarJanela(true);
-        throw;
     }
-    HabilitarJanela(true);
     if (!ok) {
         MostrarMensagem(QStringLiteral("FE") + movimento.CodigoMensagem, TipoCodigoMovimento(movimento.CodigoMensagem),
                         kBotoesOK, bmOK);
@@ -1170,22 +1151,14 @@ void TfrmPrincipal::RetirarFechamento() {
     const TRecArvore* item = no ? Arvore.ItemDoNo(no) : nullptr;
     if (!item) return;
     if (!Confirmar(QStringLiteral("Confirma a retirada da participação de movimento?"))) return;
-    TEscopoMovimento escopo = TEscopoMovimento::Todos;
     TChaveVinculo alvo;
-    if (no->Nivel() >= 1) {
-        alvo = {item->TipoInscricao, item->Inscricao, item->Pis, item->Categoria, item->DataAdmissao};
-        escopo = no->Nivel() == 1 ? TEscopoMovimento::Empresa : TEscopoMovimento::Vinculo;
-    }
-    HabilitarJanela(false);
+    const TEscopoMovimento escopo = EscopoSelecionado(alvo);
     TMovimento movimento(Arvore);
     bool ok = false;
-    try {
+    {
+        const TJanelaOcupada ocupada(*this);
         ok = movimento.Retirar(escopo, alvo);
-    } catch (...) {
-        HabilitarJanela(true);
-        throw;
     }
-    HabilitarJanela(true);
     if (!ok) MostrarMensagem(QStringLiteral("FE") + movimento.CodigoMensagem, tmErro, kBotoesOK, bmOK);
     ReexibirSelecao();
     AtualizarComandos();
@@ -1238,11 +1211,11 @@ void TfrmPrincipal::closeEvent(QCloseEvent* evento) {
 // ---------------------------------------------------------------- search and guia print
 
 void TfrmPrincipal::Localizar() {
-    HabilitarJanela(false);
-    QApplication::restoreOverrideCursor();
-    const TResultadoLocalizacao r = AbrirLocalizar();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    HabilitarJanela(true);
+    TResultadoLocalizacao r;
+    {
+        const TJanelaOcupada ocupada(*this, true);
+        r = AbrirLocalizar();
+    }
     if (r.TipoInscricao <= 0 || r.Inscricao <= 0) return;
     const bool achou = r.Tipo == 1 ? Arvore.LocalizarVinculo(r.TipoInscricao, r.Inscricao, r.Pis, r.Categoria, r.DataAdmissao,
                                                              kNoTrabalhador)
@@ -1258,13 +1231,10 @@ void TfrmPrincipal::ImprimirGuia() {
     const TRecArvore* item = no ? Arvore.ItemDoNo(no) : nullptr;
     if (!item || !item->EhDeTrabalhador()) return;
     const TRecArvore chave = *item;
-    HabilitarJanela(false);
-    QApplication::restoreOverrideCursor();
+    const TJanelaOcupada ocupada(*this, true);
     ImprimirGuiaProcessada(chave, [this](const QString& codigo, int tipo, BotoesMensagem botoes, int padrao) {
         return MostrarMensagem(codigo, tipo, botoes, padrao);
     });
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    HabilitarJanela(true);
 }
 
 }  // namespace kdvl

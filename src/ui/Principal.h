@@ -6,6 +6,7 @@
 #include "core/Mensagens.h"
 #include "register/RegrasComandos.h"
 #include "register/Localizacao.h"
+#include "calculation/Movimento.h"
 
 #include <QMainWindow>
 
@@ -238,8 +239,13 @@ private:
     void EditarMarcar();
     void EditarDesmarcar();
     // Commands that open another window run with the window disabled and the
-    // hourglass cursor, and always give everything back.
+    // hourglass cursor, and always give everything back (TJanelaOcupada).
     void HabilitarJanela(bool habilitar);
+    class TJanelaOcupada;
+    // A payroll or processed-guias import in the progress window; the tree follows a success.
+    void ExecutarImportacao(int operacao, const QString& arquivo, const QString& titulo, const QStringList& etapas);
+    // The movement scope of the selected node: all, its establishment or its link (into `alvo`).
+    TEscopoMovimento EscopoSelecionado(TChaveVinculo& alvo);
     // The marking of an establishment or of all left links out.
     void RelatarFalhasMarcacao();
     // A report command: the window disabled meanwhile, failures to the handler.
