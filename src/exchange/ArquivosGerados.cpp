@@ -97,20 +97,15 @@ QString SoDigitos(const QString& texto, int maximo) {
     return d.size() > maximo ? QString() : d;
 }
 
-bool ListarPorJuncao(const QString& sql, std::vector<TArquivoGerado>* arquivos, QString* codigo) {
-    arquivos->clear();
+// The rows of a query, one object each; a database failure is logged and gives kErroBanco.
+template <class T, class Consulta, class Linha>
+bool LerLinhas(Consulta consulta, std::vector<T>* saida, QString* codigo, Linha linha) {
+    saida->clear();
     try {
-        auto ds = BancoDados->Consultar(sql);
+        const auto ds = consulta();
         for (int i = 0; i < ds->Quantidade(); ++i) {
             if (i == 0) ds->Primeiro(); else ds->Proximo();
-            TArquivoGerado a;
-            a.Identificador = ds->Campo(0).Texto();
-            a.Tipo = ds->Campo(1).Inteiro();
-            a.DescricaoTipo = ds->Campo(2).Texto();
-            a.Protocolo = ds->Campo(3).Texto();
-            a.DataEnvioProtocolo = ds->Campo(4).Nulo() ? DataNula : ds->Campo(4).Data();
-            a.DataGeracao = ds->Campo(5).Nulo() ? DataNula : ds->Campo(5).Data();
-            arquivos->push_back(a);
+            saida->push_back(linha(*ds));
         }
         return true;
     } catch (const std::exception& e) {
@@ -118,6 +113,19 @@ bool ListarPorJuncao(const QString& sql, std::vector<TArquivoGerado>* arquivos, 
         if (codigo) *codigo = kErroBanco;
         return false;
     }
+}
+
+bool ListarPorJuncao(const QString& sql, std::vector<TArquivoGerado>* arquivos, QString* codigo) {
+    return LerLinhas([&] { return BancoDados->Consultar(sql); }, arquivos, codigo, [](const TConjuntoDados& ds) {
+        TArquivoGerado a;
+        a.Identificador = ds.Campo(0).Texto();
+        a.Tipo = ds.Campo(1).Inteiro();
+        a.DescricaoTipo = ds.Campo(2).Texto();
+        a.Protocolo = ds.Campo(3).Texto();
+        a.DataEnvioProtocolo = ds.Campo(4).Nulo() ? DataNula : ds.Campo(4).Data();
+        a.DataGeracao = ds.Campo(5).Nulo() ? DataNula : ds.Campo(5).Data();
+        return a;
+    });
 }
 
 const QString kJuncaoArquivo = QStringLiteral(
@@ -128,53 +136,34 @@ const QString kJuncaoArquivo = QStringLiteral(
 }  // namespace
 
 bool ListarEmpresasEnviadas(const QString& identificador, std::vector<TEmpresaEnviada>* empresas, QString* codigo) {
-    empresas->clear();
-    try {
-        TProtocolo p;
-        auto ds = p.ConsultarEnvioEmpresas(identificador);
-        for (int i = 0; i < ds->Quantidade(); ++i) {
-            if (i == 0) ds->Primeiro(); else ds->Proximo();
-            TEmpresaEnviada e;
-            e.TipoInscricao = ds->Campo(0).Inteiro();
-            e.Inscricao = QString::number(ds->Campo(1).Inteiro64());
-            e.InscricaoExibida = e.TipoInscricao == 1 ? Utilitarios.FormatarCNPJ(e.Inscricao.rightJustified(14, u'0'))
-                                                      : e.Inscricao;
-            e.RazaoSocial = ds->Campo(2).Texto();
-            e.ValorTotal = Valor(ds->Campo(3));
-            e.CodigoBarras = ds->Campo(4).Texto();
-            e.DataRecolhimento = DataTexto(ds->Campo(5));
-            e.DataProcessamento = DataTexto(ds->Campo(6));
-            empresas->push_back(e);
-        }
-        return true;
-    } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        if (codigo) *codigo = kErroBanco;
-        return false;
-    }
+    return LerLinhas([&] { return TProtocolo().ConsultarEnvioEmpresas(identificador); }, empresas, codigo,
+                     [](const TConjuntoDados& ds) {
+                         TEmpresaEnviada e;
+                         e.TipoInscricao = ds.Campo(0).Inteiro();
+                         e.Inscricao = QString::number(ds.Campo(1).Inteiro64());
+                         e.InscricaoExibida = e.TipoInscricao == 1
+                                                  ? Utilitarios.FormatarCNPJ(e.Inscricao.rightJustified(14, u'0'))
+                                                  : e.Inscricao;
+                         e.RazaoSocial = ds.Campo(2).Texto();
+                         e.ValorTotal = Valor(ds.Campo(3));
+                         e.CodigoBarras = ds.Campo(4).Texto();
+                         e.DataRecolhimento = DataTexto(ds.Campo(5));
+                         e.DataProcessamento = DataTexto(ds.Campo(6));
+                         return e;
+                     });
 }
 
 bool ListarEmpregadosEnviados(const QString& identificador, const QString& inscricao,
                               std::vector<TEmpregadoEnviado>* empregados, QString* codigo) {
-    empregados->clear();
-    try {
-        TProtocolo p;
-        auto ds = p.ConsultarEnvioEmpregados(identificador, inscricao);
-        for (int i = 0; i < ds->Quantidade(); ++i) {
-            if (i == 0) ds->Primeiro(); else ds->Proximo();
-            TEmpregadoEnviado e;
-            e.Pis = QString::number(ds->Campo(0).Inteiro64()).rightJustified(11, u'0');
-            e.Admissao = DataTexto(ds->Campo(1));
-            e.Nome = ds->Campo(2).Texto();
-            e.Valor = Valor(ds->Campo(3));
-            empregados->push_back(e);
-        }
-        return true;
-    } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        if (codigo) *codigo = kErroBanco;
-        return false;
-    }
+    return LerLinhas([&] { return TProtocolo().ConsultarEnvioEmpregados(identificador, inscricao); }, empregados, codigo,
+                     [](const TConjuntoDados& ds) {
+                         TEmpregadoEnviado e;
+                         e.Pis = QString::number(ds.Campo(0).Inteiro64()).rightJustified(11, u'0');
+                         e.Admissao = DataTexto(ds.Campo(1));
+                         e.Nome = ds.Campo(2).Texto();
+                         e.Valor = Valor(ds.Campo(3));
+                         return e;
+                     });
 }
 
 namespace {
