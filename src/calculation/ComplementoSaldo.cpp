@@ -24,12 +24,7 @@ bool MesmaChave(const TChaveVinculo& a, const TChaveVinculo& b) {
 }
 
 // Digits only ("" counts as 0).
-bool SoDigitos(const QString& s) {
-    for (QChar c : s)
-        if (c < u'0' || c > u'9') return false;
-    return true;
-}
-int NumeroTexto(const QString& s) { return SoDigitos(s) ? s.toInt() : -1; }
+int NumeroTexto(const QString& s) { return Utilitarios.EhNumerico(s) ? s.toInt() : -1; }
 
 double Tr(double valor) { return Utilitarios.Truncar(2, valor); }
 // A sum of cent values is a cent value: drop the binary residue.

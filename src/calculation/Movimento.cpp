@@ -34,11 +34,6 @@ QString ChaveRegistrada(const QString& tipo, const QString& inscricao, const QSt
     return QStringList{numero(tipo), numero(inscricao), numero(pis), numero(categoria), admissao.trimmed()}.join(u'|');
 }
 
-QString ChaveRegistrada(const TChaveVinculo& c) {
-    return ChaveRegistrada(QString::number(c.Tipo), QString::number(c.Inscricao), QString::number(c.Pis),
-                           QString::number(c.Categoria), FormatarDataHora(QStringLiteral("ddmmyyyy"), c.Admissao));
-}
-
 void LimparInconsistenciasFechamento() {
     TInconsistencia fechamento;
     fechamento.TipoArquivo = iaFechamento;

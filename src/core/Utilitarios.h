@@ -29,6 +29,7 @@ class TUtilitarios {
 public:
     // Text tests.
     bool EhNumerico(const QString& texto) const;    // digits only; "" passes
+    bool EhNumeroPreenchido(const QString& texto) const { return !texto.isEmpty() && EhNumerico(texto); }
     bool EhAlfabetico(const QString& texto) const;  // spaces and A-Z a-z only; "" passes
     bool SoZeros(const QString& texto, int tamanho) const;
     bool SoNoves(const QString& texto, int tamanho) const;

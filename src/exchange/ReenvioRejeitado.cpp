@@ -3,6 +3,7 @@
 #include "core/DBUtils.h"
 #include "core/LogErro.h"
 #include "core/Sistema.h"
+#include "core/Utilitarios.h"
 #include "exchange/CodigosRejeicao.h"
 #include "exchange/LeiauteSolicitacao.h"
 #include "register/RegrasCadastro.h"
@@ -17,12 +18,6 @@ const QString kCampoTipo = QStringLiteral("TipoRegistro");
 const QString kCampoTipoInscricao = QStringLiteral("TipoInscricao");
 const QString kCampoInscricao = QStringLiteral("Inscricao");
 
-bool SoDigitos(const QString& texto) {
-    if (texto.isEmpty()) return false;
-    for (QChar c : texto)
-        if (c < u'0' || c > u'9') return false;
-    return true;
-}
 
 QString Tipo(const QString& linha) { return linha.left(1); }
 
@@ -143,14 +138,14 @@ bool TArqReeenvioRejeitado::ValidarChaves() {
     for (int i = 0; i < static_cast<int>(Registros.size()); ++i) {
         const TRegRegistroReenv& e = Registros[static_cast<size_t>(i)];
         if (e.TipoRegistro != u"0" && e.TipoRegistro != u"1") continue;
-        const bool tipoNumerico = SoDigitos(e.TipoInscricao);
+        const bool tipoNumerico = Utilitarios.EhNumeroPreenchido(e.TipoInscricao);
         const int tipo = tipoNumerico ? e.TipoInscricao.toInt() : 0;
         const bool tipoValido = tipoNumerico && TRegrasCadastro::ValidarTipoInscricao(tipo).isEmpty();
         if (!tipoValido) {
             Registrar(385, e.TipoRegistro, i + 1, QStringLiteral("Tipo de Inscrição: ") + e.TipoInscricao);
             valido = false;
         }
-        const bool inscricaoNumerica = SoDigitos(e.Inscricao);
+        const bool inscricaoNumerica = Utilitarios.EhNumeroPreenchido(e.Inscricao);
         if (!inscricaoNumerica ||
             (tipoValido && !TRegrasCadastro::ValidarInscricao(tipo, e.Inscricao.toLongLong()).isEmpty())) {
             Registrar(385, e.TipoRegistro, i + 1, QStringLiteral("Inscrição: ") + e.Inscricao);
@@ -186,11 +181,11 @@ bool TArqReeenvioRejeitado::ValidarRegistros() {
         } else if (tipo == u"1") {
             ++QuantidadeDetalhes;
             if (!DataInformada(r, QStringLiteral("DataPagamento"))) falha(QStringLiteral("DataPagamento"));
-            if (!SoDigitos(r.Texto(QStringLiteral("CodigoBarras")))) falha(QStringLiteral("CodigoBarras"));
-            if (!SoDigitos(r.Texto(QStringLiteral("Motivo")))) falha(QStringLiteral("Motivo"));
+            if (!Utilitarios.EhNumeroPreenchido(r.Texto(QStringLiteral("CodigoBarras")))) falha(QStringLiteral("CodigoBarras"));
+            if (!Utilitarios.EhNumeroPreenchido(r.Texto(QStringLiteral("Motivo")))) falha(QStringLiteral("Motivo"));
         } else {
             const QString quantidade = r.Texto(QStringLiteral("QuantidadeGuias"));
-            if (!SoDigitos(quantidade) || quantidade.toInt() != QuantidadeDetalhes) falha(QStringLiteral("QuantidadeGuias"));
+            if (!Utilitarios.EhNumeroPreenchido(quantidade) || quantidade.toInt() != QuantidadeDetalhes) falha(QStringLiteral("QuantidadeGuias"));
         }
         Avancar();
     }
@@ -201,7 +196,7 @@ int TArqReeenvioRejeitado::Motivo(const QString& linha) {
     if (Tipo(linha) != u"1") return 0;
     const TLeitorRegistro r(LeiauteRejeitadoGuia(), linha);
     const QString motivo = r.Texto(QStringLiteral("Motivo"));
-    return SoDigitos(motivo) ? motivo.toInt() : 0;
+    return Utilitarios.EhNumeroPreenchido(motivo) ? motivo.toInt() : 0;
 }
 
 bool TArqReeenvioRejeitado::RegistrarOcorrencia(int codigoRegistro, const QString& codigoMensagem, int indiceLinha) {

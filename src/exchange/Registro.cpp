@@ -2,6 +2,7 @@
 
 #include "core/Datas.h"
 #include "core/Mensagens.h"
+#include "core/Utilitarios.h"
 
 #include <cmath>
 #include <limits>
@@ -9,12 +10,6 @@
 namespace kdvl {
 namespace {
 
-bool SoDigitos(const QString& texto) {
-    if (texto.isEmpty()) return false;
-    for (QChar c : texto)
-        if (c < u'0' || c > u'9') return false;
-    return true;
-}
 
 bool SoCaractere(const QString& texto, QChar caractere) {
     for (QChar c : texto)
@@ -24,7 +19,7 @@ bool SoCaractere(const QString& texto, QChar caractere) {
 
 // Digits read as an unsigned number; false when not all digits or too large.
 bool LerDigitos(const QString& texto, qint64 limite, qint64& valor) {
-    if (!SoDigitos(texto)) return false;
+    if (!Utilitarios.EhNumeroPreenchido(texto)) return false;
     qint64 v = 0;
     for (QChar c : texto) {
         const int d = c.unicode() - u'0';
@@ -78,7 +73,7 @@ Registro::Registro(QString codigo, int tamanho, std::initializer_list<Campo> cam
                 throw ERegistro(QStringLiteral("O %1 não cabe no registro de %2 posições").arg(Descricao(*this, e)).arg(tamanho_));
             if (e.Fixo.size() > e.Tamanho)
                 throw ERegistro(QStringLiteral("Conteúdo fixo maior que o %1").arg(Descricao(*this, e)));
-            if (e.Tipo != Campo::Alfa && !e.Fixo.isEmpty() && !SoDigitos(e.Fixo))
+            if (e.Tipo != Campo::Alfa && !e.Fixo.isEmpty() && !Utilitarios.EhNumeroPreenchido(e.Fixo))
                 throw ERegistro(QStringLiteral("Conteúdo fixo não numérico no %1").arg(Descricao(*this, e)));
             campos_.push_back(std::move(e));
         }
@@ -152,7 +147,7 @@ double TLeitorRegistro::Data(const QString& nome, int indice) const {
     const QString t = linha_.mid(c.Posicao - 1, c.Tamanho);
     if (SoCaractere(t, u' ') || SoCaractere(t, u'0')) return DataNula;
     QDate d;
-    if (t.size() == 8 && SoDigitos(t)) {
+    if (t.size() == 8 && Utilitarios.EhNumeroPreenchido(t)) {
         d = c.Tipo == Campo::DataAMD ? QDate(t.left(4).toInt(), t.mid(4, 2).toInt(), t.mid(6, 2).toInt())
                                      : QDate(t.mid(4, 4).toInt(), t.mid(2, 2).toInt(), t.left(2).toInt());
     }
@@ -179,7 +174,7 @@ void TEscritorRegistro::Gravar(const Campo& campo, const QString& texto) {
 
 void TEscritorRegistro::GravarDigitos(const Campo& campo, const QString& digitos) {
     QString t = digitos.trimmed();
-    if (!t.isEmpty() && !SoDigitos(t))
+    if (!t.isEmpty() && !Utilitarios.EhNumeroPreenchido(t))
         throw ERegistro(QStringLiteral("'%1' não é numérico: %2").arg(digitos, Descricao(registro_, campo)));
     // Leading zeros beyond the width do not change the number.
     while (t.size() > campo.Tamanho && t.startsWith(u'0')) t.remove(0, 1);

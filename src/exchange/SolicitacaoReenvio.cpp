@@ -5,6 +5,7 @@
 #include "core/Datas.h"
 #include "core/LogErro.h"
 #include "core/Mensagens.h"
+#include "core/Utilitarios.h"
 #include "exchange/IdentificadorArquivo.h"
 #include "exchange/LeiauteSolicitacao.h"
 #include "register/ChaveVinculo.h"
@@ -16,14 +17,7 @@ namespace {
 
 QString Sequencia(int n) { return QString::number(n).rightJustified(6, u'0'); }
 
-QString Digitos(const QString& texto) {
-    QString d;
-    for (QChar c : texto)
-        if (c >= u'0' && c <= u'9') d += c;
-    return d;
-}
 
-bool SoDigitos(const QString& texto) { return !texto.isEmpty() && Digitos(texto).size() == texto.size(); }
 
 // The widths of the eight boxes: block, check digit, block, ...
 constexpr int kLarguraCaixa[8] = {11, 1, 11, 1, 11, 1, 11, 1};
@@ -31,7 +25,7 @@ constexpr int kLarguraCaixa[8] = {11, 1, 11, 1, 11, 1, 11, 1};
 // A payment date given in full and usable. An empty date is not "usable": it
 // is no date at all.
 double DataPagamento(const QString& texto) {
-    const QString d = Digitos(texto);
+    const QString d = Utilitarios.SoDigitos(texto);
     if (d.size() != 8 || d == QStringLiteral("00000000")) return DataNaoConvertida;
     const double data = ConverterData(d, false);
     if (data == DataNula || data == DataNaoConvertida || SituacaoData(data) != 0) return DataNaoConvertida;
@@ -51,7 +45,7 @@ QStringList DividirLinhaDigitavel(const QString& linha) {
 }
 
 QString FormatarInscricaoReenvio(int tipo, const QString& digitos) {
-    const QString d = Digitos(digitos);
+    const QString d = Utilitarios.SoDigitos(digitos);
     if (tipo == 1 && d.size() == 14)
         return QStringLiteral("%1.%2.%3/%4-%5").arg(d.left(2), d.mid(2, 3), d.mid(5, 3), d.mid(8, 4), d.mid(12, 2));
     return d;
@@ -70,7 +64,7 @@ bool TSolicitacaoReenvio::IncluirGuia(const QString& tipo, const QString& inscri
     if (foco) *foco = TCampoReenvio::Nenhum;
     const QString t = tipo.trimmed();
     if (t.isEmpty()) return recusar("0239", TCampoReenvio::Tipo);
-    const QString digitos = Digitos(inscricao);
+    const QString digitos = Utilitarios.SoDigitos(inscricao);
     if (digitos.isEmpty()) return recusar("0240", TCampoReenvio::Inscricao);
     const int tipoInscricao = t == u"1" ? 1 : t == u"2" ? 2 : 0;
     if (tipoInscricao == 0) return recusar("0239", TCampoReenvio::Tipo);
@@ -91,9 +85,9 @@ bool TSolicitacaoReenvio::IncluirGuia(const QString& tipo, const QString& inscri
     for (int i = 0; i < 8; ++i)
         if (textos[i].trimmed().isEmpty()) return recusar("0241", TCampoReenvio::CodigoBarras);
     for (int i = 0; i < 8; ++i)
-        if (!SoDigitos(textos[i]) || textos[i].size() != kLarguraCaixa[i]) return recusar("0242", TCampoReenvio::CodigoBarras);
+        if (!Utilitarios.EhNumeroPreenchido(textos[i]) || textos[i].size() != kLarguraCaixa[i]) return recusar("0242", TCampoReenvio::CodigoBarras);
     const QString juntas = textos.mid(0, 8).join(u' ');
-    const QString linha = Digitos(juntas);
+    const QString linha = Utilitarios.SoDigitos(juntas);
     if (caixas.size() > 8 || !ConferirLinhaDigitavel(linha)) return recusar("0242", TCampoReenvio::CodigoBarras);
     for (const TGuiaReenvio& g : Guias)
         if (g.LinhaDigitavel == juntas) return recusar("0471", TCampoReenvio::CodigoBarras);
@@ -114,7 +108,7 @@ QStringList TSolicitacaoReenvio::GerarLinhasSolicitacao(const QDateTime& momento
     TEscritorRegistro cabecalho(LeiauteReenvioCabecalho());
     cabecalho.Data(QStringLiteral("DataSolicitacao"), DataDeQDate(momento.date()))
         .Numero(QStringLiteral("TipoInscricao"), Responsavel.TipoInscricao)
-        .Texto(QStringLiteral("Inscricao"), Digitos(Responsavel.Inscricao))
+        .Texto(QStringLiteral("Inscricao"), Utilitarios.SoDigitos(Responsavel.Inscricao))
         .Texto(QStringLiteral("Nome"), Responsavel.RazaoSocial)
         .Texto(kCampoSequenciaSolicitacao, Sequencia(1));
     IdentificadorArquivo = GerarIdentificadorArquivo(cabecalho.Linha().left(kBaseIdentificadorReenvio), momento);
@@ -125,7 +119,7 @@ QStringList TSolicitacaoReenvio::GerarLinhasSolicitacao(const QDateTime& momento
         TEscritorRegistro r(LeiauteReenvioGuia());
         r.Numero(QStringLiteral("TipoInscricao"), g.TipoInscricao)
             .Texto(QStringLiteral("Inscricao"), g.Inscricao)
-            .Data(QStringLiteral("DataPagamento"), ConverterData(Digitos(g.DataPagamento), false))
+            .Data(QStringLiteral("DataPagamento"), ConverterData(Utilitarios.SoDigitos(g.DataPagamento), false))
             .Texto(QStringLiteral("CodigoBarras"), g.CodigoBarras)
             .Texto(kCampoSequenciaSolicitacao, Sequencia(static_cast<int>(linhas.size()) + 1));
         linhas << r.Linha();
@@ -147,8 +141,8 @@ bool TSolicitacaoReenvio::RegistrarSolicitacao(const QString& caminho, double da
     for (const TGuiaReenvio& g : Guias) {
         if (!ok) break;
         ok = Protocolo.IncluirEnvioEmpresa(IdentificadorArquivo, g.TipoInscricao,
-                                           ConverterData(Digitos(g.DataPagamento), false),
-                                           Digitos(g.LinhaDigitavel), 0, QString(), g.Inscricao);
+                                           ConverterData(Utilitarios.SoDigitos(g.DataPagamento), false),
+                                           Utilitarios.SoDigitos(g.LinhaDigitavel), 0, QString(), g.Inscricao);
     }
     if (ok) transacao.Confirmar();
     return ok;

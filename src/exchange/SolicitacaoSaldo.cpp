@@ -5,6 +5,7 @@
 #include "core/LiteraisSQL.h"
 #include "core/LogErro.h"
 #include "core/Mensagens.h"
+#include "core/Utilitarios.h"
 #include "exchange/IdentificadorArquivo.h"
 #include "exchange/LeiauteSolicitacao.h"
 #include "register/ChaveVinculo.h"
@@ -16,12 +17,6 @@ namespace {
 
 QString Sequencia(int n) { return QString::number(n).rightJustified(6, u'0'); }
 
-QString SoDigitos(const QString& texto) {
-    QString d;
-    for (QChar c : texto)
-        if (c >= u'0' && c <= u'9') d += c;
-    return d;
-}
 
 // The establishment of an element, compared by type and number: a CNPJ and a
 // CEI with the same digits are two establishments.
@@ -30,7 +25,7 @@ struct TChaveEmpresa {
     qint64 inscricao = -1;
     bool operator==(const TChaveEmpresa&) const = default;
 };
-TChaveEmpresa ChaveEmpresa(const TRegRegistro& r) { return {r.TipoInscricao.trimmed(), SoDigitos(r.Inscricao).toLongLong()}; }
+TChaveEmpresa ChaveEmpresa(const TRegRegistro& r) { return {r.TipoInscricao.trimmed(), Utilitarios.SoDigitos(r.Inscricao).toLongLong()}; }
 
 bool EhTrabalhador(const TRegRegistro& r) { return r.TipoRegistro == u"40"; }
 
@@ -63,7 +58,7 @@ std::vector<TVinculoSolicitacao> ListarVinculosSolicitacao(int tipo, const QStri
         "JOIN SFGTBG02_EMPRESA E ON E.NU_TIPO_INSO_EMPRA = V.NU_TIPO_INSO_EMPRA AND E.NU_INSCRICAO = V.NU_INSCRICAO "
         "WHERE V.NU_TIPO_INSO_EMPRA = %1 AND V.NU_INSCRICAO = %2 "
         "ORDER BY T.NO_EMPREGADO, V.NU_PIS, V.NU_CATEGORIA, V.DT_ADMISSAO_VINCULO")
-                                         .arg(QString::number(tipo), QString::number(SoDigitos(inscricao).toLongLong())));
+                                         .arg(QString::number(tipo), QString::number(Utilitarios.SoDigitos(inscricao).toLongLong())));
     for (ds->Primeiro(); !ds->Fim(); ds->Proximo()) {
         TVinculoSolicitacao v;
         v.TipoInscricao = ds->Campo(QStringLiteral("NU_TIPO_INSO_EMPRA")).Inteiro();
@@ -119,7 +114,7 @@ QStringList TSolicitacaoSaldoRecisorio::GerarLinhas(const TArrRegRegistro& regis
         if (QuantidadeTrabalhadores == 0 || !(chave == anterior)) {
             TEscritorRegistro empresa(LeiauteSaldoEmpresa());
             empresa.Texto(QStringLiteral("TipoInscricao"), r.TipoInscricao.trimmed())
-                .Texto(QStringLiteral("Inscricao"), SoDigitos(r.Inscricao))
+                .Texto(QStringLiteral("Inscricao"), Utilitarios.SoDigitos(r.Inscricao))
                 .Texto(kCampoSequenciaSolicitacao, Sequencia(static_cast<int>(linhas.size()) + 1));
             linhas << empresa.Linha();
             ++QuantidadeEmpresas;
@@ -127,10 +122,10 @@ QStringList TSolicitacaoSaldoRecisorio::GerarLinhas(const TArrRegRegistro& regis
         }
         TEscritorRegistro trabalhador(LeiauteSaldoTrabalhador());
         trabalhador.Texto(QStringLiteral("TipoInscricao"), r.TipoInscricao.trimmed())
-            .Texto(QStringLiteral("Inscricao"), SoDigitos(r.Inscricao))
-            .Texto(QStringLiteral("Pis"), SoDigitos(r.Pis))
-            .Texto(QStringLiteral("Categoria"), SoDigitos(r.Categoria))
-            .Texto(QStringLiteral("DataAdmissao"), SoDigitos(r.DataAdmissao))
+            .Texto(QStringLiteral("Inscricao"), Utilitarios.SoDigitos(r.Inscricao))
+            .Texto(QStringLiteral("Pis"), Utilitarios.SoDigitos(r.Pis))
+            .Texto(QStringLiteral("Categoria"), Utilitarios.SoDigitos(r.Categoria))
+            .Texto(QStringLiteral("DataAdmissao"), Utilitarios.SoDigitos(r.DataAdmissao))
             .Texto(kCampoSequenciaSolicitacao, Sequencia(static_cast<int>(linhas.size()) + 1));
         linhas << trabalhador.Linha();
         ++QuantidadeTrabalhadores;
@@ -158,7 +153,7 @@ bool TSolicitacaoSaldoRecisorio::RegistrarSolicitacao(const QString& identificad
         if (!ok) break;
         if (!EhTrabalhador(r)) continue;
         const int tipo = r.TipoInscricao.trimmed().toInt();
-        const QString inscricao = SoDigitos(r.Inscricao);
+        const QString inscricao = Utilitarios.SoDigitos(r.Inscricao);
         const TChaveEmpresa chave = ChaveEmpresa(r);
         if (primeiro || !(chave == anterior)) {
             ok = Protocolo.IncluirEnvioEmpresa(identificador, tipo, DataNula, QString(), 0, r.Nome, inscricao);
@@ -167,8 +162,8 @@ bool TSolicitacaoSaldoRecisorio::RegistrarSolicitacao(const QString& identificad
             if (!ok) break;
         }
         ok = Protocolo.IncluirEnvioEmpregado(identificador, tipo, 0, QString(), DataNula, r.NomeEmpregado,
-                                             SoDigitos(r.Pis), inscricao, SoDigitos(r.Categoria).toInt(),
-                                             ConverterData(SoDigitos(r.DataAdmissao), false));
+                                             Utilitarios.SoDigitos(r.Pis), inscricao, Utilitarios.SoDigitos(r.Categoria).toInt(),
+                                             ConverterData(Utilitarios.SoDigitos(r.DataAdmissao), false));
     }
     if (ok) transacao.Confirmar();
     return ok;

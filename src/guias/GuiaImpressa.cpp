@@ -10,11 +10,6 @@
 namespace kdvl {
 namespace {
 
-bool SoDigitos(const QString& t) {
-    for (QChar c : t)
-        if (c < u'0' || c > u'9') return false;
-    return true;
-}
 
 QString DataImpressa(double data) {
     return data > 0 ? QDateDeData(data).toString(QStringLiteral("dd/MM/yyyy")) : QString();
@@ -26,7 +21,7 @@ QString Moeda(qint64 centavos) { return FormatarCentesimos(centavos); }
 
 QString CepImpresso(const QString& cep) {
     const QString d = cep.trimmed();
-    if (d.isEmpty() || !SoDigitos(d)) return d;
+    if (d.isEmpty() || !Utilitarios.EhNumerico(d)) return d;
     const QString c = d.rightJustified(8, u'0');
     return c.left(2) + u'.' + c.mid(2, 3) + u'-' + c.mid(5, 3);
 }
@@ -37,26 +32,26 @@ QString SimplesImpresso(int simples) { return QString::number(simples); }
 
 qint64 CentavosDoCodigoBarras(const QString& codigoBarras) {
     const QString v = codigoBarras.mid(4, 11);
-    if (v.size() != 11 || !SoDigitos(v)) return 0;
+    if (v.size() != 11 || !Utilitarios.EhNumerico(v)) return 0;
     return v.toLongLong();
 }
 
 qint64 TotalGuiaCentavos(qint64 armazenado, const QString& linha) {
     if (armazenado > 0) return armazenado;
     const QString l = linha.trimmed();
-    if (l.size() != kTamanhoLinhaDigitavel || !SoDigitos(l)) return 0;
+    if (l.size() != kTamanhoLinhaDigitavel || !Utilitarios.EhNumerico(l)) return 0;
     return CentavosDoCodigoBarras(CodigoBarrasDaLinha(l));
 }
 
 QString IdentificadorDaLinha(const QString& linha) {
     const QString l = linha.trimmed();
-    if (l.size() != kTamanhoLinhaDigitavel || !SoDigitos(l)) return QString();
+    if (l.size() != kTamanhoLinhaDigitavel || !Utilitarios.EhNumerico(l)) return QString();
     return CodigoBarrasDaLinha(l).mid(27, 17).trimmed();
 }
 
 QStringList GruposDaLinha(const QString& linha) {
     const QString l = linha.trimmed();
-    if (l.size() != kTamanhoLinhaDigitavel || !SoDigitos(l)) return {};
+    if (l.size() != kTamanhoLinhaDigitavel || !Utilitarios.EhNumerico(l)) return {};
     return {l.mid(0, 12), l.mid(12, 12), l.mid(24, 12), l.mid(36, 12)};
 }
 

@@ -9,11 +9,6 @@
 namespace kdvl {
 namespace {
 
-bool SoDigitos(const QString& s) {
-    for (QChar c : s)
-        if (c < u'0' || c > u'9') return false;
-    return true;
-}
 
 bool SoLetrasDigitosEspaco(const QString& s) {
     for (QChar c : s)
@@ -129,7 +124,7 @@ bool TEstabelecimento::ValidarTipoInscricao() {
 bool TEstabelecimento::ValidarInscricao() {
     CodigoMensagem.clear();
     const QString t = Inscricao.trimmed();
-    const qint64 n = SoDigitos(t) && !t.isEmpty() ? t.toLongLong() : 0;
+    const qint64 n = Utilitarios.EhNumerico(t) && !t.isEmpty() ? t.toLongLong() : 0;
     CodigoMensagem = TRegrasCadastro::ValidarInscricao(TipoInscricao, n);
     return CodigoMensagem.isEmpty();
 }
@@ -163,7 +158,7 @@ bool TEstabelecimento::ValidarCidade() { return ValidarTextoEndereco(Endereco().
 bool TEstabelecimento::ValidarCEP() {
     CodigoMensagem.clear();
     const QString c = Endereco().CEP;
-    bool ok = !c.isEmpty() && c.size() >= 8 && SoDigitos(c);
+    bool ok = !c.isEmpty() && c.size() >= 8 && Utilitarios.EhNumerico(c);
     if (ok) {
         static const QStringList proibidos{QStringLiteral("20000000"), QStringLiteral("30000000"),
                                            QStringLiteral("70000000"), QStringLiteral("80000000")};
@@ -186,7 +181,7 @@ bool TEstabelecimento::ValidarUF() {
 bool TEstabelecimento::ValidarDDD() {
     CodigoMensagem.clear();
     const QString t = DDD.trimmed();
-    bool ok = !t.isEmpty() && SoDigitos(t) && t.size() <= 4;
+    bool ok = !t.isEmpty() && Utilitarios.EhNumerico(t) && t.size() <= 4;
     if (ok) {
         DDD = QString::number(t.toInt()).rightJustified(4, u'0');
         ok = DDD.count(u'0') < 3;
@@ -198,7 +193,7 @@ bool TEstabelecimento::ValidarDDD() {
 bool TEstabelecimento::ValidarTelefone() {
     CodigoMensagem.clear();
     const QString t = Telefone.trimmed();
-    bool ok = SoDigitos(t);
+    bool ok = Utilitarios.EhNumerico(t);
     if (ok && t.size() < 8) ok = !(t.size() == 7 && t.startsWith(u'0')) && t.size() >= 7;
     if (ok && t.size() >= 8) ok = t.mid(2).toLongLong() != 0;
     if (ok) ok = QString::number(t.toLongLong()).size() > 6;

@@ -12,7 +12,6 @@
 namespace kdvl {
 namespace {
 
-bool SoDigitos(const QString& s) { return !s.isEmpty() && Utilitarios.EhNumerico(s); }
 
 // A text of digits made of one repeated digit (a single digit counts as one).
 bool DigitoRepetido(const QString& texto) {
@@ -36,7 +35,7 @@ int AnoMesDe(double data) {
 QString Letra(const QString& s) { return s.trimmed().toUpper(); }
 
 // A month or year as typed: digits, "" counting as 0; -1 for anything else.
-int NumeroTexto(const QString& s) { return s.isEmpty() ? 0 : SoDigitos(s) ? s.toInt() : -1; }
+int NumeroTexto(const QString& s) { return s.isEmpty() ? 0 : Utilitarios.EhNumeroPreenchido(s) ? s.toInt() : -1; }
 
 QString ChaveCombinacao(const QString& saque, const QString& movimentacao, int categoria) {
     return saque + u'|' + movimentacao + u'|' + QString::number(categoria);
@@ -57,7 +56,7 @@ const QString& CboDomestico() {
 }
 
 bool PisValido(const QString& pis) {
-    if (pis.size() != 11 || !SoDigitos(pis) || Utilitarios.CaracteresIguais(pis)) return false;
+    if (pis.size() != 11 || !Utilitarios.EhNumeroPreenchido(pis) || Utilitarios.CaracteresIguais(pis)) return false;
     // Numbers that pass the check digit but were never issued.
     if (pis == QStringLiteral("19999999991") || pis == QStringLiteral("12345678900")) return false;
     const qint64 base = pis.left(10).toLongLong();
@@ -217,7 +216,7 @@ QString TRegrasCadastro::ValidarPis(const QString& pis) { return PisValido(pis) 
 QString TRegrasCadastro::ValidarCpf(const QString& cpf) {
     const QString c = cpf.trimmed();
     if (c.isEmpty()) return {};
-    if (!SoDigitos(c) || c.size() != 11 || c.toLongLong() == 0 || !Utilitarios.ValidarDigitosCPF(c)) return QStringLiteral("0038");
+    if (!Utilitarios.EhNumeroPreenchido(c) || c.size() != 11 || c.toLongLong() == 0 || !Utilitarios.ValidarDigitosCPF(c)) return QStringLiteral("0038");
     return {};
 }
 
@@ -240,7 +239,7 @@ QString TRegrasCadastro::ValidarSexo(int sexo) {
 QString TRegrasCadastro::ValidarGrauInstrucao(const QString& grau) const {
     const QString g = grau.trimmed();
     if (g.isEmpty()) return QStringLiteral("0071");
-    if (!SoDigitos(g) || g.size() > 9 || !ref_.ExisteGrauInstrucao(g.toInt())) return QStringLiteral("0072");
+    if (!Utilitarios.EhNumeroPreenchido(g) || g.size() > 9 || !ref_.ExisteGrauInstrucao(g.toInt())) return QStringLiteral("0072");
     return {};
 }
 
@@ -248,7 +247,7 @@ QString TRegrasCadastro::ValidarCtps(const QString& ctps, int categoria) {
     const QString c = ctps.trimmed();
     if (c.isEmpty()) return categoria == 5 ? QString() : QStringLiteral("0098");
     // "0000005" is the card 5 written to the field's width, not a repeated digit.
-    if (!SoDigitos(c) || DigitoRepetido(c)) return QStringLiteral("0099");
+    if (!Utilitarios.EhNumeroPreenchido(c) || DigitoRepetido(c)) return QStringLiteral("0099");
     if (categoria == 5) return QStringLiteral("0100");
     return {};
 }
@@ -257,7 +256,7 @@ QString TRegrasCadastro::ValidarSerieCtps(const QString& serie, int categoria) {
     const QString s = serie.trimmed();
     if (categoria == 5) return s.isEmpty() ? QString() : QStringLiteral("0120");
     if (s.isEmpty()) return QStringLiteral("0118");
-    if (!SoDigitos(s) || DigitoRepetido(s)) return QStringLiteral("0119");
+    if (!Utilitarios.EhNumeroPreenchido(s) || DigitoRepetido(s)) return QStringLiteral("0119");
     return {};
 }
 
@@ -420,7 +419,7 @@ QString TRegrasCadastro::ValidarSaque(const TValoresVinculo& v) const {
 QString TRegrasCadastro::ValidarBanco(const TValoresVinculo& v) {
     const QString banco = v.Banco.trimmed();
     if (!banco.isEmpty()) {
-        if (banco.size() != 3 || !SoDigitos(banco) || banco.toInt() == 0) return QStringLiteral("0032");
+        if (banco.size() != 3 || !Utilitarios.EhNumeroPreenchido(banco) || banco.toInt() == 0) return QStringLiteral("0032");
     } else if (!v.Agencia.trimmed().isEmpty() || !v.ContaBancaria.trimmed().isEmpty()) {
         return QStringLiteral("0031");
     }
@@ -430,7 +429,7 @@ QString TRegrasCadastro::ValidarBanco(const TValoresVinculo& v) {
 QString TRegrasCadastro::ValidarAgencia(const TValoresVinculo& v) {
     const QString agencia = v.Agencia.trimmed();
     if (!agencia.isEmpty()) {
-        if (!SoDigitos(agencia) || agencia.toLongLong() == 0) return QStringLiteral("0023");
+        if (!Utilitarios.EhNumeroPreenchido(agencia) || agencia.toLongLong() == 0) return QStringLiteral("0023");
     } else if (!v.Banco.trimmed().isEmpty() || !v.ContaBancaria.trimmed().isEmpty()) {
         return QStringLiteral("0022");
     }
@@ -440,7 +439,7 @@ QString TRegrasCadastro::ValidarAgencia(const TValoresVinculo& v) {
 QString TRegrasCadastro::ValidarConta(const TValoresVinculo& v) {
     const QString conta = v.ContaBancaria.trimmed();
     if (!conta.isEmpty()) {
-        if (!SoDigitos(conta) || conta.toLongLong() == 0) return QStringLiteral("0150");
+        if (!Utilitarios.EhNumeroPreenchido(conta) || conta.toLongLong() == 0) return QStringLiteral("0150");
         if (v.Banco.trimmed().isEmpty()) return QStringLiteral("0032");
         if (v.Agencia.trimmed().isEmpty()) return QStringLiteral("0023");
     } else if (!v.Banco.trimmed().isEmpty() || !v.Agencia.trimmed().isEmpty()) {

@@ -11,11 +11,10 @@
 namespace kdvl {
 namespace {
 
-bool SoDigitos(const QString& texto) { return !texto.isEmpty() && Utilitarios.EhNumerico(texto); }
 
 QString DigitosOuNull(const QString& texto) {
     const QString t = texto.trimmed();
-    return SoDigitos(t) ? QString::number(t.toLongLong()) : QStringLiteral("Null");
+    return Utilitarios.EhNumeroPreenchido(t) ? QString::number(t.toLongLong()) : QStringLiteral("Null");
 }
 
 QString Maiusculo(const QString& texto) { return TextoSQL(texto.trimmed().toUpper()); }
@@ -79,7 +78,7 @@ void TTrabalhador::CarregarLinha() {
     const TCampo nascimento = Campo(QStringLiteral("DT_NASCIMENTO_EMPREGADO"));
     DataNascimento = nascimento.Nulo() ? DataNula : nascimento.Data();
     Cpf = Campo(QStringLiteral("NU_INSCRICAO_CPF")).Texto().trimmed();
-    if (SoDigitos(Cpf) && Cpf.toLongLong() == 0) Cpf.clear();
+    if (Utilitarios.EhNumeroPreenchido(Cpf) && Cpf.toLongLong() == 0) Cpf.clear();
     DDDCelular = Campo(QStringLiteral("NU_DDD_CELULAR")).Inteiro();
     TelefoneCelular = Campo(QStringLiteral("NU_TEL_CELULAR")).Inteiro();
     if (Campo(QStringLiteral("IC_CTPS_CATEGORIA")).Texto().trimmed() == QStringLiteral("N")) {

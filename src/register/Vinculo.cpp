@@ -59,7 +59,6 @@ const TColuna kColunas[] = {
     {"DE_MOVIMENTACAO", "DE_MOVIMENTACAO", Origem::Movimentacao},
 };
 
-bool SoDigitos(const QString& texto) { return !texto.isEmpty() && Utilitarios.EhNumerico(texto); }
 
 }  // namespace
 
@@ -166,7 +165,7 @@ void TVinculo::LerColunas(TConjuntoDados& ds, bool a) {
     DataMovimentacao = data(16);
     const QString banco = campo(17).Texto().trimmed();
     // The bank is a 3-digit code: "1" was typed for "001".
-    Banco = SoDigitos(banco) ? QString::number(banco.toInt()).rightJustified(3, u'0') : banco;
+    Banco = Utilitarios.EhNumeroPreenchido(banco) ? QString::number(banco.toInt()).rightJustified(3, u'0') : banco;
     Agencia = campo(18).Texto().trimmed();
     ContaBancaria = campo(19).Texto().trimmed();
     Consignado = campo(20).Texto().trimmed();

@@ -41,12 +41,6 @@ void InstalarPreviewGuias() {
 namespace kdvl {
 namespace {
 
-QString Digitos(const QString& t) {
-    QString d;
-    for (QChar c : t)
-        if (c.isDigit()) d += c;
-    return d;
-}
 
 QString DataCelula(const TCampo& c) {
     return c.Nulo() || c.Data() <= 0 ? QString() : QDateDeData(c.Data()).toString(QStringLiteral("dd/MM/yyyy"));
@@ -225,7 +219,7 @@ int TfrmConsultaGuiasTotal::CarregarGuias(const QString& tipo, const QString& id
     return ds->Quantidade();
 }
 
-QString TfrmConsultaGuiasTotal::LinhaDaGuia(int linha) const { return Digitos(sgEmpresa->Celula(cgLinha, linha)); }
+QString TfrmConsultaGuiasTotal::LinhaDaGuia(int linha) const { return Utilitarios.SoDigitos(sgEmpresa->Celula(cgLinha, linha)); }
 
 QList<int> TfrmConsultaGuiasTotal::LinhasEscolhidas() const {
     QList<int> l = sgEmpresa->LinhasSelecionadas();
@@ -296,7 +290,7 @@ void TfrmConsultaGuiasTotal::btnImprimirClick() {
         for (int linha : LinhasEscolhidas()) {
             TDadoEmpresa d;
             d.CodigoBarras = LinhaDaGuia(linha);
-            d.TotalCentavos = TotalGuiaCentavos(Digitos(sgEmpresa->Celula(cgValor, linha)).toLongLong(), d.CodigoBarras);
+            d.TotalCentavos = TotalGuiaCentavos(Utilitarios.SoDigitos(sgEmpresa->Celula(cgValor, linha)).toLongLong(), d.CodigoBarras);
             d.QuantidadeTrabalhadores = contagem.value(d.CodigoBarras);
             lista.push_back(d);
         }
@@ -314,7 +308,7 @@ void TfrmConsultaGuiasTotal::btnImprimirClick() {
         if (linhas.isEmpty()) linhas << sgTrabalhador->LinhaAtual();
         for (int l : linhas) {
             TChaveGuiaTrabalhador k;
-            k.Pis = Digitos(sgTrabalhador->Celula(ctPis, l)).toLongLong();
+            k.Pis = Utilitarios.SoDigitos(sgTrabalhador->Celula(ctPis, l)).toLongLong();
             k.DataAdmissao = DataDeQDate(QDate::fromString(sgTrabalhador->Celula(ctAdmissao, l), QStringLiteral("dd/MM/yyyy")));
             k.Categoria = sgTrabalhador->Celula(ctCategoria, l).toInt();
             chaves.push_back(k);
@@ -354,7 +348,7 @@ bool TfrmConsultaGuiasTotal::SelecionarGuiaPorLinha(const QString& linha) {
 
 bool TfrmConsultaGuiasTotal::SelecionarTrabalhadorPorPis(qint64 pis) {
     for (int i = 1; i < sgTrabalhador->Linhas(); ++i)
-        if (Digitos(sgTrabalhador->Celula(ctPis, i)).toLongLong() == pis) {
+        if (Utilitarios.SoDigitos(sgTrabalhador->Celula(ctPis, i)).toLongLong() == pis) {
             sgTrabalhador->LimparSelecao();
             sgTrabalhador->IrParaCelula(ctPis, i);
             return true;
@@ -369,7 +363,7 @@ void TfrmConsultaGuiasTotal::LocalizarGuia(const QString& chave) {
     if (prefixo == kPrefixoInscricao) {
         const qint64 alvo = k.Valor.toLongLong();
         for (int i = 1; i < sgEmpresa->Linhas() && !achou; ++i)
-            if (!sgEmpresa->GradeVazia() && Digitos(sgEmpresa->Celula(cgInscricao, i)).toLongLong() == alvo) {
+            if (!sgEmpresa->GradeVazia() && Utilitarios.SoDigitos(sgEmpresa->Celula(cgInscricao, i)).toLongLong() == alvo) {
                 sgEmpresa->LimparSelecao();
                 sgEmpresa->IrParaCelula(cgInscricao, i);
                 achou = true;

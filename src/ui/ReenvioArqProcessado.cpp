@@ -1,7 +1,8 @@
 #include "ui/ReenvioArqProcessado.h"
 
-#include "ui/DataEdicao.h"
 #include "core/Sistema.h"
+#include "core/Utilitarios.h"
+#include "ui/DataEdicao.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,12 +26,6 @@ namespace {
 const QString kMascaraCnpj = QStringLiteral("99.999.999/9999-99; ");
 const QString kMascaraCei = QStringLiteral("999999999999; ");
 
-QString Digitos(const QString& texto) {
-    QString d;
-    for (QChar c : texto)
-        if (c.isDigit()) d += c;
-    return d;
-}
 
 }  // namespace
 
@@ -132,10 +127,10 @@ TfrmReenvioArqProcessado::TfrmReenvioArqProcessado(QWidget* parent) : QDialog(pa
     connect(cmbTipoInscricao, &QComboBox::activated, this, &TfrmReenvioArqProcessado::TipoEscolhido);
     connect(edtInscricao, &QLineEdit::textEdited, this, [this] {
         const int completo = cmbTipoInscricao->currentIndex() == 1 ? 12 : 14;
-        if (Digitos(edtInscricao->text()).size() == completo) edtDataPagamento->setFocus();
+        if (Utilitarios.SoDigitos(edtInscricao->text()).size() == completo) edtDataPagamento->setFocus();
     });
     connect(edtDataPagamento, &QLineEdit::textEdited, this, [this] {
-        if (Digitos(edtDataPagamento->text()).size() == 8 && edtDataPagamento->Data() > 0) edtCod[0]->setFocus();
+        if (Utilitarios.SoDigitos(edtDataPagamento->text()).size() == 8 && edtDataPagamento->Data() > 0) edtCod[0]->setFocus();
     });
 
     PreencherGrade();

@@ -77,7 +77,9 @@ TEST(GeradorFolha, EveryRecordHoldsToTheLayoutWithRealDigitsAndShippedCodes) {
             EXPECT_TRUE(ufs.contains(r.TextoAparado(QStringLiteral("UF"))));
             EXPECT_TRUE(Utilitarios.ValidarCEP(r.Texto(QStringLiteral("CEP"))));
         }
-        if (tipo == u"10") EXPECT_TRUE(fpas.contains(QString::number(r.Inteiro(QStringLiteral("FPAS")))));
+        if (tipo == u"10") {
+            EXPECT_TRUE(fpas.contains(QString::number(r.Inteiro(QStringLiteral("FPAS")))));
+        }
         if (tipo == u"40") {
             EXPECT_TRUE(Utilitarios.ValidarDigitoPIS(r.Texto(QStringLiteral("Pis"))));
             const QString cpf = r.Texto(QStringLiteral("Cpf"));
