@@ -317,25 +317,12 @@ bool TComplementoSaldo::Excluir(bool todos, bool recalcular) {
     return !recalcular || SomarComplementos();
 }
 
-bool TComplementoSaldo::EmTransacao(const std::function<bool()>& operacao) {
-    try {
-        TTransacaoPropria transacao(Conexao);
-        if (!operacao()) return false;  // rolled back when the transaction is ours
-        transacao.Confirmar();
-        return true;
-    } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = kErroBanco;
-        return false;
-    }
-}
-
 bool TComplementoSaldo::IncluirComplemento() {
-    return EmTransacao([this] { return Incluir() && SomarComplementos(); });
+    return ExecutarEmTransacao(Conexao, CodigoMensagem, [this] { return Incluir() && SomarComplementos(); });
 }
 
 bool TComplementoSaldo::ExcluirComplemento() {
-    return EmTransacao([this] { return Excluir(false, true); });
+    return ExecutarEmTransacao(Conexao, CodigoMensagem, [this] { return Excluir(false, true); });
 }
 
 bool TComplementoSaldo::RecalcularComplementos(int tipo, qint64 inscricao, qint64 pis) {

@@ -151,7 +151,6 @@ private:
     void CarregarAliquotas();
     QString CondicaoAbertos(int tipo, qint64 inscricao, qint64 pis) const;
     QString CondicaoCompetencia() const;
-    bool EmTransacao(const std::function<bool()>& operacao);
 
     bool aliquotasLidas_ = false;
     std::vector<TAliquota> aliquotas_;  // in load order: category, then start

@@ -169,17 +169,10 @@ bool TGuiaTrabalhador::CarregarPorGuia(const std::vector<TChaveGuiaTrabalhador>&
 }
 
 bool TGuiaTrabalhador::Gravar() {
-    try {
-        TTransacaoPropria transacao(Conexao);
+    return ExecutarEmTransacao(Conexao, CodigoMensagem, [this] {
         TComandoPreparado gravacao(*Conexao, SqlGravacao());
-        if (!Gravar(gravacao)) return false;
-        transacao.Confirmar();
-        return true;
-    } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = kErroBanco;
-        return false;
-    }
+        return Gravar(gravacao);
+    });
 }
 
 QString TGuiaTrabalhador::SqlInclusao() {

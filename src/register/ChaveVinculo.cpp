@@ -166,4 +166,17 @@ void TTransacaoPropria::Confirmar() {
     concluida_ = true;
 }
 
+bool ExecutarEmTransacao(TIbxUtils* conexao, QString& codigoMensagem, const std::function<bool()>& operacao) {
+    try {
+        TTransacaoPropria transacao(conexao);
+        if (!operacao()) return false;  // rolled back when the transaction is ours
+        transacao.Confirmar();
+        return true;
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        codigoMensagem = QStringLiteral("0144");
+        return false;
+    }
+}
+
 }  // namespace kdvl

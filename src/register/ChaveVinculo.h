@@ -110,4 +110,8 @@ private:
     bool concluida_ = false;
 };
 
+// Runs `operacao` in a TTransacaoPropria that commits only when it returns
+// true. An exception is logged and gives 0144 in `codigoMensagem`.
+bool ExecutarEmTransacao(TIbxUtils* conexao, QString& codigoMensagem, const std::function<bool()>& operacao);
+
 }  // namespace kdvl

@@ -249,7 +249,9 @@ TEST_F(Movimento_, FailingLinksLeaveTheMovement) {
             EXPECT_EQ(Estado(v), passa ? 1 : 0);
             if (passa) {
                 EXPECT_EQ(Inconsistencias(), 0);
-                if (!fechamento) EXPECT_EQ(m.Linhas.size(), 2u);
+                if (!fechamento) {
+                    EXPECT_EQ(m.Linhas.size(), 2u);
+                }
                 continue;
             }
             EXPECT_EQ(m.CodigoMensagem, "0368");

@@ -297,7 +297,9 @@ TEST_F(CliImpressao_, FindPrintsTreeNodes) {
         const TSaidaCli s = ExecutarCli({QStringLiteral("find"), QString::fromLatin1(c.tipo), QString::fromUtf8(c.texto)});
         EXPECT_EQ(s.codigo, c.codigo) << s.erro.toStdString();
         EXPECT_EQ(s.linhas, c.linhas);
-        if (c.codigo == 1) EXPECT_EQ(s.erro, QStringLiteral("990092 - Registro não encontrado."));
+        if (c.codigo == 1) {
+            EXPECT_EQ(s.erro, QStringLiteral("990092 - Registro não encontrado."));
+        }
     }
     EXPECT_EQ(ExecutarCli({QStringLiteral("find"), QStringLiteral("cpf"), QStringLiteral("1")}).codigo, 2);
 }

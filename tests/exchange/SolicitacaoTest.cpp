@@ -348,7 +348,9 @@ TEST_F(SolicitacaoFolha_, RequestFromAPayrollImport) {
         EXPECT_EQ(l.size(), 67);
         EXPECT_EQ(l.right(6).toInt(), i + 1);
         if (l.startsWith(u'1')) empresa = l.mid(1, 15);
-        if (l.startsWith(u'2')) EXPECT_EQ(l.mid(1, 15), empresa) << i;  // under its own establishment line
+        if (l.startsWith(u'2')) {
+            EXPECT_EQ(l.mid(1, 15), empresa) << i;  // under its own establishment line
+        }
     }
     EXPECT_EQ(linhas.last().mid(1, 6).toInt(), s.QuantidadeEmpresas);
 }

@@ -235,8 +235,13 @@ TEST_F(Guias_, ListOfThousandsOfGuiasSorted) {
     }
     Db().Confirmar();
     TListaDadoEmpresa lista;
-    for (int n = 0; n < kGuias; ++n) lista.push_back({Linha(n)});
-    lista.push_back({Linha(3)});  // chosen twice: one row
+    const auto dado = [](const QString& linha) {
+        TDadoEmpresa d;
+        d.CodigoBarras = linha;
+        return d;
+    };
+    for (int n = 0; n < kGuias; ++n) lista.push_back(dado(Linha(n)));
+    lista.push_back(dado(Linha(3)));  // chosen twice: one row
     TGuiaEmpresa g;
     ASSERT_TRUE(g.CarregarPorLista(lista, QStringLiteral("NO_RAZAO_SOCIAL"))) << g.CodigoMensagem.toStdString();
     ASSERT_EQ(g.Quantidade(), kGuias);
