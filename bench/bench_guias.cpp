@@ -4,14 +4,14 @@
 // all with `kdvl-cli print-guias` in a child process (its peak memory is the
 // kernel's figure for the print alone), once with N guias and once with N/5:
 // a print that streams page by page peaks at about the same memory for both.
-#include "core/CodigoBarras.h"
+#include "slips/CodigoBarras.h"
 #include "core/Configuracao.h"
 #include "core/CriacaoBanco.h"
 #include "core/DBUtils.h"
 #include "core/Datas.h"
 #include "core/Sistema.h"
-#include "guias/GuiaEmpresa.h"
-#include "guias/GuiaTrabalhador.h"
+#include "slips/GuiaEmpresa.h"
+#include "slips/GuiaTrabalhador.h"
 
 #include "ApoioBench.h"
 

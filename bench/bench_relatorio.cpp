@@ -9,7 +9,7 @@
 #include "core/Configuracao.h"
 #include "core/DBUtils.h"
 #include "core/Sistema.h"
-#include "listagens/Listagens.h"
+#include "reports/Listagens.h"
 
 #include "ApoioBench.h"
 

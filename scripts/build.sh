@@ -10,4 +10,6 @@ command -v ccache >/dev/null && GEN+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 if [ ! -f build/CMakeCache.txt ]; then
   cmake -S . -B build "${GEN[@]}" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
 fi
+# Warnings are errors in every build of the scripts (and so in CI).
+cmake -S . -B build -DKDVL_WERROR=ON >/dev/null
 cmake --build build --parallel "$(nproc)"

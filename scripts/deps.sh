@@ -10,14 +10,14 @@ PKGS=(build-essential cmake ninja-build pkg-config
       # embedded engine's provider (the program runs no server).
       firebird-dev libfbclient2 firebird3.0-server-core
       libgtest-dev libzip-dev
-      # An HTTP download of a later feature and the barcode reference of its tests.
-      libcurl4-openssl-dev libzint-dev
       # The receipt's signature (CMS) and the test receipts signed with the openssl tool.
       libssl-dev openssl
       # The report font, and pdftotext for the report tests.
       fonts-dejavu-core poppler-utils
       # The printed barcode decoded back, and the reference pattern, in the tests.
-      zbar-tools zint)
+      zbar-tools zint
+      # Rebuilds of unchanged sources in several work trees come from the cache.
+      ccache)
 if [ "${1:-}" = "--fuzz" ]; then
   PKGS+=(clang libclang-rt-dev)
 fi

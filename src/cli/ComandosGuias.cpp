@@ -1,7 +1,7 @@
 // barcode: the barcode and digitable line of a guia, without the database.
 #include "cli/Comandos.h"
 
-#include "core/CodigoBarras.h"
+#include "slips/CodigoBarras.h"
 #include "core/Datas.h"
 
 #include <QFile>

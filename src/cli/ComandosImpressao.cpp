@@ -5,7 +5,7 @@
 #include "core/DBUtils.h"
 #include "core/LiteraisSQL.h"
 #include "core/Mensagens.h"
-#include "guias/ConsultaGuias.h"
+#include "slips/ConsultaGuias.h"
 #include "register/Arvore.h"
 #include "register/Localizacao.h"
 #include "reports/RelGuiaTotalizadora.h"

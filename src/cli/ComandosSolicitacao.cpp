@@ -2,7 +2,7 @@
 // employer sends the bank and the bank's refusal of a resend.
 #include "cli/Comandos.h"
 
-#include "core/CodigoBarras.h"
+#include "slips/CodigoBarras.h"
 #include "core/DBUtils.h"
 #include "core/Mensagens.h"
 #include "core/Progresso.h"

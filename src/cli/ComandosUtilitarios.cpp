@@ -2,6 +2,7 @@
 // the database.
 #include "cli/Comandos.h"
 
+#include "slips/CodigoBarras.h"
 #include "core/Utilitarios.h"
 #include "register/Trabalhador.h"
 
@@ -20,7 +21,7 @@ const QStringList kTiposCheck{QStringLiteral("cnpj"), QStringLiteral("cei"), QSt
 bool Valido(const QString& tipo, const QString& valor) {
     const TUtilitarios& u = Utilitarios;
     // A digitable line as typed or printed: blanks and dots between the blocks are dropped.
-    if (tipo == QStringLiteral("linha")) return u.ConferirLinhaDigitavel(valor);
+    if (tipo == QStringLiteral("linha")) return ConferirLinhaDigitavel(valor);
     if (valor.isEmpty() || !u.EhNumerico(valor)) return false;
     if (tipo == QStringLiteral("cnpj") || tipo == QStringLiteral("cei")) {
         // Registrations are numbers in a 14-digit field: leading zeros do not matter.

@@ -146,6 +146,19 @@ void RegistrarErroNumero(const QString& texto) {
 
 }  // namespace
 
+QString DigitoModulo11(const QString& digitos) {
+    int soma = 0;
+    int peso = 2;
+    for (qsizetype i = digitos.size() - 1; i >= 0; --i) {
+        const QChar c = digitos[i];
+        if (c < u'0' || c > u'9') continue;
+        soma += (c.unicode() - u'0') * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int resto = soma % 11;
+    return QString::number(resto < 2 ? 0 : 11 - resto);
+}
+
 // ---- Text tests ----
 
 bool TUtilitarios::EhNumerico(const QString& texto) const {
@@ -428,13 +441,6 @@ bool TUtilitarios::ValidarCEP(const QString& texto) const {
         if (texto == QLatin1String(generico)) return false;
     if (CaracteresIguais(texto)) return false;
     return texto.left(5).toInt() >= 1000;
-}
-
-QString TUtilitarios::GerarCodigoBarras(double dataRecolhimento, double total, qint64 inscricao,
-                                       QString* codigoMensagem) const {
-    qint64 centavos = 0;
-    if (!CentavosCodigoBarras(total, &centavos)) centavos = -1;  // refused below, with its code
-    return EmissorIdentificadorGuia().GerarCodigoBarras(dataRecolhimento, centavos, inscricao, codigoMensagem);
 }
 
 // ---- Dates that need the database ----

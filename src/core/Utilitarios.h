@@ -5,7 +5,6 @@
 // program uses the one instance `Utilitarios`. Nothing here depends on the
 // machine's locale: numbers are written with "," for decimals and "." for
 // thousands, dates as dd/mm/yyyy, always.
-#include "core/CodigoBarras.h"
 #include "core/Datas.h"
 #include "core/LiteraisSQL.h"
 
@@ -17,6 +16,10 @@
 namespace kdvl {
 
 class TConjuntoDados;
+
+// Modulo-11 check digit of the digits of the text (other characters are skipped):
+// weights 2..9 from the right, restarting at 2; remainder 0 or 1 gives 0.
+QString DigitoModulo11(const QString& digitos);
 
 // One item of a drop-down list filled from a query.
 struct TItemLista {
@@ -93,18 +96,6 @@ public:
     bool ValidarDigitoPIS(const QString& texto) const;   // 11 digits
     bool ValidarCEP(const QString& texto) const;
     QString DigitoModulo11(const QString& digitos) const { return kdvl::DigitoModulo11(digitos); }
-    bool ConferirLinhaDigitavel(const QString& linha) const { return kdvl::ConferirLinhaDigitavel(linha); }
-
-    // Guia barcode and digitable line (see CodigoBarras.h). The barcode is
-    // empty when refused; the message code then goes to *codigoMensagem.
-    QString GerarCodigoBarras(double dataRecolhimento, double total, qint64 inscricao,
-                              QString* codigoMensagem = nullptr) const;
-    QString GerarIdentificadorGuia(qint64 inscricao, QString* codigoMensagem = nullptr) const {
-        return EmissorIdentificadorGuia().Gerar(inscricao, codigoMensagem);
-    }
-    QString GerarLinhaDigitavel(const QString& codigoBarras) const { return kdvl::GerarLinhaDigitavel(codigoBarras); }
-    QString DigitosDaLinha(const QString& codigoBarras) const { return kdvl::DigitosDaLinha(codigoBarras); }
-    QString CodigoBarrasDaLinha(const QString& linha) const { return kdvl::CodigoBarrasDaLinha(linha); }
 
     // Dates (see Datas.h).
     int SituacaoData(double data) const { return kdvl::SituacaoData(data); }

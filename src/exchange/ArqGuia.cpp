@@ -1,6 +1,6 @@
 #include "exchange/ArqGuia.h"
 
-#include "core/CodigoBarras.h"
+#include "slips/CodigoBarras.h"
 #include "core/Inconsistencia.h"
 #include "exchange/LeiauteGuia.h"
 

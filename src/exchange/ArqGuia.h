@@ -6,8 +6,8 @@
 #include "exchange/Arquivo.h"
 #include "exchange/RegRegistro.h"
 #include "exchange/Registro.h"
-#include "guias/GuiaEmpresa.h"
-#include "guias/GuiaTrabalhador.h"
+#include "slips/GuiaEmpresa.h"
+#include "slips/GuiaTrabalhador.h"
 #include "register/Responsavel.h"
 
 #include <QStringList>

@@ -12,7 +12,7 @@
 #include "exchange/IdentificadorArquivo.h"
 #include "exchange/LeiauteGuia.h"
 #include "exchange/Registro.h"
-#include "guias/GuiaTrabalhador.h"
+#include "slips/GuiaTrabalhador.h"
 #include "register/ChaveVinculo.h"
 #include "register/Rescisao.h"
 #include "register/Trabalhador.h"

@@ -8,7 +8,7 @@
 // the commit and removed when the commit fails, so a failed or cancelled run
 // leaves neither registry rows nor guias nor a file; only the inconsistencies
 // (written in a transaction of their own) remain.
-#include "core/CodigoBarras.h"
+#include "slips/CodigoBarras.h"
 #include "core/Progresso.h"
 #include "exchange/Arquivo.h"
 #include "exchange/ArqGuia.h"

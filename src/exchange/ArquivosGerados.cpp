@@ -8,7 +8,7 @@
 #include "exchange/LeiauteGuia.h"
 #include "exchange/Protocolo.h"
 #include "exchange/Registro.h"
-#include "guias/GuiaEmpresa.h"
+#include "slips/GuiaEmpresa.h"
 
 #include <QDateTime>
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "exchange/ArqRescisorio.h"
 #include "exchange/EnvelopadorQTX.h"
 #include "exchange/Protocolo.h"
-#include "guias/GuiaEmpresa.h"
+#include "slips/GuiaEmpresa.h"
 #include "maintenance/Backup.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "exchange/SolicitacaoReenvio.h"
 
-#include "core/CodigoBarras.h"
+#include "slips/CodigoBarras.h"
 #include "core/DBUtils.h"
 #include "core/Datas.h"
 #include "core/LogErro.h"

@@ -4,8 +4,8 @@
 #include "core/LogErro.h"
 #include "core/Sistema.h"
 #include "core/Utilitarios.h"
-#include "guias/GuiaTrabalhador.h"
-#include "guias/Intercalado25.h"
+#include "slips/GuiaTrabalhador.h"
+#include "slips/Intercalado25.h"
 
 #include <QFile>
 #include <QFontMetricsF>

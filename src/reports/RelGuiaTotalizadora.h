@@ -3,8 +3,8 @@
 // page per guia, each copy with its Interleaved 2 of 5 barcode drawn as filled
 // rectangles) and the worker statement (one page per worker line). Both fit
 // the report base for the preview, and both stream to a PDF page by page.
-#include "guias/GuiaImpressa.h"
-#include "guias/GuiaTrabalhador.h"
+#include "slips/GuiaImpressa.h"
+#include "slips/GuiaTrabalhador.h"
 #include "reports/RelPadrao.h"
 
 #include <QImage>

@@ -2,7 +2,7 @@
 // The listings of the program on the page bases: each a report class that
 // lays out the rows of one listing (listagens/Listagens.h), and a factory that
 // reads the rows and builds the report by name, for the screens and kdvl-cli.
-#include "listagens/Listagens.h"
+#include "reports/Listagens.h"
 #include "reports/EscritorPdf.h"
 #include "reports/RelPadrao.h"
 

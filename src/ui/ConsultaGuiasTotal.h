@@ -4,7 +4,7 @@
 // guia, plus the entry operations of the main window. The queries, the print
 // list and the deletion are in guias/ConsultaGuias.
 #include "ui/ExibidorMensagem.h"
-#include "guias/ConsultaGuias.h"
+#include "slips/ConsultaGuias.h"
 
 #include <QDialog>
 #include <functional>

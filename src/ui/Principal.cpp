@@ -13,7 +13,7 @@
 #include "exchange/Fechamento.h"
 #include "exchange/ReciboProtocolo.h"
 #include "ui/ArquivosEnviados.h"
-#include "ui/Movimento.h"
+#include "ui/MovimentoTela.h"
 #include "ui/ReenvioArqProcessado.h"
 #include "ui/SolicitacaoIS.h"
 #include "exchange/ArqFolha.h"

@@ -7,10 +7,10 @@
 #include "core/Configuracao.h"
 #include "core/Sistema.h"
 
-#include "core/CodigoBarras.h"
+#include "slips/CodigoBarras.h"
 #include "core/Datas.h"
-#include "guias/GuiaEmpresa.h"
-#include "guias/GuiaTrabalhador.h"
+#include "slips/GuiaEmpresa.h"
+#include "slips/GuiaTrabalhador.h"
 
 #include <QDate>
 #include <QFile>

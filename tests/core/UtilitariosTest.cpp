@@ -346,10 +346,6 @@ TEST(Utilitarios, CheckDigitRules) {
         {"CEP first five below 1000", U.ValidarCEP(Q("00999999")), false},
         {"CEP first five 1000", U.ValidarCEP(Q("01000000")), true},
         {"CEP empty", U.ValidarCEP(Q("")), false},
-        {"Line of the worked barcode", U.ConferirLinhaDigitavel(Q("858000000127 345602392003 903100699377 230012345622")), true},
-        {"Line with one digit changed", U.ConferirLinhaDigitavel(Q("858000000127345602392003903100699377230012345623")), false},
-        {"Line of 44 nines", U.ConferirLinhaDigitavel(Q("999999999997999999999997999999999997999999999997")), true},
-        {"Line too short", U.ConferirLinhaDigitavel(Q("85800000012734560239200390310069937723001234562")), false},
     };
     for (const auto& c : casos) EXPECT_EQ(c.obtido, c.esperado) << c.nome;
     EXPECT_EQ(U.DigitoModulo11(Q("99999999999")), Q("7"));

@@ -1,12 +1,12 @@
 // The guia file layout (500-character records) and its reader.
 #include "BancoTeste.h"
 
-#include "core/CodigoBarras.h"
+#include "slips/CodigoBarras.h"
 #include "core/Datas.h"
 #include "exchange/ArqGuia.h"
 #include "exchange/Arquivo.h"
 #include "exchange/LeiauteGuia.h"
-#include "guias/GuiaTrabalhador.h"
+#include "slips/GuiaTrabalhador.h"
 
 #include <QDate>
 #include <QFile>

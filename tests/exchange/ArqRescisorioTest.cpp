@@ -4,7 +4,7 @@
 #include "../calculation/RegistroCalculo.h"
 #include "BancoTeste.h"
 
-#include "core/CodigoBarras.h"
+#include "slips/CodigoBarras.h"
 #include "core/Datas.h"
 #include "core/Inconsistencia.h"
 #include "core/Mensagens.h"

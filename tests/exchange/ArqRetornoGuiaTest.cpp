@@ -7,7 +7,7 @@
 #include "RetornoGuiaTeste.h"
 #include "SolicitacaoTeste.h"
 
-#include "core/CodigoBarras.h"
+#include "slips/CodigoBarras.h"
 #include "core/Datas.h"
 #include "core/Sistema.h"
 #include "exchange/ArqRescisorio.h"

@@ -1,6 +1,6 @@
 // Fuzz target: the guia file reader and the digitable-line check over any bytes.
 // No database: inconsistencies are only counted.
-#include "core/CodigoBarras.h"
+#include "slips/CodigoBarras.h"
 #include "exchange/ArqGuia.h"
 #include "exchange/Arquivo.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/Sistema.h"
 #include "core/Utilitarios.h"
-#include "listagens/Listagens.h"
+#include "reports/Listagens.h"
 #include "reports/Relatorios.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 // put single faults into the lines.
 #include "../calculation/RegistroCalculo.h"
 
-#include "core/CodigoBarras.h"
+#include "slips/CodigoBarras.h"
 #include "core/DBUtils.h"
 #include "exchange/ArqRescisorio.h"
 #include "exchange/Arquivo.h"

@@ -4,9 +4,9 @@
 #include "ui/SortStringGrid.h"
 #include "TelaTeste.h"
 
-#include "core/CodigoBarras.h"
-#include "guias/GuiaEmpresa.h"
-#include "guias/GuiaTrabalhador.h"
+#include "slips/CodigoBarras.h"
+#include "slips/GuiaEmpresa.h"
+#include "slips/GuiaTrabalhador.h"
 #include "register/Arvore.h"
 #include "reports/RelGuiaTotalizadora.h"
 

@@ -12,7 +12,7 @@
 #include "tools/IndicesFicticios.h"
 #include "ui/DataEdicao.h"
 #include "ui/FramePadrao.h"
-#include "ui/Movimento.h"
+#include "ui/MovimentoTela.h"
 #include "ui/Principal.h"
 
 #include <QLabel>

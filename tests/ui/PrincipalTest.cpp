@@ -8,7 +8,7 @@
 #include "ui/Edicao.h"
 #include "ui/Empresas.h"
 #include "ui/Principal.h"
-#include "ui/Movimento.h"
+#include "ui/MovimentoTela.h"
 #include "core/Sistema.h"
 #include "ui/TelaResponsavel.h"
 

@@ -1,4 +1,4 @@
-#include "guias/ConsultaEmPartes.h"
+#include "slips/ConsultaEmPartes.h"
 
 #include "core/DBUtils.h"
 #include "core/Negocio.h"

@@ -2,7 +2,7 @@
 // What the printed guia and the worker statement show, as text, built from the
 // stored rows. The page drawing only places these texts; every rule about what
 // a field holds lives here.
-#include "guias/GuiaEmpresa.h"
+#include "slips/GuiaEmpresa.h"
 
 #include <QHash>
 #include <QStringList>

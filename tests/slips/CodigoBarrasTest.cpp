@@ -1,7 +1,7 @@
 // Guia barcode, identifier and digitable line.
 #include <gtest/gtest.h>
 
-#include "core/CodigoBarras.h"
+#include "slips/CodigoBarras.h"
 #include "core/Datas.h"
 #include "core/Utilitarios.h"
 
@@ -112,7 +112,7 @@ TEST(CodigoBarras, ConferirLinhaDigitavelTable) {
         {"letters only", "abcdefghijklmnopqrstuvwxyz", false},
     };
     for (const auto& c : casos) EXPECT_EQ(ConferirLinhaDigitavel(Q(c.linha)), c.valida) << c.nome;
-    EXPECT_TRUE(Utilitarios.ConferirLinhaDigitavel(Q("858000000127345602392003903100699377230012345622")));
+    EXPECT_TRUE(ConferirLinhaDigitavel(Q("858000000127345602392003903100699377230012345622")));
 }
 
 // Every line made from a barcode passes the check and gives the barcode back.
@@ -156,17 +156,17 @@ TEST(CodigoBarras, RefusesTotalsAndDatesItCannotWrite) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         QString codigo;
-        EXPECT_TRUE(Utilitarios.GerarCodigoBarras(c.data, c.total, c.inscricao, &codigo).isEmpty());
+        EXPECT_TRUE(GerarCodigoBarras(c.data, c.total, c.inscricao, &codigo).isEmpty());
         EXPECT_EQ(codigo, Q(c.codigo));
     }
     // The largest total that fits is accepted.
     QString codigo;
-    EXPECT_EQ(Utilitarios.GerarCodigoBarras(Dia(2009, 3, 10), 999999999.99, 1123456000199, &codigo).mid(4, 11),
+    EXPECT_EQ(GerarCodigoBarras(Dia(2009, 3, 10), 999999999.99, 1123456000199, &codigo).mid(4, 11),
               Q("99999999999"));
     EXPECT_TRUE(codigo.isEmpty());
     // Totals are taken to the nearest cent, not truncated.
-    EXPECT_EQ(Utilitarios.GerarCodigoBarras(Dia(2009, 3, 10), 1234.555, 2123456000199).mid(4, 11), Q("00000123456"));
-    EXPECT_EQ(Utilitarios.GerarCodigoBarras(Dia(2009, 3, 10), 0.29, 3123456000199).mid(4, 11), Q("00000000029"));
+    EXPECT_EQ(GerarCodigoBarras(Dia(2009, 3, 10), 1234.555, 2123456000199).mid(4, 11), Q("00000123456"));
+    EXPECT_EQ(GerarCodigoBarras(Dia(2009, 3, 10), 0.29, 3123456000199).mid(4, 11), Q("00000000029"));
 
     TRelogioFalso relogio{Momento("10/03/2009 10:20:30")};
     auto emissor = relogio.Emissor();
@@ -196,8 +196,24 @@ TEST(CodigoBarras, IdentifiersUniqueWithoutNeedlessWaits) {
     EXPECT_EQ(relogio.agora.time().second(), 32);
 
     // A real clock: two barcodes of the same establishment in one run differ.
-    QString a = Utilitarios.GerarCodigoBarras(Dia(2009, 3, 10), 1.0, 11222333000181);
-    QString b = Utilitarios.GerarCodigoBarras(Dia(2009, 3, 10), 1.0, 11222333000181);
+    QString a = GerarCodigoBarras(Dia(2009, 3, 10), 1.0, 11222333000181);
+    QString b = GerarCodigoBarras(Dia(2009, 3, 10), 1.0, 11222333000181);
     EXPECT_EQ(a.size(), 44);
     EXPECT_NE(a.mid(27, 17), b.mid(27, 17));
+}
+
+// The digitable-line check as the utilities' table had it.
+TEST(CodigoBarras, LinhaDigitavelDaTabelaDeUtilitarios) {
+    struct Caso {
+        const char* nome;
+        bool obtido;
+        bool esperado;
+    };
+    const Caso casos[] = {
+        {"Line of the worked barcode", ConferirLinhaDigitavel(Q("858000000127 345602392003 903100699377 230012345622")), true},
+        {"Line with one digit changed", ConferirLinhaDigitavel(Q("858000000127345602392003903100699377230012345623")), false},
+        {"Line of 44 nines", ConferirLinhaDigitavel(Q("999999999997999999999997999999999997999999999997")), true},
+        {"Line too short", ConferirLinhaDigitavel(Q("85800000012734560239200390310069937723001234562")), false},
+    };
+    for (const auto& c : casos) EXPECT_EQ(c.obtido, c.esperado) << c.nome;
 }

@@ -17,9 +17,6 @@ inline constexpr int kTamanhoLinhaDigitavel = 48;
 // The largest total the 11 digits of the barcode can carry: 999.999.999,99.
 inline constexpr qint64 kMaiorTotalCodigoBarras = 99999999999;
 
-// Modulo-11 check digit of the digits of the text (other characters are skipped):
-// weights 2..9 from the right, restarting at 2; remainder 0 or 1 gives 0.
-QString DigitoModulo11(const QString& digitos);
 
 // The 17-digit identifier of a guia made at `momento` for the establishment
 // `inscricao`: day of the year (3), last digit of the year, seconds since
@@ -77,5 +74,9 @@ private:
 
 // The program's emitter (local clock).
 TEmissorIdentificadorGuia& EmissorIdentificadorGuia();
+
+// The barcode of a total in currency units with a fresh identifier of the
+// program's emitter; empty when refused, with the message code.
+QString GerarCodigoBarras(double dataRecolhimento, double total, qint64 inscricao, QString* codigoMensagem = nullptr);
 
 }  // namespace kdvl

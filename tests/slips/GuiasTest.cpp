@@ -1,10 +1,10 @@
 // Stored guias and their worker lines on a real database.
 #include "BancoTeste.h"
 
-#include "core/CodigoBarras.h"
+#include "slips/CodigoBarras.h"
 #include "core/Datas.h"
-#include "guias/GuiaEmpresa.h"
-#include "guias/GuiaTrabalhador.h"
+#include "slips/GuiaEmpresa.h"
+#include "slips/GuiaTrabalhador.h"
 
 #include <QDate>
 #include <set>

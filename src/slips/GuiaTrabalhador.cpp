@@ -1,9 +1,9 @@
-#include "guias/GuiaTrabalhador.h"
+#include "slips/GuiaTrabalhador.h"
 
 #include "core/DBUtils.h"
 #include "core/LiteraisSQL.h"
 #include "core/LogErro.h"
-#include "guias/ConsultaEmPartes.h"
+#include "slips/ConsultaEmPartes.h"
 #include "register/ChaveVinculo.h"
 
 #include <QSet>

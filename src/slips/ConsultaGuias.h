@@ -3,7 +3,7 @@
 // worker counts of a print run, the guias of a PIS, and the deletion of guias
 // that gives their links back to the closed state.
 #include "core/ConjuntoDados.h"
-#include "guias/GuiaEmpresa.h"
+#include "slips/GuiaEmpresa.h"
 #include "register/ChaveVinculo.h"
 
 #include <QHash>

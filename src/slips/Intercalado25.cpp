@@ -1,4 +1,4 @@
-#include "guias/Intercalado25.h"
+#include "slips/Intercalado25.h"
 
 #include <array>
 

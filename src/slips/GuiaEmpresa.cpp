@@ -1,8 +1,8 @@
-#include "guias/GuiaEmpresa.h"
+#include "slips/GuiaEmpresa.h"
 
 #include "core/LiteraisSQL.h"
 #include "core/LogErro.h"
-#include "guias/ConsultaEmPartes.h"
+#include "slips/ConsultaEmPartes.h"
 
 #include <QSet>
 

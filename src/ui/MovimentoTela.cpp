@@ -1,4 +1,4 @@
-#include "ui/Movimento.h"
+#include "ui/MovimentoTela.h"
 
 #include "core/Datas.h"
 #include "core/FormatoMoeda.h"

@@ -2,12 +2,12 @@
 // without a screen.
 #include "BancoTeste.h"
 
-#include "core/CodigoBarras.h"
+#include "slips/CodigoBarras.h"
 #include "core/Datas.h"
-#include "guias/ConsultaGuias.h"
-#include "guias/GuiaImpressa.h"
-#include "guias/GuiaTrabalhador.h"
-#include "guias/Intercalado25.h"
+#include "slips/ConsultaGuias.h"
+#include "slips/GuiaImpressa.h"
+#include "slips/GuiaTrabalhador.h"
+#include "slips/Intercalado25.h"
 
 #include <QDate>
 #include <QProcess>

@@ -1,11 +1,11 @@
-#include "guias/ConsultaGuias.h"
+#include "slips/ConsultaGuias.h"
 
 #include "core/DBUtils.h"
 #include "core/LiteraisSQL.h"
 #include "core/LogErro.h"
-#include "guias/ConsultaEmPartes.h"
-#include "guias/GuiaImpressa.h"
-#include "guias/GuiaTrabalhador.h"
+#include "slips/ConsultaEmPartes.h"
+#include "slips/GuiaImpressa.h"
+#include "slips/GuiaTrabalhador.h"
 
 #include <QSet>
 

@@ -1,6 +1,7 @@
-#include "core/CodigoBarras.h"
+#include "slips/CodigoBarras.h"
 
 #include "core/Datas.h"
+#include "core/Utilitarios.h"
 
 #include <QThread>
 #include <cmath>
@@ -24,19 +25,6 @@ const QString kDataForaDoCodigo = QStringLiteral("0531");
 const QString kInscricaoForaDoIdentificador = QStringLiteral("0532");
 
 }  // namespace
-
-QString DigitoModulo11(const QString& digitos) {
-    int soma = 0;
-    int peso = 2;
-    for (qsizetype i = digitos.size() - 1; i >= 0; --i) {
-        const QChar c = digitos[i];
-        if (c < u'0' || c > u'9') continue;
-        soma += (c.unicode() - u'0') * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    const int resto = soma % 11;
-    return QString::number(resto < 2 ? 0 : 11 - resto);
-}
 
 QString MontarIdentificadorGuia(const QDateTime& momento, qint64 inscricao, QString* codigoMensagem) {
     Definir(codigoMensagem, {});
@@ -167,6 +155,12 @@ QString TEmissorIdentificadorGuia::GerarCodigoBarras(double dataRecolhimento, qi
 TEmissorIdentificadorGuia& EmissorIdentificadorGuia() {
     static TEmissorIdentificadorGuia emissor;
     return emissor;
+}
+
+QString GerarCodigoBarras(double dataRecolhimento, double total, qint64 inscricao, QString* codigoMensagem) {
+    qint64 centavos = 0;
+    if (!CentavosCodigoBarras(total, &centavos)) centavos = -1;  // refused below, with its code
+    return EmissorIdentificadorGuia().GerarCodigoBarras(dataRecolhimento, centavos, inscricao, codigoMensagem);
 }
 
 }  // namespace kdvl

@@ -1,4 +1,4 @@
-#include "listagens/Listagens.h"
+#include "reports/Listagens.h"
 
 #include "core/ConjuntoDados.h"
 #include "core/DBUtils.h"

@@ -1,9 +1,9 @@
-#include "guias/GuiaImpressa.h"
+#include "slips/GuiaImpressa.h"
 
-#include "core/CodigoBarras.h"
+#include "slips/CodigoBarras.h"
 #include "core/FormatoMoeda.h"
 #include "core/Utilitarios.h"
-#include "guias/GuiaTrabalhador.h"
+#include "slips/GuiaTrabalhador.h"
 
 #include <cmath>
 
