@@ -6,6 +6,7 @@
 
 #include "slips/CodigoBarras.h"
 #include "core/Datas.h"
+#include "core/Utilitarios.h"
 #include "core/Inconsistencia.h"
 #include "core/Mensagens.h"
 #include "core/LiteraisSQL.h"
