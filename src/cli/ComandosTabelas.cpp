@@ -3,6 +3,8 @@
 
 #include "core/DBUtils.h"
 #include "core/Mensagens.h"
+#include "core/Progresso.h"
+#include "core/Sinais.h"
 #include "maintenance/Backup.h"
 
 #include <QFileInfo>
@@ -87,7 +89,22 @@ int ImportTables(const QStringList& args) {
         b.ColunaExigida = QStringLiteral("NU_IDENTIFICADOR_ARQUIVO");
         b.ValorExigido = o.extra;
     }
-    if (!b.ImportarTabelas(o.pasta)) return Recusar(b.CodigoMensagem, b.ValoresMensagem, b.Detalhe);
+    // Only a folder the export wrote.
+    b.ExigirVersao = true;
+    TProgresso progresso;
+    b.Progresso = &progresso;
+    bool ok = false;
+    {
+        // Ctrl-C and SIGTERM end it as a failure does: rolled back, then the exit status.
+        TCancelamentoPorSinal cancelamento(progresso);
+        ok = b.ImportarTabelas(o.pasta);
+    }
+    if (!ok && progresso.Cancelado()) {
+        const int sinal = SinalRecebido();
+        EscreverErro(QStringLiteral("Importação cancelada por %1: nada foi alterado.").arg(NomeSinal(sinal)));
+        return CodigoSaidaSinal(sinal);
+    }
+    if (!ok) return Recusar(b.CodigoMensagem, b.ValoresMensagem, b.Detalhe);
     Resumir(b, QStringLiteral("importadas"));
     return 0;
 }
@@ -100,7 +117,9 @@ const TRegistroComando kExportTables{
 const TRegistroComando kImportTables{
     {QStringLiteral("import-tables"), QStringLiteral("PASTA [--table TABELA [--identifier ID]]"),
      QStringLiteral("Substitui as linhas das tabelas pelas dos arquivos da pasta (com --identifier, só as linhas "
-                    "daquele arquivo). Cada linha é conferida; qualquer falha não altera nada (saída 1)."),
+                    "daquele arquivo). A pasta deve ser uma gravada por export-tables (com VERSAO.txt e nenhum outro "
+                    "arquivo). Cada linha é conferida; qualquer falha não altera nada (saída 1); Ctrl-C ou SIGTERM "
+                    "desfazem tudo (saída 130 ou 143)."),
      true, ImportTables}};
 
 }  // namespace

@@ -50,4 +50,13 @@ QByteArray CodificarWin1252(const QString& texto) {
     return b;
 }
 
+bool RepresentavelWin1252(QStringView texto) {
+    for (const QChar ch : texto) {
+        const char16_t c = ch.unicode();
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) continue;
+        if (!TabelaReversa().contains(c)) return false;
+    }
+    return true;
+}
+
 }  // namespace kdvl

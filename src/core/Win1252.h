@@ -11,5 +11,8 @@ QString DecodificarWin1252(const char* dados, qsizetype tamanho);
 inline QString DecodificarWin1252(const QByteArray& b) { return DecodificarWin1252(b.constData(), b.size()); }
 // Characters outside Windows-1252 become '?'.
 QByteArray CodificarWin1252(const QString& texto);
+// Whether every character of `texto` has a Windows-1252 byte: only such text
+// is stored as it is (the rest would be stored as '?').
+bool RepresentavelWin1252(QStringView texto);
 
 }  // namespace kdvl

@@ -5,6 +5,7 @@
 #include "core/LogErro.h"
 #include "core/Mensagens.h"
 #include "core/Sistema.h"
+#include "core/Win1252.h"
 #include "exchange/ArqRescisorio.h"
 #include "exchange/EnvelopadorQTX.h"
 #include "exchange/Protocolo.h"
@@ -37,6 +38,11 @@ const QString kErroAssinatura = QStringLiteral("0491");
 const QString kErroGuias = QStringLiteral("0486");
 const QString kErroArquivo = QStringLiteral("0487");
 const QString kErroBanco = QStringLiteral("0144");
+const QString kErroAbrir = QStringLiteral("0151");
+
+// The trusted certificates are the user's own files, not the receipt's: they
+// keep a bound of their own.
+constexpr qint64 kMaxBytesCertificado = qint64(4) << 20;
 
 bool TemControle(const QString& texto) {
     for (const QChar c : texto)
@@ -69,10 +75,10 @@ std::unique_ptr<X509_STORE, LiberaStore> CarregarCertificados(const QString& pas
     int carregados = 0;
     const QFileInfoList arquivos = QDir(pasta).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
     for (const QFileInfo& info : arquivos) {
-        if (info.size() > kMaxBytesRecibo) continue;
+        if (info.size() > kMaxBytesCertificado) continue;
         QFile f(info.absoluteFilePath());
         if (!f.open(QIODevice::ReadOnly)) continue;
-        const QByteArray bytes = f.read(kMaxBytesRecibo);
+        const QByteArray bytes = f.read(kMaxBytesCertificado);
         TBio bio(BIO_new_mem_buf(bytes.constData(), static_cast<int>(bytes.size())));
         int nesteArquivo = 0;
         while (X509* x = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
@@ -112,13 +118,66 @@ bool DecodificarBase64(const QString& texto, QByteArray* der) {
     return true;
 }
 
+// Whether the markup keeps within the receipt's bounds: few attributes per
+// element (the XML reader compares each one with all before it, so thousands
+// of them cost seconds) and little nesting. One pass over the bytes; comments,
+// CDATA and processing instructions are skipped, a document type is refused
+// (the reader refuses it too, but only after reading it whole). Markup that is
+// not well-formed passes here and is refused by the reader.
+bool MarcacaoDentroDosLimites(const QByteArray& xml) {
+    const char* p = xml.constData();
+    const qsizetype n = xml.size();
+    const auto comeca = [&](qsizetype i, const char* s) { return QByteArrayView(p + i, n - i).startsWith(s); };
+    const auto pular = [&](qsizetype i, const char* fim) -> qsizetype {
+        const qsizetype f = xml.indexOf(fim, i);
+        return f < 0 ? n : f + static_cast<qsizetype>(qstrlen(fim));
+    };
+    int profundidade = 0;
+    qsizetype i = 0;
+    while ((i = xml.indexOf('<', i)) >= 0) {
+        if (comeca(i, "<!--")) {
+            i = pular(i + 4, "-->");
+        } else if (comeca(i, "<![CDATA[")) {
+            i = pular(i + 9, "]]>");
+        } else if (comeca(i, "<?")) {
+            i = pular(i + 2, "?>");
+        } else if (comeca(i, "<!")) {
+            return false;  // a document type
+        } else if (comeca(i, "</")) {
+            if (profundidade > 0) --profundidade;
+            i = pular(i + 2, ">");
+        } else {
+            int atributos = 0;
+            char aspa = 0;
+            char anterior = 0;
+            for (++i; i < n; ++i) {
+                const char c = p[i];
+                if (aspa) {
+                    if (c == aspa) aspa = 0;
+                } else if (c == '"' || c == '\'') {
+                    aspa = c;
+                } else if (c == '=') {
+                    if (++atributos > kMaxAtributosRecibo) return false;
+                } else if (c == '>') {
+                    break;
+                }
+                if (!aspa && c != ' ' && c != '\t' && c != '\r' && c != '\n') anterior = c;
+            }
+            if (i >= n) return true;
+            ++i;
+            if (anterior != '/' && ++profundidade > kMaxProfundidadeRecibo) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---- Reading ----------------------------------------------------------------------------
 
 QString LerReciboProtocolo(const QByteArray& xml, TDadosRecibo* dados) {
     *dados = {};
-    if (xml.size() > kMaxBytesRecibo) return kErroLeiaute;
+    if (xml.size() > kMaxBytesRecibo || !MarcacaoDentroDosLimites(xml)) return kErroLeiaute;
     QXmlStreamReader r(xml);
     QStringList pilha;  // element names from the document element down
     QSet<QString> lidos;
@@ -171,6 +230,9 @@ QString LerReciboProtocolo(const QByteArray& xml, TDadosRecibo* dados) {
     if (dados->Identificador.size() > kMaxTamanhoIdentificador || dados->Protocolo.size() > kMaxTamanhoProtocolo ||
         TemControle(dados->Identificador) || TemControle(dados->Protocolo) || TemControle(dados->Envelope))
         return kErroLeiaute;
+    // The register keeps them as Windows-1252 text: anything else would be stored
+    // with '?' in its place, and two different protocols would become one.
+    if (!RepresentavelWin1252(dados->Identificador) || !RepresentavelWin1252(dados->Protocolo)) return kErroLeiaute;
     // The date is recorded as the delivery's: it must be one.
     // Exactly dd/mm/yyyy in digits: the date reader alone would take a sign or a far year.
     static const QRegularExpression forma(QStringLiteral("^[0-9]{2}/[0-9]{2}/[0-9]{4}$"));
@@ -268,9 +330,10 @@ bool TRegistroProtocolo::RegistrarProtocolo() {
 
     QFile arquivo(CaminhoRecibo);
     const QFileInfo info(CaminhoRecibo);
+    if (!info.exists()) return Falhar(kErroAbrir);
     // A folder, a pipe or a device is no receipt (a pipe would block the read).
-    if (!info.isFile() || info.size() > kMaxBytesRecibo || !arquivo.open(QIODevice::ReadOnly))
-        return Falhar(kErroLeiaute);
+    if (!info.isFile() || info.size() > kMaxBytesRecibo) return Falhar(kErroLeiaute);
+    if (!arquivo.open(QIODevice::ReadOnly)) return Falhar(kErroAbrir);
     const QByteArray xml = arquivo.read(kMaxBytesRecibo + 1);
     arquivo.close();
     const QString erro = LerReciboProtocolo(xml, &Recibo);

@@ -19,7 +19,11 @@ namespace kdvl {
 // The PSMN.ini key naming the folder of trusted certificates (PEM or DER).
 inline const QString kChavePastaCertificados = QStringLiteral("CERTIFICADOS_PROTOCOLO");
 
-inline constexpr qint64 kMaxBytesRecibo = qint64(4) << 20;
+// A receipt is a few kilobytes: anything far larger is refused unread.
+inline constexpr qint64 kMaxBytesRecibo = qint64(64) << 10;
+// Bounds of its markup, checked in one pass before the XML reader sees it.
+inline constexpr int kMaxAtributosRecibo = 64;     // per element
+inline constexpr int kMaxProfundidadeRecibo = 32;  // elements open at once
 inline constexpr int kMaxTamanhoIdentificador = 30;
 inline constexpr int kMaxTamanhoProtocolo = 32;
 
@@ -32,9 +36,11 @@ struct TDadosRecibo {
 };
 
 // Reads the receipt's elements by name. Empty on success; "0385" for a
-// document that is not well-formed, carries a DTD, repeats or nests one of its
+// document that is larger than kMaxBytesRecibo or beyond the bounds of its
+// markup, is not well-formed, carries a DTD, repeats or nests one of its
 // elements, lacks the signature, the identifier or the protocol, holds one too
-// long or with control characters, or a protocol date that is no dd/mm/yyyy date.
+// long, with control characters or with characters the register cannot store
+// (outside Windows-1252), or a protocol date that is no dd/mm/yyyy date.
 QString LerReciboProtocolo(const QByteArray& xml, TDadosRecibo* dados);
 
 // The trusted-certificates folder PSMN.ini names (relative to the program

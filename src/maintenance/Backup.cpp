@@ -4,6 +4,7 @@
 #include "core/Inconsistencia.h"
 #include "core/Datas.h"
 #include "core/LiteraisSQL.h"
+#include "core/Progresso.h"
 #include "core/Utilitarios.h"
 #include "core/Win1252.h"
 #include "register/Vinculo.h"
@@ -36,6 +37,7 @@ const QString kErroLerArquivo = QStringLiteral("0580");
 const QString kEstruturaAlterada = QStringLiteral("0479");
 const QString kErroGravarLinhas = QStringLiteral("0583");
 const QString kErroLerTabela = QStringLiteral("0584");
+const QString kTabelaDesconhecida = QStringLiteral("0581");
 
 // Longest line accepted: far above any row of the register (the widest has
 // about 40 columns of at most 600 characters).
@@ -43,6 +45,7 @@ constexpr qint64 kMaiorLinha = 1 << 20;
 constexpr qint64 kFracoesPorDia = 864000000;  // ten-thousandths of a second
 
 const QString kSavepoint = QStringLiteral("SAVEPOINT KDVL_IMPORTACAO");
+const QString kArquivoVersao = QStringLiteral("VERSAO.txt");
 
 // ---- Reading a line ---------------------------------------------------------
 
@@ -354,7 +357,8 @@ std::optional<TValor> ConverterLiteral(const TLiteral& literal, const TColunaTab
             return TValor::DeReal(d);
         }
         case TTipoColunaTabela::Texto:
-            if (literal.tipo != TLiteral::Texto) return std::nullopt;
+            // A NUL would end the text for many a reader of the register.
+            if (literal.tipo != TLiteral::Texto || literal.texto.contains(QChar(0))) return std::nullopt;
             return TValor::DeTexto(literal.texto);
         case TTipoColunaTabela::Data: {
             if (literal.tipo != TLiteral::Texto) return std::nullopt;
@@ -506,6 +510,8 @@ TBackup::TBackup(const QString& tabela, const QString& condicao) : Tabelas{tabel
 
 QString TBackup::NomeArquivo(const QString& tabela) { return QString(tabela).remove(u'\'') + QStringLiteral(".txt"); }
 
+bool TBackup::Cancelado() const { return Progresso && Progresso->Cancelado(); }
+
 bool TBackup::Falhar(const QString& codigo, const QStringList& valores, const QString& detalhe) {
     CodigoMensagem = codigo;
     ValoresMensagem = valores;
@@ -567,7 +573,7 @@ bool TBackup::ExportarTabelas(const QString& pasta) {
 
     // Every file is written aside (QSaveFile) and put in place at the end, so
     // a failure leaves the folder as it was: never a backup without a table.
-    QSaveFile versao(dir.filePath(QStringLiteral("VERSAO.txt")));
+    QSaveFile versao(dir.filePath(kArquivoVersao));
     const QByteArray linhaVersao = CodificarWin1252(Utilitarios.VersaoSistema(true)) + "\r\n";
     if (!versao.open(QIODevice::WriteOnly) || versao.write(linhaVersao) != linhaVersao.size())
         return Falhar(kErroVersao, {}, versao.errorString());
@@ -642,7 +648,7 @@ bool TBackup::VerificarVersao(const QString& pasta) {
     versaoVerificada_ = true;
     MesmaVersao = false;
     VersaoBackup.clear();
-    QFile f(QDir(pasta).filePath(QStringLiteral("VERSAO.txt")));
+    QFile f(QDir(pasta).filePath(kArquivoVersao));
     if (!f.exists() || !f.open(QIODevice::ReadOnly)) return false;
     const QByteArray linha = f.readLine(4096);
     const QString primeira = DecodificarWin1252(linha).trimmed();
@@ -654,7 +660,7 @@ bool TBackup::VerificarVersao(const QString& pasta) {
 void TBackup::LimparPasta(const QString& pasta) {
     const QDir dir(pasta);
     for (const QString& t : Tabelas) QFile::remove(dir.filePath(NomeArquivo(t)));
-    QFile::remove(dir.filePath(QStringLiteral("VERSAO.txt")));
+    QFile::remove(dir.filePath(kArquivoVersao));
 }
 
 bool TBackup::ImportarTabelas(const QString& pasta) {
@@ -666,6 +672,12 @@ bool TBackup::ImportarTabelas(const QString& pasta) {
     HouveInconsistencia = false;
     if (!QFileInfo(pasta).isDir()) return Falhar(kPastaInexistente, {pasta});
     const QDir dir(pasta);
+    // Only what the export writes: a file it would not write is no part of the
+    // set (a misspelt table, a system table, a stray file) and is not ignored.
+    QStringList conhecidos{kArquivoVersao};
+    for (const QString& t : TabelasRegistro() + Tabelas) conhecidos << NomeArquivo(t);
+    for (const QString& nome : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        if (!conhecidos.contains(nome)) return Falhar(kTabelaDesconhecida, {nome}, QStringLiteral("arquivo desconhecido na pasta"));
     BackupParcial = false;
     bool algum = false;
     for (const QString& t : Tabelas) {
@@ -674,6 +686,9 @@ bool TBackup::ImportarTabelas(const QString& pasta) {
     }
     // A folder without any of the files would only empty the tables.
     if (!algum) return Falhar(kBackupInvalido, {pasta});
+    if (ExigirVersao && !QFileInfo(dir.filePath(kArquivoVersao)).isFile())
+        return Falhar(kErroLerArquivo, {kArquivoVersao, QStringLiteral("0")},
+                      QStringLiteral("a pasta não tem o arquivo de versão: não é uma exportação de tabelas"));
 
     TIbxUtils& db = *BancoDados;
     // Inside the caller's transaction the import undoes only its own work.
@@ -691,7 +706,7 @@ bool TBackup::ImportarTabelas(const QString& pasta) {
         for (const QString& t : Tabelas) {
             const QString caminho = dir.filePath(NomeArquivo(t));
             if (!QFileInfo(caminho).isFile()) continue;
-            if (!ImportarArquivo(db, t, caminho)) {
+            if (Cancelado() || !ImportarArquivo(db, t, caminho)) {
                 ok = false;
                 break;
             }
@@ -702,6 +717,8 @@ bool TBackup::ImportarTabelas(const QString& pasta) {
             if (versaoVerificada_ && !MesmaVersao && Condicao.trimmed().isEmpty() && Tabelas == TabelasRegistro())
                 ok = RevalidarAposRestauracao();
         }
+        // Cancelled to the last moment: undone like any failure.
+        if (ok && Cancelado()) ok = false;
         if (ok) {
             if (propria) db.Confirmar();
             else db.Executar(QStringLiteral("RELEASE SAVEPOINT KDVL_IMPORTACAO"));
@@ -768,6 +785,7 @@ bool TBackup::ImportarArquivo(TIbxUtils& db, const QString& tabela, const QStrin
     qint64 numero = 0, linhas = 0;
     TLinhaTabela lida;
     for (;;) {
+        if (Cancelado()) return false;
         QByteArray bruta = f.readLine(kMaiorLinha + 2);
         if (bruta.isEmpty()) {
             if (f.atEnd()) break;

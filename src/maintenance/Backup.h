@@ -19,6 +19,7 @@
 namespace kdvl {
 
 class TIbxUtils;
+class TProgresso;
 
 // ---- The line format, apart from the database ------------------------------
 
@@ -88,6 +89,16 @@ public:
     QString ColunaExigida;
     QString ValorExigido;
 
+    // The import refuses a folder without "VERSAO.txt": the command line
+    // takes only a folder the export wrote. (The guias of an envelope come
+    // as their table's file alone.)
+    bool ExigirVersao = false;
+
+    // Polled once per line by the import, which then stops and undoes its
+    // work as on a failure, with no message code.
+    TProgresso* Progresso = nullptr;
+    bool Cancelado() const;
+
     // Failure of the last operation: message code (empty on success), the
     // values of its "&" marks, and a detail for logs (the engine's text).
     QString CodigoMensagem;
@@ -109,6 +120,7 @@ public:
     // Replaces the rows of the tables by those of the files. Starts and ends a
     // transaction of its own when none is open; inside the caller's one, it
     // undoes only its own work on failure and leaves the transaction open.
+    // A file in the folder that the export would not write fails it.
     bool ImportarTabelas(const QString& pasta);
     bool VerificarVersao(const QString& pasta);
     void LimparPasta(const QString& pasta);

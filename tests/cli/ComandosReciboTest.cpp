@@ -109,9 +109,18 @@ TEST_F(CliRecibo_, RefusedReceiptsExitOneWithTheirCodeAndRecordNothing) {
         {"missing element", ReciboXml(assinatura, {}, kProtocolo, data), "FE0385"},
         {"unknown identifier", ReciboXml(Assinante().Assinar(ConteudoAssinado(outro, kProtocolo)), outro, kProtocolo, data),
          "FE0487"},
+        {"protocol the register cannot hold",
+         ReciboXml(Assinante().Assinar(ConteudoAssinado(id, QStringLiteral("\u4E2D\u6587"))), id, QStringLiteral("\u4E2D\u6587"),
+                   data),
+         "FE0385"},
+        {"megabytes of attributes",
+         ReciboXml(assinatura, id, kProtocolo, data).replace("<protocol>", "<protocol" + QByteArray(" a=\"\"").repeated(200000) + '>'),
+         "FE0385"},
+        {"no such file", QByteArray(), "FE0151"},
     };
     for (const auto& c : casos) {
-        const TSaidaCli s = ExecutarCli({QStringLiteral("register-protocol"), Recibo(c.xml)});
+        const QString caminho = c.xml.isEmpty() ? QDir(Pasta()).filePath(QStringLiteral("nenhum.xml")) : Recibo(c.xml);
+        const TSaidaCli s = ExecutarCli({QStringLiteral("register-protocol"), caminho});
         EXPECT_EQ(s.codigo, 1) << c.nome;
         EXPECT_TRUE(s.erro.contains(QString::fromLatin1(c.codigo) + QStringLiteral(" - "))) << c.nome << ": " << s.erro.toStdString();
         EXPECT_TRUE(s.linhas.isEmpty()) << c.nome;

@@ -100,11 +100,68 @@ TEST_F(ComandosTabelas, RefusalsWriteAndChangeNothing) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("INSERT INTO \"SFGTBG08_GUIA_TOTALIZADORA\" (\"CO_BARRAS\") VALUES ('X'); DELETE FROM \"SFGTBG02_EMPRESA\";\r\n");
     f.close();
+    QFile versao(QDir(pasta).filePath(QStringLiteral("VERSAO.txt")));
+    ASSERT_TRUE(versao.open(QIODevice::WriteOnly));
+    versao.write("3.3.9\r\n");
+    versao.close();
     const auto s = ExecutarCli({QStringLiteral("import-tables"), pasta, QStringLiteral("--table"), g08});
     EXPECT_EQ(s.codigo, 1);
     EXPECT_TRUE(s.erro.contains(QStringLiteral("0574"))) << s.erro.toStdString();
     EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM SFGTBG08_GUIA_TOTALIZADORA")), 2);
     EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM SFGTBG02_EMPRESA")), 1);
+}
+
+TEST_F(ComandosTabelas, FoldersTheExportDidNotWriteAreRefusedByName) {
+    Preencher();
+    QTemporaryDir exportada;
+    ASSERT_EQ(ExecutarCli({QStringLiteral("export-tables"), exportada.path()}).codigo, 0);
+    // A guia the export does not hold: an import that ran would take it away.
+    Db().Executar(QStringLiteral("INSERT INTO SFGTBG08_GUIA_TOTALIZADORA (CO_BARRAS, NU_IDENTIFICADOR_ARQUIVO) VALUES ('B4', 'ARQ4')"));
+    const QString g08 = QStringLiteral("SFGTBG08_GUIA_TOTALIZADORA.txt");
+    const struct {
+        const char* nome;
+        const char* arquivo;  // written into the exported folder (nullptr: VERSAO.txt removed)
+        QByteArray conteudo;
+        const char* mensagem;
+    } casos[] = {
+        {"arquivo estranho", "EVIL.txt", "DELETE FROM SFGTBG02_EMPRESA;\r\n", "A tabela EVIL.txt não é uma das tabelas exportadas"},
+        {"tabela do sistema", "RDB$RELATIONS.txt",
+         "INSERT INTO \"RDB$RELATIONS\" (\"RDB$RELATION_NAME\") VALUES ('X');\r\n",
+         "A tabela RDB$RELATIONS.txt não é uma das tabelas exportadas"},
+        {"sem VERSAO.txt", nullptr, {}, "Arquivo VERSAO.txt"},
+        {"NUL num texto", "SFGTBG08_GUIA_TOTALIZADORA.txt", {}, "Arquivo SFGTBG08_GUIA_TOTALIZADORA.txt, linha 3: valor inválido"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QTemporaryDir dir;
+        for (const QString& nome : QDir(exportada.path()).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(QDir(exportada.path()).filePath(nome), QDir(dir.path()).filePath(nome)));
+        if (!c.arquivo) {
+            ASSERT_TRUE(QFile::remove(QDir(dir.path()).filePath(QStringLiteral("VERSAO.txt"))));
+        } else if (QString::fromUtf8(c.arquivo) == g08) {
+            // A third guia, a copy of the last with other keys, its identifier holding a NUL.
+            QFile f(QDir(dir.path()).filePath(g08));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Append));
+            f.seek(0);
+            QByteArray linha = f.readAll().trimmed().split('\n').last().trimmed();
+            linha.replace("'B", "'N").replace("'ARQ", "'A' || ASCII_CHAR(0) || 'RQ");
+            f.write(linha + "\r\n");
+        } else {
+            QFile f(QDir(dir.path()).filePath(QString::fromUtf8(c.arquivo)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.conteudo);
+        }
+        // With or without --table, the folder is refused whole.
+        for (const QStringList& extra : {QStringList{}, QStringList{QStringLiteral("--table"), QStringLiteral("SFGTBG08_GUIA_TOTALIZADORA")}}) {
+            SCOPED_TRACE(extra.join(u' ').toStdString());
+            const auto s = ExecutarCli(QStringList{QStringLiteral("import-tables"), dir.path()} + extra);
+            EXPECT_EQ(s.codigo, 1);
+            EXPECT_TRUE(s.erro.contains(QString::fromUtf8(c.mensagem))) << s.erro.toStdString();
+            EXPECT_TRUE(s.linhas.isEmpty());
+            EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM SFGTBG02_EMPRESA")), 1);
+            EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM SFGTBG08_GUIA_TOTALIZADORA")), 3);
+        }
+    }
 }
 
 }  // namespace

@@ -11,12 +11,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace kdvl;
@@ -100,6 +102,91 @@ TEST_F(CliSinais_, SignalDuringTheWriteCancelsTheImportWithNothingWritten) {
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
     Reconectar();
     EXPECT_EQ(Contar("SFGTBG03_EMPREGADO"), 8000);
+}
+
+// The read position of `arquivo` in process `pid`, or -1 while the process does not hold it open.
+qint64 PosicaoLeitura(qint64 pid, const QString& arquivo) {
+    const QString raiz = QStringLiteral("/proc/%1/").arg(pid);
+    for (const QString& fd : QDir(raiz + QStringLiteral("fd")).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(raiz + QStringLiteral("fd/") + fd).symLinkTarget() != arquivo) continue;
+        QFile info(raiz + QStringLiteral("fdinfo/") + fd);
+        if (!info.open(QIODevice::ReadOnly)) return -1;
+        for (const QByteArray& linha : info.readAll().split('\n'))
+            if (linha.startsWith("pos:")) return linha.mid(4).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+// gfix -v -full of the database, or nothing when gfix is not installed.
+std::optional<QString> ValidarBanco(const QString& banco) {
+    for (const char* c : {"/usr/bin/gfix", "/usr/lib/x86_64-linux-gnu/firebird/3.0/bin/gfix"}) {
+        if (!QFileInfo(QString::fromLatin1(c)).isExecutable()) continue;
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QString::fromLatin1(c), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
+                                         QStringLiteral("SYSDBA"), banco});
+        if (!p.waitForFinished(120000)) return QStringLiteral("gfix não terminou");
+        const QString saida = QString::fromLocal8Bit(p.readAll()).trimmed();
+        return p.exitCode() == 0 ? saida : QStringLiteral("saída %1: %2").arg(p.exitCode()).arg(saida);
+    }
+    return std::nullopt;
+}
+
+TEST_F(CliSinais_, SignalDuringTheTableImportRollsBackAsAFailureDoes) {
+    // A folder as export-tables writes it, one table holding many rows.
+    Db().Executar(QStringLiteral("INSERT INTO SFGTBG14_OCORRENCIA_GUIA VALUES ('ANTES', 1, 'linha de antes')"));
+    const QString pasta = QDir(Pasta()).filePath(QStringLiteral("tabelas"));
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    const auto exportacao = ExecutarCli({QStringLiteral("export-tables"), pasta});
+    ASSERT_EQ(exportacao.codigo, 0) << exportacao.erro.toStdString();
+    const QString grande = QDir(pasta).filePath(QStringLiteral("SFGTBG14_OCORRENCIA_GUIA.txt"));
+    {
+        QFile f(grande);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray bloco;
+        for (int i = 1; i <= 120000; ++i) {
+            bloco += "INSERT INTO \"SFGTBG14_OCORRENCIA_GUIA\" (\"NU_IDENTIFICADOR_ARQUIVO\", \"NU_LINHA\", \"DE_LINHA_ARQUIVO\") "
+                     "VALUES ('NOVO', " + QByteArray::number(i) + ", 'linha " + QByteArray::number(i) + "');\r\n";
+            if (bloco.size() > (1 << 20)) {
+                f.write(bloco);
+                bloco.clear();
+            }
+        }
+        f.write(bloco);
+    }
+
+    delete BancoDados;
+    BancoDados = nullptr;
+    QProcess p;
+    p.start(QStringLiteral(KDVL_CLI_PATH), {QStringLiteral("--home"), Pasta(), QStringLiteral("import-tables"), pasta});
+    ASSERT_TRUE(p.waitForStarted());
+    // The signal goes halfway through the large file: tens of thousands of rows
+    // written, with the pages they took (an end without rollback leaves those astray).
+    const qint64 metade = QFileInfo(grande).size() / 2;
+    QElapsedTimer relogio;
+    relogio.start();
+    while (PosicaoLeitura(p.processId(), grande) < metade && relogio.elapsed() < 300000) {
+        ASSERT_NE(p.state(), QProcess::NotRunning) << p.readAllStandardError().constData();
+        QThread::msleep(20);
+    }
+    ASSERT_GE(PosicaoLeitura(p.processId(), grande), metade);
+    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QByteArray erro = p.readAllStandardError();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 143) << erro.constData();
+    EXPECT_TRUE(QString::fromUtf8(erro).contains(QStringLiteral("Importação cancelada por SIGTERM: nada foi alterado")))
+        << erro.constData();
+    EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+
+    // Closed as after a failure: the engine finds nothing to report in the pages.
+    if (const auto validacao = ValidarBanco(CaminhoBancoDados())) {
+        EXPECT_TRUE(validacao->isEmpty()) << validacao->toStdString();
+    }
+    Reconectar();
+    EXPECT_EQ(Contar("SFGTBG14_OCORRENCIA_GUIA"), 1);
+    EXPECT_EQ(Db().Consultar(QStringLiteral("SELECT NU_IDENTIFICADOR_ARQUIVO FROM SFGTBG14_OCORRENCIA_GUIA"))->Campo(0).Texto(),
+              QStringLiteral("ANTES"));
 }
 
 TEST_F(CliSinais_, SignalToAnIdleCommandEndsItAtOnce) {

@@ -103,3 +103,29 @@ TEST(Win1252, EveryByteSurvivesTheRoundTrip) {
     EXPECT_EQ(DecodificarWin1252(QByteArray("\x80\xE7\xC3", 3)), QStringLiteral("€çÃ"));
     EXPECT_EQ(CodificarWin1252(QStringLiteral("a\u4E2Db")), QByteArray("a?b"));
 }
+
+TEST(Win1252, RepresentableTextIsWhatEncodesWithoutLoss) {
+    QByteArray todos;
+    for (int i = 0; i < 256; ++i) todos.append(static_cast<char>(i));
+    EXPECT_TRUE(RepresentavelWin1252(DecodificarWin1252(todos)));
+    const struct {
+        const char* nome;
+        QString texto;
+        bool representavel;
+    } casos[] = {
+        {"vazio", QString(), true},
+        {"ASCII", QStringLiteral("A1B2-C3"), true},
+        {"acentos e euro", QStringLiteral("Ação € ‰ Ÿ"), true},
+        {"ideograma", QStringLiteral("A\u4E2D"), false},
+        {"cirílico parecido com A", QStringLiteral("\u0410BC"), false},
+        {"ponto de interrogação de verdade", QStringLiteral("A?B"), true},
+        {"par substituto (emoji)", QString::fromUtf8("A\xF0\x9F\x98\x80"), false},
+        {"espaço largo", QStringLiteral("A\u3000B"), false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(RepresentavelWin1252(c.texto), c.representavel);
+        // Representable text is exactly the text that survives the encoding.
+        EXPECT_EQ(DecodificarWin1252(CodificarWin1252(c.texto)) == c.texto, c.representavel);
+    }
+}

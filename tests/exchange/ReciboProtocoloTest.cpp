@@ -11,6 +11,7 @@
 #include "maintenance/Backup.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <sys/stat.h>
@@ -89,6 +90,11 @@ TEST(ReciboLeitura, RefusesWhatIsNotAWellFormedReceiptWithoutDtd) {
         {"protocol of 33 characters", ReciboXml(s, kId, kProtocolo + u'7', d), false},
         {"identifier of 31 characters", ReciboXml(s, kId + u'1', kProtocolo, d), false},
         {"identifier with a control character", ReciboXml(s, QStringLiteral("12&#9;34"), kProtocolo, d), false},
+        // The register holds Windows-1252 text: these would be stored with '?' in their place.
+        {"protocol outside Windows-1252", ReciboXml(s, kId, QStringLiteral("A1B2\u4E2D"), d), false},
+        {"protocol with a look-alike letter", ReciboXml(s, kId, QStringLiteral("\u0410") + kProtocolo.mid(1), d), false},
+        {"identifier outside Windows-1252", ReciboXml(s, QStringLiteral("2009\u0663"), kProtocolo, d), false},
+        {"protocol with Windows-1252 letters", ReciboXml(s, kId, QStringLiteral("AÇÃO-€1"), d), true},
         {"repeated element", repetido, false},
         {"element inside an element", aninhado, false},
         {"footer below the document element's children", fundo, false},
@@ -99,6 +105,53 @@ TEST(ReciboLeitura, RefusesWhatIsNotAWellFormedReceiptWithoutDtd) {
     for (const CasoLeitura& c : casos) {
         TDadosRecibo dados;
         EXPECT_EQ(LerReciboProtocolo(c.xml, &dados), c.aceito ? QString() : QStringLiteral("0385")) << c.nome;
+    }
+}
+
+// A valid receipt with `atributos` attributes on its document element and
+// `profundidade` elements nested inside its body; `enchimento` bytes of comment.
+QByteArray ReciboHostil(int atributos, int profundidade, qsizetype enchimento = 0) {
+    QByteArray raiz = "<protocol";
+    for (int i = 0; i < atributos; ++i) raiz += " a" + QByteArray::number(i) + "=\"\"";
+    raiz += '>';
+    QByteArray x = ReciboXml(QStringLiteral("QUJD"), kId, kProtocolo, QStringLiteral("05/03/2009"));
+    x.replace("<protocol>", raiz);
+    x.replace("<body>", "<body>" + QByteArray("<x>").repeated(profundidade) + QByteArray("</x>").repeated(profundidade));
+    if (enchimento > 0) x += "<!--" + QByteArray(enchimento, ' ') + "-->";
+    return x;
+}
+
+TEST(ReciboLeitura, HostileSizesAreRefusedAtOnce) {
+    const struct {
+        const char* nome;
+        QByteArray xml;
+        bool aceito;
+    } casos[] = {
+        {"a few attributes and a little nesting", ReciboHostil(3, 5), true},
+        {"attributes up to the bound", ReciboHostil(kMaxAtributosRecibo, 0), true},
+        {"one attribute too many", ReciboHostil(kMaxAtributosRecibo + 1, 0), false},
+        // Under the size bound: the reader alone would take them one by one against all before.
+        {"thousands of attributes", ReciboHostil(6000, 0), false},
+        {"200,000 attributes (2 MB)", ReciboHostil(200000, 0), false},
+        {"nesting deeper than the bound", ReciboHostil(0, kMaxProfundidadeRecibo), false},
+        {"nesting 5,000 deep", ReciboHostil(0, 5000), false},
+        {"padded to just the bound", ReciboHostil(0, 0, kMaxBytesRecibo - ReciboHostil(0, 0).size() - 7), true},
+        {"padded one byte above the bound", ReciboHostil(0, 0, kMaxBytesRecibo - ReciboHostil(0, 0).size() - 6), false},
+        // Markup inside comments, CDATA and quoted values is no element and no attribute.
+        {"markup in a comment", ReciboHostil(0, 0) + "<!--" + QByteArray("<x a=1 b=2>").repeated(100) + "-->", true},
+        {"markup in CDATA",
+         ReciboHostil(0, 0).replace("<body>", "<body><![CDATA[" + QByteArray("<x a=1>").repeated(100) + "]]>"), true},
+        {"equals signs in a quoted value",
+         ReciboHostil(0, 0).replace("<protocol>", "<protocol a=\"" + QByteArray(500, '=') + "\">"), true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QElapsedTimer relogio;
+        relogio.start();
+        TDadosRecibo dados;
+        EXPECT_EQ(LerReciboProtocolo(c.xml, &dados), c.aceito ? QString() : QStringLiteral("0385"));
+        // Before the bounds, 200,000 attributes took a minute and 25,000 a second.
+        EXPECT_LT(relogio.elapsed(), 500);
     }
 }
 
@@ -267,6 +320,11 @@ TEST_F(ReciboRegistro_, RefusedReceiptsRecordNothing) {
          "0385"},
         {"missing protocol element", ReciboXml(Assinatura(), kId, {}, data), "0385"},
         {"invalid protocol date", ReciboXml(Assinatura(), kId, kProtocolo, QStringLiteral("32/01/2009")), "0385"},
+        // Signed as it stands, but the register would keep "A1B2?": refused, not stored lossy.
+        {"protocol outside Windows-1252",
+         ReciboXml(Assinante().Assinar(ConteudoAssinado(kId, QStringLiteral("A1B2\u4E2D"))), kId,
+                   QStringLiteral("A1B2\u4E2D"), data),
+         "0385"},
         {"unknown identifier",
          ReciboXml(Assinante().Assinar(ConteudoAssinado(desconhecido, kProtocolo)), desconhecido, kProtocolo, data), "0487"},
         {"the identifier of a row without one",
@@ -289,12 +347,19 @@ TEST_F(ReciboRegistro_, RefusedReceiptsRecordNothing) {
         EXPECT_EQ(ProtocoloGravado(kId), QStringLiteral("<nenhum>")) << c.nome;
         EXPECT_EQ(ProtocoloGravado(outroId), QStringLiteral("<nenhum>")) << c.nome;
     }
-    // A folder, or no file at all, is no receipt.
-    for (const QString& caminho : {Pasta(), QDir(Pasta()).filePath(QStringLiteral("nenhum.xml"))}) {
+    // A folder is no receipt; a file that is not there is said to be so.
+    const struct {
+        QString caminho;
+        const char* codigo;
+    } caminhos[] = {
+        {Pasta(), "0385"},
+        {QDir(Pasta()).filePath(QStringLiteral("nenhum.xml")), "0151"},
+    };
+    for (const auto& c : caminhos) {
         TRegistroProtocolo r;
-        r.CaminhoRecibo = caminho;
+        r.CaminhoRecibo = c.caminho;
         EXPECT_FALSE(r.RegistrarProtocolo());
-        EXPECT_EQ(r.CodigoMensagem, QStringLiteral("0385"));
+        EXPECT_EQ(r.CodigoMensagem, QString::fromLatin1(c.codigo)) << c.caminho.toStdString();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "BancoTeste.h"
 #include "core/ConjuntoDados.h"
 #include "core/DBUtils.h"
+#include "core/Progresso.h"
 #include "exchange/ArqFolha.h"
 #include "maintenance/Backup.h"
 #include "tools/Demonstracao.h"
@@ -257,6 +258,7 @@ TEST_F(Backup_, HostileLinesAreRefusedAndNothingChanges) {
         {"texto maior que a coluna", linha(colunasG08, QByteArray(valoresG08).replace("'B9'", "'" + QByteArray(61, 'B') + "'")), "0583",
          false},
         {"chave repetida", linha(colunasG08, QByteArray(valoresG08).replace("'B9'", "'B2'")), "0583", false},
+        {"NUL num texto", linha(colunasG08, QByteArray(valoresG08).replace("'X'", "'X' || ASCII_CHAR(0) || 'Y'")), "0577", false},
         {"linha ruim depois de todas as tabelas", "DELETE FROM \"SFGTBG02_EMPRESA\";", "0574", true},
     };
     for (const auto& c : casos) {
@@ -289,6 +291,91 @@ TEST_F(Backup_, FolderFaultsChangeNothing) {
     Gravar(QDir(dir.path()).filePath(QStringLiteral("VERSAO.txt")), "3.3.9\r\n");
     EXPECT_FALSE(b.ImportarTabelas(dir.path()));
     EXPECT_EQ(b.CodigoMensagem, u"0573");
+    EXPECT_EQ(Instantaneo(), antes);
+}
+
+TEST_F(Backup_, OnlyTheFilesTheExportWritesAreTaken) {
+    Preencher();
+    const TInstantaneo antes = Instantaneo();
+    QTemporaryDir completa, umaTabela;
+    ASSERT_TRUE(TBackup().ExportarTabelas(completa.path()));
+    ASSERT_TRUE(TBackup(kG08, TBackup::CondicaoIdentificador(QStringLiteral("ARQ1"))).ExportarTabelas(umaTabela.path()));
+    const auto copiar = [&](const QString& origem, const QString& destino) {
+        for (const QString& nome : QDir(origem).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(QDir(origem).filePath(nome), QDir(destino).filePath(nome)));
+    };
+    const struct {
+        const char* nome;
+        const QTemporaryDir& origem;
+        const char* arquivoExtra;  // written beside the exported files
+        bool tiraVersao;
+        bool umaTabela;  // the guias' table alone, as --table does
+        const char* codigo;  // nullptr: imported
+        const char* valor;   // the first value of the message
+    } casos[] = {
+        {"exportação completa", completa, nullptr, false, false, nullptr, nullptr},
+        {"exportação completa, só uma tabela", completa, nullptr, false, true, nullptr, nullptr},
+        {"exportação de uma tabela", umaTabela, nullptr, false, true, nullptr, nullptr},
+        {"arquivo estranho", completa, "EVIL.txt", false, false, "0581", "EVIL.txt"},
+        {"tabela do sistema", completa, "RDB$RELATIONS.txt", false, false, "0581", "RDB$RELATIONS.txt"},
+        {"tabela fora da lista, só uma tabela", umaTabela, "SFGTBT13_MENSAGEM_SISTEMA.txt", false, true, "0581",
+         "SFGTBT13_MENSAGEM_SISTEMA.txt"},
+        {"nome em minúsculas", completa, "sfgtbg02_empresa.txt", false, false, "0581", "sfgtbg02_empresa.txt"},
+        {"arquivo oculto", umaTabela, ".x", false, true, "0581", ".x"},
+        {"sem VERSAO.txt", completa, nullptr, true, false, "0580", "VERSAO.txt"},
+        {"sem VERSAO.txt, só uma tabela", umaTabela, nullptr, true, true, "0580", "VERSAO.txt"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QTemporaryDir dir;
+        copiar(c.origem.path(), dir.path());
+        if (c.arquivoExtra) Gravar(QDir(dir.path()).filePath(QString::fromUtf8(c.arquivoExtra)), "DELETE FROM SFGTBG02_EMPRESA;\r\n");
+        if (c.tiraVersao) {
+            ASSERT_TRUE(QFile::remove(QDir(dir.path()).filePath(QStringLiteral("VERSAO.txt"))));
+        }
+        // The rows of ARQ1 only when only they were exported.
+        const QString condicao = &c.origem == &umaTabela ? TBackup::CondicaoIdentificador(QStringLiteral("ARQ1")) : QString();
+        TBackup b = c.umaTabela ? TBackup(kG08, condicao) : TBackup();
+        b.ExigirVersao = true;
+        const bool ok = b.ImportarTabelas(dir.path());
+        EXPECT_EQ(ok, c.codigo == nullptr) << b.CodigoMensagem.toStdString();
+        if (c.codigo) {
+            EXPECT_EQ(b.CodigoMensagem, QString::fromUtf8(c.codigo)) << b.Detalhe.toStdString();
+            EXPECT_EQ(b.ValoresMensagem.value(0), QString::fromUtf8(c.valor));
+        }
+        EXPECT_FALSE(Db().EmTransacao());
+        EXPECT_EQ(Instantaneo(), antes);
+    }
+    // The guias an envelope carries come as their table's file alone: no version file asked.
+    QTemporaryDir guias;
+    ASSERT_TRUE(QFile::copy(QDir(umaTabela.path()).filePath(kG08 + QStringLiteral(".txt")),
+                            QDir(guias.path()).filePath(kG08 + QStringLiteral(".txt"))));
+    TBackup b(kG08, TBackup::CondicaoIdentificador(QStringLiteral("ARQ1")));
+    EXPECT_TRUE(b.ImportarTabelas(guias.path())) << b.CodigoMensagem.toStdString();
+    EXPECT_EQ(Instantaneo(), antes);
+}
+
+TEST_F(Backup_, ACancelledImportEndsAsAFailedOne) {
+    Preencher();
+    const TInstantaneo antes = Instantaneo();
+    QTemporaryDir dir;
+    ASSERT_TRUE(TBackup().ExportarTabelas(dir.path()));
+    for (const bool doChamador : {false, true}) {
+        SCOPED_TRACE(doChamador ? "na transação do chamador" : "na própria transação");
+        TProgresso progresso;
+        progresso.Cancelar();
+        TBackup b;
+        b.Progresso = &progresso;
+        if (doChamador) Db().IniciarTransacao();
+        EXPECT_FALSE(b.ImportarTabelas(dir.path()));
+        EXPECT_TRUE(b.Cancelado());
+        // No fault to report: the caller says it was cancelled.
+        EXPECT_EQ(b.CodigoMensagem, QString());
+        EXPECT_TRUE(b.Resumo.empty());
+        EXPECT_EQ(Db().EmTransacao(), doChamador);
+        EXPECT_EQ(Instantaneo(), antes);
+        if (doChamador) Db().Confirmar();
+    }
     EXPECT_EQ(Instantaneo(), antes);
 }
 
