@@ -106,6 +106,7 @@ TfrmConsultaGuiasTotal::TfrmConsultaGuiasTotal(QWidget* dono, const QString& tip
                               true);
     sgTrabalhador->setColumnHidden(ctCategoria, true);
     sgTrabalhador->setColumnHidden(ctLinha, true);
+    sgTrabalhador->setColumnWidth(ctPis, 120);  // a whole formatted PIS
     sgTrabalhador->setColumnWidth(ctNome, 280);
     sgTrabalhador->DefinirAlinhamentoColuna(ctValor, Qt::AlignRight | Qt::AlignVCenter);
 
