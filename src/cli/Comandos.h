@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace kdvl::cli {
 
@@ -36,5 +37,49 @@ inline constexpr int kSaidaPastaEmUso = 3;  // another copy of the program holds
 struct EUso {
     QString mensagem;
 };
+
+// ---- Message texts and refusals ----
+
+// "0144 - texto": a code and its text from the register's catalogue.
+QString TextoCodigo(const QString& codigo, const QStringList& valores = {});
+// The same from the catalogue compiled into the program, for the commands that
+// run without a database; the code alone when the catalogue lacks it.
+QString TextoCodigoEmbutido(const QString& codigo);
+// The code of a failure that came without one: the unexpected failure.
+QString CodigoOuFalha(const QString& codigo);
+
+// Where and how a refusal is written. Scripts read these lines, so each command keeps its shape.
+enum class TFormaRecusa {
+    CodigoTexto,  // standard error: "0144 - texto"
+    Texto,        // standard error: "texto", the message alone
+    Embutido,     // standard error: "0144 - texto" from the compiled catalogue (no database)
+    Item,         // standard output: "ITEM<TAB>0144 - texto", one line of a list
+};
+
+struct TRecusa {
+    TFormaRecusa forma = TFormaRecusa::CodigoTexto;
+    QString item{};  // TFormaRecusa::Item: what was refused
+    QString codigo{};
+    QStringList valores{};
+    QString texto{};          // when given, written instead of the code's text
+    QString contexto{};       // "contexto: …"
+    QString detalhe{};        // "… (detalhe)"
+    QString detalheAbaixo{};  // a second line "Detalhe: …"
+};
+
+// The one printer of the commands' refusals; returns kSaidaRecusada.
+int EscreverRecusa(const TRecusa& recusa);
+
+// ---- Keys ----
+
+// An establishment given as TIPO:INSCRICAO: type 1 (CNPJ) or 2 (CEI), a
+// positive number of up to 14 digits.
+struct TChaveEstabelecimento {
+    int tipo = 0;
+    qint64 inscricao = 0;
+};
+std::optional<TChaveEstabelecimento> LerTipoInscricao(const QString& texto);
+// The same, or the usage error "Estabelecimento inválido: TEXTO (TIPO:INSCRICAO)".
+TChaveEstabelecimento ExigirTipoInscricao(const QString& texto);
 
 }  // namespace kdvl::cli

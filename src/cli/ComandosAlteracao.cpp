@@ -13,10 +13,6 @@
 namespace kdvl::cli {
 namespace {
 
-QString TextoCodigo(const QString& codigo) {
-    return codigo + QStringLiteral(" - ") + MontarMensagem(*BancoDados, codigo, tmErro).texto;
-}
-
 TChaveVinculo ChaveDoItem(const TRecArvore& r) { return {r.TipoInscricao, r.Inscricao, r.Pis, r.Categoria, r.DataAdmissao}; }
 
 int ConfirmChanges(const QStringList& args) {
@@ -52,14 +48,16 @@ int ConfirmChanges(const QStringList& args) {
     for (int k = 0; k < chaves.size(); ++k) {
         const TChaveVinculo& c = chaves[k];
         if (!Arvore.LocalizarVinculo(c.Tipo, c.Inscricao, c.Pis, c.Categoria, c.Admissao, kNoAlteracao)) {
-            Escrever(textos[k] + QStringLiteral("\tNenhuma alteração cadastral pendente para o vínculo."));
+            EscreverRecusa({.forma = TFormaRecusa::Item,
+                            .item = textos[k],
+                            .texto = QStringLiteral("Nenhuma alteração cadastral pendente para o vínculo.")});
             ++recusados;
             continue;
         }
         TNoArvore* no = Arvore.No;
         const QString nomeBanco = no->Texto.trimmed();
         if (!Arvore.ConfirmarAlteracaoPendente(no, adotar)) {
-            Escrever(textos[k] + u'\t' + TextoCodigo(Arvore.CodigoMensagem));
+            EscreverRecusa({.forma = TFormaRecusa::Item, .item = textos[k], .codigo = Arvore.CodigoMensagem});
             ++recusados;
             continue;
         }
@@ -74,16 +72,7 @@ int ConfirmChanges(const QStringList& args) {
 
 int EstablishmentKey(const QStringList& args) {
     if (args.size() != 1) throw EUso{QStringLiteral("Informe um estabelecimento: TIPO:INSCRICAO.")};
-    const QStringList partes = args[0].split(u':');
-    bool okTipo = false, okInscricao = false;
-    int tipo = 0;
-    qint64 inscricao = 0;
-    if (partes.size() == 2 && partes[1].size() <= 14) {
-        tipo = partes[0].toInt(&okTipo);
-        inscricao = partes[1].toLongLong(&okInscricao);
-    }
-    if (!okTipo || !okInscricao || (tipo != 1 && tipo != 2) || inscricao <= 0)
-        throw EUso{QStringLiteral("Estabelecimento inválido: %1 (TIPO:INSCRICAO)").arg(args[0])};
+    const auto [tipo, inscricao] = ExigirTipoInscricao(args[0]);
     TEmpresa consulta;
     switch (consulta.VerificarChaveNova(tipo, QString::number(inscricao))) {
         case TChaveNovaEmpresa::Livre: Escrever(QStringLiteral("livre: um novo estabelecimento")); return 0;
@@ -93,8 +82,7 @@ int EstablishmentKey(const QStringList& args) {
         case TChaveNovaEmpresa::Existente:
         case TChaveNovaEmpresa::Falha: break;
     }
-    EscreverErro(TextoCodigo(consulta.CodigoMensagem));
-    return kSaidaRecusada;
+    return EscreverRecusa({.codigo = consulta.CodigoMensagem});
 }
 
 const TRegistroComando kConfirmChanges{

@@ -1,4 +1,4 @@
-// init and message.
+// init and message; the message texts, refusals and keys every command shares.
 #include "cli/Comandos.h"
 
 #include "core/CriacaoBanco.h"
@@ -6,7 +6,71 @@
 #include "core/Mensagens.h"
 #include "core/Sistema.h"
 
+#include <QFile>
+
 namespace kdvl::cli {
+
+QString TextoCodigo(const QString& codigo, const QStringList& valores) {
+    return codigo + QStringLiteral(" - ") + MontarMensagem(*BancoDados, codigo, tmErro, valores).texto;
+}
+
+QString TextoCodigoEmbutido(const QString& codigo) {
+    QFile f(QStringLiteral(":/db/mensagens.tsv"));
+    if (f.open(QIODevice::ReadOnly)) {
+        const QString prefixo = codigo + u'\t';
+        for (const QString& linha : QString::fromUtf8(f.readAll()).split(u'\n')) {
+            if (linha.startsWith(prefixo)) return codigo + QStringLiteral(" - ") + linha.mid(prefixo.size()).trimmed();
+        }
+    }
+    return codigo;
+}
+
+QString CodigoOuFalha(const QString& codigo) {
+    return codigo.isEmpty() ? QStringLiteral("0144") : codigo;
+}
+
+int EscreverRecusa(const TRecusa& r) {
+    QString texto = r.texto;
+    if (texto.isEmpty()) {
+        switch (r.forma) {
+            case TFormaRecusa::Texto:
+                texto = MontarMensagem(*BancoDados, r.codigo, tmErro, r.valores).texto;
+                break;
+            case TFormaRecusa::Embutido:
+                texto = TextoCodigoEmbutido(r.codigo);
+                break;
+            case TFormaRecusa::CodigoTexto:
+            case TFormaRecusa::Item:
+                texto = TextoCodigo(r.codigo, r.valores);
+                break;
+        }
+    }
+    if (!r.contexto.isEmpty()) texto = r.contexto + QStringLiteral(": ") + texto;
+    if (!r.detalhe.isEmpty()) texto += QStringLiteral(" (") + r.detalhe + u')';
+    if (r.forma == TFormaRecusa::Item) {
+        Escrever(r.item + u'\t' + texto);
+    } else {
+        EscreverErro(texto);
+        if (!r.detalheAbaixo.isEmpty()) EscreverErro(QStringLiteral("Detalhe: ") + r.detalheAbaixo);
+    }
+    return kSaidaRecusada;
+}
+
+std::optional<TChaveEstabelecimento> LerTipoInscricao(const QString& texto) {
+    const QStringList partes = texto.split(u':');
+    if (partes.size() != 2 || partes[1].size() > 14) return std::nullopt;
+    bool okTipo = false, okInscricao = false;
+    const TChaveEstabelecimento c{partes[0].toInt(&okTipo), partes[1].toLongLong(&okInscricao)};
+    if (!okTipo || !okInscricao || (c.tipo != 1 && c.tipo != 2) || c.inscricao <= 0) return std::nullopt;
+    return c;
+}
+
+TChaveEstabelecimento ExigirTipoInscricao(const QString& texto) {
+    const auto c = LerTipoInscricao(texto);
+    if (!c) throw EUso{QStringLiteral("Estabelecimento inválido: %1 (TIPO:INSCRICAO)").arg(texto)};
+    return *c;
+}
+
 namespace {
 
 int Init(const QStringList&) {

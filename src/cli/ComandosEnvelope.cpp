@@ -16,27 +16,10 @@
 namespace kdvl::cli {
 namespace {
 
-// The text of a code from the catalogue the program ships (the database is not opened).
-QString TextoCodigo(const QString& codigo) {
-    QFile f(QStringLiteral(":/db/mensagens.tsv"));
-    if (f.open(QIODevice::ReadOnly)) {
-        const QString prefixo = codigo + u'\t';
-        for (const QString& linha : QString::fromUtf8(f.readAll()).split(u'\n')) {
-            if (linha.startsWith(prefixo)) return codigo + QStringLiteral(" - ") + linha.mid(prefixo.size()).trimmed();
-        }
-    }
-    return codigo;
-}
-
 QString SemQuebras(QString s) {
     for (QChar& c : s)
         if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
     return s;
-}
-
-int Falha(const QString& codigo, const QString& detalhe = {}) {
-    EscreverErro(detalhe.isEmpty() ? TextoCodigo(codigo) : TextoCodigo(codigo) + QStringLiteral(" (") + detalhe + u')');
-    return 1;
 }
 
 // build OUT --field NAME=VALUE ... FILE...
@@ -62,31 +45,51 @@ int Construir(const QStringList& args) {
     // a scratch folder beside the output so that the result is only renamed.
     const QFileInfo infoSaida(saida);
     if (!infoSaida.absoluteDir().exists())
-        return Falha(QStringLiteral("0491"), QStringLiteral("pasta inexistente: %1").arg(infoSaida.absolutePath()));
+        return EscreverRecusa({.forma = TFormaRecusa::Embutido,
+                               .codigo = QStringLiteral("0491"),
+                               .detalhe = QStringLiteral("pasta inexistente: %1").arg(infoSaida.absolutePath())});
     QTemporaryDir trabalho(infoSaida.absoluteDir().filePath(QStringLiteral(".envelope-XXXXXX")));
-    if (!trabalho.isValid()) return Falha(QStringLiteral("0491"), trabalho.errorString());
+    if (!trabalho.isValid())
+        return EscreverRecusa(
+            {.forma = TFormaRecusa::Embutido, .codigo = QStringLiteral("0491"), .detalhe = trabalho.errorString()});
     QStringList nomes;
     QSet<QString> vistos;
     for (const QString& arquivo : arquivos) {
         const QFileInfo info(arquivo);
         const QString nome = info.fileName();
-        if (!info.isFile()) return Falha(QStringLiteral("0489"), QStringLiteral("arquivo não encontrado: %1").arg(arquivo));
-        if (!NomeConteudoSeguro(nome)) return Falha(QStringLiteral("0489"), QStringLiteral("nome inválido: %1").arg(nome));
+        if (!info.isFile())
+            return EscreverRecusa({.forma = TFormaRecusa::Embutido,
+                                   .codigo = QStringLiteral("0489"),
+                                   .detalhe = QStringLiteral("arquivo não encontrado: %1").arg(arquivo)});
+        if (!NomeConteudoSeguro(nome))
+            return EscreverRecusa({.forma = TFormaRecusa::Embutido,
+                                   .codigo = QStringLiteral("0489"),
+                                   .detalhe = QStringLiteral("nome inválido: %1").arg(nome)});
         if (vistos.contains(nome.toCaseFolded()))
-            return Falha(QStringLiteral("0489"), QStringLiteral("nome repetido: %1").arg(nome));
+            return EscreverRecusa({.forma = TFormaRecusa::Embutido,
+                                   .codigo = QStringLiteral("0489"),
+                                   .detalhe = QStringLiteral("nome repetido: %1").arg(nome)});
         vistos.insert(nome.toCaseFolded());
         if (!QFile::copy(info.absoluteFilePath(), QDir(trabalho.path()).filePath(nome)))
-            return Falha(QStringLiteral("0489"), QStringLiteral("não foi possível copiar %1").arg(arquivo));
+            return EscreverRecusa({.forma = TFormaRecusa::Embutido,
+                                   .codigo = QStringLiteral("0489"),
+                                   .detalhe = QStringLiteral("não foi possível copiar %1").arg(arquivo)});
         nomes.append(nome);
     }
     const QString nomeEnvelope = infoSaida.fileName();
     if (vistos.contains(nomeEnvelope.toCaseFolded()))
-        return Falha(QStringLiteral("0491"), QStringLiteral("o envelope tem o nome de um arquivo de conteúdo"));
-    if (!GerarEnvelope(trabalho.path(), nomeEnvelope, campos, nomes)) return Falha(UltimoErroCodigo);
+        return EscreverRecusa({.forma = TFormaRecusa::Embutido,
+                               .codigo = QStringLiteral("0491"),
+                               .detalhe = QStringLiteral("o envelope tem o nome de um arquivo de conteúdo")});
+    if (!GerarEnvelope(trabalho.path(), nomeEnvelope, campos, nomes))
+        return EscreverRecusa({.forma = TFormaRecusa::Embutido, .codigo = UltimoErroCodigo});
     std::error_code erro;
     std::filesystem::rename(QFile::encodeName(QDir(trabalho.path()).filePath(nomeEnvelope)).toStdString(),
                             QFile::encodeName(saida).toStdString(), erro);
-    if (erro) return Falha(QStringLiteral("0491"), QString::fromStdString(erro.message()));
+    if (erro)
+        return EscreverRecusa({.forma = TFormaRecusa::Embutido,
+                               .codigo = QStringLiteral("0491"),
+                               .detalhe = QString::fromStdString(erro.message())});
     Escrever(QStringLiteral("Envelope gravado: %1 (%2 arquivo(s), %3 campo(s) de negócio).")
                  .arg(saida)
                  .arg(nomes.size())
@@ -120,7 +123,9 @@ int Mostrar(const QStringList& args) {
             Escrever(QStringLiteral("file\t%1\t%2").arg(SemQuebras(a.Nome)).arg(a.Bytes));
     }
     if (codigo.isEmpty()) return 0;
-    return Falha(codigo, resultado ? DescreverFalhaEnvelope(resultado) : QString());
+    return EscreverRecusa({.forma = TFormaRecusa::Embutido,
+                           .codigo = codigo,
+                           .detalhe = resultado ? DescreverFalhaEnvelope(resultado) : QString()});
 }
 
 // extract ENV NAME DIR
@@ -128,8 +133,12 @@ int Extrair(const QStringList& args) {
     if (args.size() != 3) throw EUso{QStringLiteral("Informe o envelope, o nome do arquivo e a pasta.")};
     const QString envelope = QFileInfo(args[0]).absoluteFilePath();
     const QString pasta = QFileInfo(args[2]).absoluteFilePath();
-    if (!QFileInfo(pasta).isDir()) return Falha(QStringLiteral("0489"), QStringLiteral("pasta inexistente: %1").arg(args[2]));
-    if (!ExtrairArquivoEnvelope(envelope, QString(), args[1], pasta)) return Falha(UltimoErroCodigo);
+    if (!QFileInfo(pasta).isDir())
+        return EscreverRecusa({.forma = TFormaRecusa::Embutido,
+                               .codigo = QStringLiteral("0489"),
+                               .detalhe = QStringLiteral("pasta inexistente: %1").arg(args[2])});
+    if (!ExtrairArquivoEnvelope(envelope, QString(), args[1], pasta))
+        return EscreverRecusa({.forma = TFormaRecusa::Embutido, .codigo = UltimoErroCodigo});
     const QString destino = QDir(pasta).filePath(args[1]);
     Escrever(QStringLiteral("%1 gravado (%2 bytes).").arg(destino).arg(QFileInfo(destino).size()));
     return 0;

@@ -11,18 +11,6 @@
 namespace kdvl::cli {
 namespace {
 
-// The text of a message code from the catalogue compiled into the program (the
-// command runs without a database).
-QString TextoMensagem(const QString& codigo) {
-    QFile f(QStringLiteral(":/db/mensagens.tsv"));
-    if (f.open(QIODevice::ReadOnly)) {
-        const QStringList linhas = QString::fromUtf8(f.readAll()).split(u'\n');
-        for (const QString& linha : linhas)
-            if (linha.startsWith(codigo + u'\t')) return codigo + QStringLiteral(" - ") + linha.mid(codigo.size() + 1).trimmed();
-    }
-    return codigo;
-}
-
 // A total written with a point or a comma (or as 1.234,56), as cents,
 // exactly. A third decimal or more is taken to the nearest cent. Nullopt when
 // it is not a number; a negative total gives a negative count.
@@ -79,8 +67,7 @@ int Barcode(const QStringList& args) {
     QString codigoMensagem;
     const QString barras = emissor.GerarCodigoBarras(DataDeQDate(dia), *centavos, inscricao.toLongLong(), &codigoMensagem);
     if (barras.isEmpty()) {
-        EscreverErro(TextoMensagem(codigoMensagem));
-        return 1;
+        return EscreverRecusa({.forma = TFormaRecusa::Embutido, .codigo = codigoMensagem});
     }
     Escrever(QStringLiteral("barras=") + barras);
     Escrever(QStringLiteral("linha=") + GerarLinhaDigitavel(barras));

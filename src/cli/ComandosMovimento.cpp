@@ -27,15 +27,6 @@ QString Valor(qint64 c) {
     return QStringLiteral("%1%2.%3").arg(c < 0 ? QStringLiteral("-") : QString()).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
-QString TextoCodigo(const QString& codigo, const QStringList& valores = {}) {
-    return codigo + QStringLiteral(" - ") + MontarMensagem(*BancoDados, codigo, tmErro, valores).texto;
-}
-
-int Recusar(const QString& codigo, const QStringList& valores = {}) {
-    EscreverErro(TextoCodigo(codigo.isEmpty() ? QStringLiteral("0144") : codigo, valores));
-    return kSaidaRecusada;
-}
-
 bool MontarArvore() {
     if (Arvore.Montar()) return true;
     EscreverErro(QStringLiteral("Não foi possível montar a árvore: não existe responsável cadastrado ou a consulta falhou."));
@@ -52,13 +43,12 @@ void RelatarFalhas(const TMovimento& m) {
 }
 
 bool LerEmpresa(const QString& texto, TChaveVinculo* chave) {
-    const QStringList partes = texto.split(u':');
-    bool okTipo = false, okInscricao = false;
-    if (partes.size() == 2 && partes[1].size() <= 14) {
-        chave->Tipo = partes[0].toInt(&okTipo);
-        chave->Inscricao = partes[1].toLongLong(&okInscricao);
+    const auto c = LerTipoInscricao(texto);
+    if (c) {
+        chave->Tipo = c->tipo;
+        chave->Inscricao = c->inscricao;
     }
-    return okTipo && okInscricao && (chave->Tipo == 1 || chave->Tipo == 2) && chave->Inscricao > 0;
+    return c.has_value();
 }
 
 // ---------------------------------------------------------------- open
@@ -73,7 +63,9 @@ int Abrir(const QStringList& args) {
     else if (d.isValid())
         data = DataDeQDate(d);
     TMovimento movimento(Arvore);
-    if (!movimento.SalvarAbertura(data)) return Recusar(movimento.CodigoMensagem, movimento.ValoresMensagem);
+    if (!movimento.SalvarAbertura(data))
+        return EscreverRecusa(
+            {.codigo = CodigoOuFalha(movimento.CodigoMensagem), .valores = movimento.ValoresMensagem});
     Escrever(QStringLiteral("Movimento aberto: pagamento=%1").arg(DataParaTexto(data)));
     return 0;
 }
@@ -127,7 +119,7 @@ int Simular(const QStringList& args) {
     if (ok) return 0;
     RelatarFalhas(movimento);
     if (movimento.FalhaCalculo.Pis > 0) EscreverErro(movimento.FalhaCalculo.Texto());
-    return Recusar(movimento.CodigoMensagem, movimento.ValoresMensagem);
+    return EscreverRecusa({.codigo = CodigoOuFalha(movimento.CodigoMensagem), .valores = movimento.ValoresMensagem});
 }
 
 // ---------------------------------------------------------------- close
@@ -150,7 +142,8 @@ int Fechar(const QStringList& args) {
     TMovimento movimento(Arvore);
     if (!movimento.ConferirFechamento()) {
         RelatarFalhas(movimento);
-        return Recusar(movimento.CodigoMensagem, movimento.ValoresMensagem);
+        return EscreverRecusa(
+            {.codigo = CodigoOuFalha(movimento.CodigoMensagem), .valores = movimento.ValoresMensagem});
     }
 
     TFechamento fechamento;
@@ -170,7 +163,7 @@ int Fechar(const QStringList& args) {
         return CodigoSaidaSinal(sinal);
     }
     if (!ok) {
-        Recusar(fechamento.CodigoMensagem, fechamento.ValoresMensagem);
+        EscreverRecusa({.codigo = CodigoOuFalha(fechamento.CodigoMensagem), .valores = fechamento.ValoresMensagem});
         EscreverErro(QStringLiteral("Nada foi gravado. As inconsistências: kdvl-cli inconsistencies --kind 3"));
         return kSaidaRecusada;
     }
@@ -218,7 +211,10 @@ int Retirar(const QStringList& args) {
             continue;
         }
         ++recusados;
-        Escrever(a.texto + u'\t' + TextoCodigo(movimento.CodigoMensagem, movimento.ValoresMensagem));
+        EscreverRecusa({.forma = TFormaRecusa::Item,
+                        .item = a.texto,
+                        .codigo = movimento.CodigoMensagem,
+                        .valores = movimento.ValoresMensagem});
     }
     Escrever(QStringLiteral("Vínculos retirados: %1; recusados: %2.").arg(retirados).arg(recusados));
     return recusados > 0 ? kSaidaRecusada : 0;

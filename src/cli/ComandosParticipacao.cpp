@@ -38,14 +38,9 @@ TAlvos LerAlvos(const QStringList& args, bool marcar) {
     }
     if (resto.first() == QStringLiteral("--establishment")) {
         if (resto.size() != 2) throw EUso{QStringLiteral("Informe um estabelecimento: TIPO:INSCRICAO.")};
-        const QStringList partes = resto[1].split(u':');
-        bool okTipo = false, okInscricao = false;
-        if (partes.size() == 2 && partes[1].size() <= 14) {
-            a.tipo = partes[0].toInt(&okTipo);
-            a.inscricao = partes[1].toLongLong(&okInscricao);
-        }
-        if (!okTipo || !okInscricao || (a.tipo != 1 && a.tipo != 2) || a.inscricao <= 0)
-            throw EUso{QStringLiteral("Estabelecimento inválido: %1 (TIPO:INSCRICAO)").arg(resto[1])};
+        const TChaveEstabelecimento e = ExigirTipoInscricao(resto[1]);
+        a.tipo = e.tipo;
+        a.inscricao = e.inscricao;
         a.empresa = true;
         return a;
     }
@@ -63,19 +58,9 @@ QString TextoEmpresa(int tipo, qint64 inscricao) {
     return QStringLiteral("%1:%2").arg(tipo).arg(QString::number(inscricao).rightJustified(tipo == 2 ? 12 : 14, u'0'));
 }
 
-QString TextoCodigo(const QString& codigo) {
-    return codigo + QStringLiteral(" - ") + MontarMensagem(*BancoDados, codigo, tmErro).texto;
-}
-
-// One refusal line: the item, a tab, why.
-int Recusar(const QString& item, const QString& motivo) {
-    Escrever(item + u'\t' + motivo);
-    return 1;
-}
-
 QString Motivo(TResultadoMarcacao r, const QString& codigo) {
     if (r == TResultadoMarcacao::ItemNaoModificavel) return kItemNaoModificavel;
-    return TextoCodigo(codigo.isEmpty() ? QStringLiteral("0144") : codigo);
+    return TextoCodigo(CodigoOuFalha(codigo));
 }
 
 // The links of the tree (not closed nor collected) of one establishment, or of
@@ -125,7 +110,9 @@ int RelatarRecusas(const std::vector<int>& itens, const QList<int>& pulados, con
         if (!motivos.contains(item)) ordem.append(item);
         motivos[item].append(TextoCodigo(codigoPergunta));
     }
-    for (const QString& item : ordem) Escrever(item + u'\t' + motivos.value(item).join(QStringLiteral(" | ")));
+    for (const QString& item : ordem)
+        EscreverRecusa(
+            {.forma = TFormaRecusa::Item, .item = item, .texto = motivos.value(item).join(QStringLiteral(" | "))});
     return static_cast<int>(ordem.size());
 }
 
@@ -160,16 +147,21 @@ int Participate(const QStringList& args) {
         TNoArvore* no = Arvore.Raiz();
         if (alvos.empresa) {
             if (!Arvore.LocalizarEmpresa(alvos.tipo, alvos.inscricao)) {
-                Recusar(TextoEmpresa(alvos.tipo, alvos.inscricao), QStringLiteral("Estabelecimento não encontrado."));
+                EscreverRecusa({.forma = TFormaRecusa::Item,
+                                .item = TextoEmpresa(alvos.tipo, alvos.inscricao),
+                                .texto = QStringLiteral("Estabelecimento não encontrado.")});
                 return 1;
             }
             no = Arvore.No;
             e = Arvore.Indice;
         }
         switch (Arvore.PrepararParticipacao(no)) {
-            case TResultadoMarcacao::Falhou: EscreverErro(TextoCodigo(Arvore.CodigoMensagem)); return kSaidaRecusada;
+            case TResultadoMarcacao::Falhou:
+                return EscreverRecusa({.codigo = Arvore.CodigoMensagem});
             case TResultadoMarcacao::ItemNaoModificavel:
-                Recusar(TextoEmpresa(alvos.tipo, alvos.inscricao), kItemNaoModificavel);
+                EscreverRecusa({.forma = TFormaRecusa::Item,
+                                .item = TextoEmpresa(alvos.tipo, alvos.inscricao),
+                                .texto = kItemNaoModificavel});
                 return Resumo(1);
             default: break;
         }
@@ -183,12 +175,16 @@ int Participate(const QStringList& args) {
                 if (Arvore.Itens()[static_cast<size_t>(i)].SituacaoConta == 3) pulados.append(i);
         const TResultadoMarcacao r = alvos.empresa ? Arvore.ParticiparEmpresa(no, forcar) : Arvore.ParticiparTudo(forcar);
         if (r == TResultadoMarcacao::ItemNaoModificavel) {
-            Recusar(TextoEmpresa(alvos.tipo, alvos.inscricao), kItemNaoModificavel);
+            EscreverRecusa({.forma = TFormaRecusa::Item,
+                            .item = TextoEmpresa(alvos.tipo, alvos.inscricao),
+                            .texto = kItemNaoModificavel});
             return Resumo(1);
         }
         // The questioned establishment itself was refused: nothing of it is marked.
         if (r == TResultadoMarcacao::NadaFeito) {
-            Recusar(TextoEmpresa(alvos.tipo, alvos.inscricao), QStringLiteral("Não é um estabelecimento."));
+            EscreverRecusa({.forma = TFormaRecusa::Item,
+                            .item = TextoEmpresa(alvos.tipo, alvos.inscricao),
+                            .texto = QStringLiteral("Não é um estabelecimento.")});
             return Resumo(1);
         }
         return Resumo(RelatarRecusas(itens, pulados, pergunta));
@@ -197,26 +193,28 @@ int Participate(const QStringList& args) {
     for (int k = 0; k < alvos.vinculos.size(); ++k) {
         const TChaveVinculo& c = alvos.vinculos[k];
         if (!Arvore.LocalizarVinculo(c.Tipo, c.Inscricao, c.Pis, c.Categoria, c.Admissao)) {
-            recusados += Recusar(alvos.textos[k], QStringLiteral("Vínculo não encontrado."));
+            recusados += EscreverRecusa({.forma = TFormaRecusa::Item,
+                                         .item = alvos.textos[k],
+                                         .texto = QStringLiteral("Vínculo não encontrado.")});
             continue;
         }
         TNoArvore* no = Arvore.No;
         const TResultadoMarcacao previo = Arvore.PrepararParticipacao(no);
         // No open collection: refused before any link is marked.
-        if (previo == TResultadoMarcacao::Falhou) {
-            EscreverErro(TextoCodigo(Arvore.CodigoMensagem));
-            return kSaidaRecusada;
-        }
+        if (previo == TResultadoMarcacao::Falhou) return EscreverRecusa({.codigo = Arvore.CodigoMensagem});
         if (previo == TResultadoMarcacao::ItemNaoModificavel) {
-            recusados += Recusar(alvos.textos[k], kItemNaoModificavel);
+            recusados +=
+                EscreverRecusa({.forma = TFormaRecusa::Item, .item = alvos.textos[k], .texto = kItemNaoModificavel});
             continue;
         }
         const QString pergunta = Arvore.VerificarSituacao(no, 2);
         const bool forcar = pergunta.isEmpty() || alvos.forcar;
         const TResultadoMarcacao r = Arvore.ParticiparVinculo(no, forcar);
         if (r == TResultadoMarcacao::Feito) continue;
-        recusados += Recusar(alvos.textos[k], r == TResultadoMarcacao::NadaFeito ? TextoCodigo(pergunta)
-                                                                               : Motivo(r, Arvore.CodigoMensagem));
+        recusados += EscreverRecusa(
+            {.forma = TFormaRecusa::Item,
+             .item = alvos.textos[k],
+             .texto = r == TResultadoMarcacao::NadaFeito ? TextoCodigo(pergunta) : Motivo(r, Arvore.CodigoMensagem)});
     }
     return Resumo(recusados);
 }
@@ -229,7 +227,9 @@ int Unparticipate(const QStringList& args) {
     }
     if (alvos.todos) {
         if (!Arvore.DesmarcarTudo({1})) {
-            Recusar(QStringLiteral("--all"), Motivo(TResultadoMarcacao::Falhou, Arvore.CodigoMensagem));
+            EscreverRecusa({.forma = TFormaRecusa::Item,
+                            .item = QStringLiteral("--all"),
+                            .texto = Motivo(TResultadoMarcacao::Falhou, Arvore.CodigoMensagem)});
             return Resumo(1);
         }
         return Resumo(0);
@@ -237,24 +237,32 @@ int Unparticipate(const QStringList& args) {
     if (alvos.empresa) {
         const QString item = TextoEmpresa(alvos.tipo, alvos.inscricao);
         if (!Arvore.LocalizarEmpresa(alvos.tipo, alvos.inscricao)) {
-            Recusar(item, QStringLiteral("Estabelecimento não encontrado."));
+            EscreverRecusa({.forma = TFormaRecusa::Item,
+                            .item = item,
+                            .texto = QStringLiteral("Estabelecimento não encontrado.")});
             return Resumo(1);
         }
         const TResultadoMarcacao r = Arvore.DesmarcarEmpresa(Arvore.No, {1});
         if (r == TResultadoMarcacao::Feito) return Resumo(0);
-        Recusar(item, r == TResultadoMarcacao::NadaFeito ? QStringLiteral("Não é um estabelecimento.")
-                                                         : Motivo(r, Arvore.CodigoMensagem));
+        EscreverRecusa({.forma = TFormaRecusa::Item,
+                        .item = item,
+                        .texto = r == TResultadoMarcacao::NadaFeito ? QStringLiteral("Não é um estabelecimento.")
+                                                                    : Motivo(r, Arvore.CodigoMensagem)});
         return Resumo(1);
     }
     int recusados = 0;
     for (int k = 0; k < alvos.vinculos.size(); ++k) {
         const TChaveVinculo& c = alvos.vinculos[k];
         if (!Arvore.LocalizarVinculo(c.Tipo, c.Inscricao, c.Pis, c.Categoria, c.Admissao)) {
-            recusados += Recusar(alvos.textos[k], QStringLiteral("Vínculo não encontrado."));
+            recusados += EscreverRecusa({.forma = TFormaRecusa::Item,
+                                         .item = alvos.textos[k],
+                                         .texto = QStringLiteral("Vínculo não encontrado.")});
             continue;
         }
         const TResultadoMarcacao r = Arvore.DesmarcarVinculo(Arvore.No);
-        if (r != TResultadoMarcacao::Feito) recusados += Recusar(alvos.textos[k], Motivo(r, Arvore.CodigoMensagem));
+        if (r != TResultadoMarcacao::Feito)
+            recusados += EscreverRecusa(
+                {.forma = TFormaRecusa::Item, .item = alvos.textos[k], .texto = Motivo(r, Arvore.CodigoMensagem)});
     }
     return Resumo(recusados);
 }

@@ -15,11 +15,6 @@
 namespace kdvl::cli {
 namespace {
 
-int Recusar(const QString& codigo, const QStringList& valores = {}) {
-    EscreverErro(MontarMensagem(*BancoDados, codigo, tmErro, valores).texto);
-    return kSaidaRecusada;
-}
-
 int RegisterProtocol(const QStringList& args) {
     QString recibo, envelope;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -42,7 +37,9 @@ int RegisterProtocol(const QStringList& args) {
     registro.CaminhoEnvelope = envelope.isEmpty() ? QString() : QFileInfo(envelope).absoluteFilePath();
     if (!registro.RegistrarProtocolo()) {
         EscreverErro(QStringLiteral("Protocolo não registrado:"));
-        return Recusar(QStringLiteral("FE") + registro.CodigoMensagem, registro.ValoresMensagem);
+        return EscreverRecusa({.forma = TFormaRecusa::Texto,
+                               .codigo = QStringLiteral("FE") + registro.CodigoMensagem,
+                               .valores = registro.ValoresMensagem});
     }
     Escrever(QStringLiteral("identificador=") + registro.Recibo.Identificador);
     Escrever(QStringLiteral("protocolo=") + registro.Recibo.Protocolo);
@@ -56,7 +53,8 @@ int Files(const QStringList& args) {
     if (args.isEmpty()) {
         std::vector<TArquivoGerado> arquivos;
         QString codigo;
-        if (!ListarArquivosGerados(&arquivos, &codigo)) return Recusar(QStringLiteral("AE") + codigo);
+        if (!ListarArquivosGerados(&arquivos, &codigo))
+            return EscreverRecusa({.forma = TFormaRecusa::Texto, .codigo = QStringLiteral("AE") + codigo});
         for (const TArquivoGerado& a : arquivos)
             Escrever(QString::number(a.Tipo) + u'\t' + a.GeracaoTexto() + u'\t' + a.Identificador + u'\t' + a.Protocolo +
                      u'\t' + a.Caminho);
@@ -68,14 +66,18 @@ int Files(const QStringList& args) {
         const QFileInfo destino(args[2]);
         TArquivosGerados arquivos;
         if (!arquivos.SalvarArquivo(args[1], destino.absoluteFilePath()))
-            return Recusar(QStringLiteral("AE") + arquivos.CodigoMensagem, arquivos.ValoresMensagem);
+            return EscreverRecusa({.forma = TFormaRecusa::Texto,
+                                   .codigo = QStringLiteral("AE") + arquivos.CodigoMensagem,
+                                   .valores = arquivos.ValoresMensagem});
         Escrever(QStringLiteral("Envelope gravado: ") + arquivos.NovoCaminho);
         return 0;
     }
     if (sub == QStringLiteral("delete")) {
         if (args.size() != 2) throw EUso{QStringLiteral("Uso: files delete IDENTIFICADOR")};
         TArquivosGerados arquivos;
-        if (!arquivos.Excluir(args[1])) return Recusar(QStringLiteral("AE") + arquivos.CodigoMensagem);
+        if (!arquivos.Excluir(args[1]))
+            return EscreverRecusa(
+                {.forma = TFormaRecusa::Texto, .codigo = QStringLiteral("AE") + arquivos.CodigoMensagem});
         Escrever(QStringLiteral("Arquivo excluído: ") + args[1]);
         return 0;
     }

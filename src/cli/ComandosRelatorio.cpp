@@ -7,7 +7,6 @@
 #include "core/Sistema.h"
 #include "reports/Relatorios.h"
 
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <stdexcept>
 
@@ -15,11 +14,9 @@ namespace kdvl::cli {
 namespace {
 
 TEstabelecimentoSelecionado LerEstabelecimento(const QString& texto) {
-    static const QRegularExpression forma(QStringLiteral(R"(^([12]):(\d{1,14})$)"));
-    const auto m = forma.match(texto.trimmed());
-    if (!m.hasMatch())
-        throw EUso{QStringLiteral("Estabelecimento inválido (TIPO:INSCRICAO, tipo 1 CNPJ ou 2 CEI): ") + texto};
-    return {m.captured(1).toInt(), m.captured(2).toLongLong()};
+    const auto c = LerTipoInscricao(texto.trimmed());
+    if (!c) throw EUso{QStringLiteral("Estabelecimento inválido (TIPO:INSCRICAO, tipo 1 CNPJ ou 2 CEI): ") + texto};
+    return {c->tipo, c->inscricao};
 }
 
 int Listar() {

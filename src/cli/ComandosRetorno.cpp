@@ -13,11 +13,6 @@
 namespace kdvl::cli {
 namespace {
 
-// "0315 - text".
-QString Texto(const QString& codigo) {
-    return codigo + QStringLiteral(" - ") + MontarMensagem(*BancoDados, codigo, tmErro).texto;
-}
-
 int ImportGuias(const QStringList& args) {
     if (args.size() != 1 || args.first().startsWith(QStringLiteral("--")))
         throw EUso{QStringLiteral("Informe o arquivo de guias processadas.")};
@@ -39,20 +34,22 @@ int ImportGuias(const QStringList& args) {
         // Read as the notice reader reads it: one line per reason.
         if (!retorno.AvisoLido) {
             EscreverErro(QStringLiteral("O arquivo é um aviso de rejeição de solicitação de reenvio, e foi recusado."));
-            EscreverErro(Texto(retorno.CodigoMensagem.isEmpty() ? QStringLiteral("0385") : retorno.CodigoMensagem));
+            EscreverErro(
+                TextoCodigo(retorno.CodigoMensagem.isEmpty() ? QStringLiteral("0385") : retorno.CodigoMensagem));
             EscreverErro(QStringLiteral("Nenhum motivo foi gravado. A lista completa: kdvl-cli inconsistencies --kind 5"));
             return kSaidaRecusada;
         }
         Escrever(QStringLiteral("Aviso de rejeição da solicitação de reenvio %1 lido.").arg(retorno.IdentificadorArquivo));
         for (const TArqReeenvioRejeitado::TRejeicao& r : retorno.Rejeicoes)
-            Escrever(QStringLiteral("%1\t%2").arg(r.Linha).arg(Texto(QString::number(r.Mensagem).rightJustified(4, u'0'))));
+            Escrever(QStringLiteral("%1\t%2").arg(r.Linha).arg(
+                TextoCodigo(QString::number(r.Mensagem).rightJustified(4, u'0'))));
         return 0;
     }
     if (!ok) {
         const QString codigo = retorno.CodigoMensagem.isEmpty() ? QStringLiteral("0442") : retorno.CodigoMensagem;
         EscreverErro(QStringLiteral("Arquivo recusado: %1 inconsistência(s); a última: %2")
                          .arg(retorno.QuantidadeInconsistencias)
-                         .arg(Texto(codigo)));
+                         .arg(TextoCodigo(codigo)));
         EscreverErro(QStringLiteral("Nada foi gravado. A lista completa: kdvl-cli inconsistencies --kind 5"));
         return kSaidaRecusada;
     }

@@ -20,16 +20,9 @@
 namespace kdvl::cli {
 namespace {
 
-// "0088 - text".
-QString Texto(const QString& codigo) {
-    return codigo + QStringLiteral(" - ") + MontarMensagem(*BancoDados, codigo, tmErro).texto;
-}
-
-int Recusar(const QString& codigo, const QString& contexto = {}) {
-    const QString texto = codigo.isEmpty() ? QStringLiteral("Não foi possível gravar a solicitação (veja LogErro.log).")
-                                           : Texto(codigo);
-    EscreverErro(contexto.isEmpty() ? texto : contexto + QStringLiteral(": ") + texto);
-    return kSaidaRecusada;
+// A request that failed without a code failed to be written.
+QString TextoSemCodigo(const QString& codigo) {
+    return codigo.isEmpty() ? QStringLiteral("Não foi possível gravar a solicitação (veja LogErro.log).") : QString();
 }
 
 QString Saida(const QStringList& args, QStringList* resto) {
@@ -99,7 +92,9 @@ int RequestBalance(const QStringList& args) {
     }
 
     TSolicitacaoSaldoRecisorio solicitacao;
-    if (!solicitacao.SolicitarSaldo(saida, registros)) return Recusar(solicitacao.CodigoMensagem);
+    if (!solicitacao.SolicitarSaldo(saida, registros))
+        return EscreverRecusa(
+            {.codigo = solicitacao.CodigoMensagem, .texto = TextoSemCodigo(solicitacao.CodigoMensagem)});
     Escrever(QStringLiteral("Envelope gravado: %1").arg(saida));
     Escrever(QStringLiteral("Identificador: %1").arg(solicitacao.IdentificadorArquivo));
     Escrever(QStringLiteral("Estabelecimentos: %1").arg(solicitacao.QuantidadeEmpresas));
@@ -128,9 +123,14 @@ int RequestResend(const QStringList& args) {
         // A line longer than 48 characters would lose its tail in the boxes.
         QStringList caixas = DividirLinhaDigitavel(linha);
         if (linha.size() > kTamanhoLinhaDigitavel) caixas << linha.mid(kTamanhoLinhaDigitavel);
-        if (!solicitacao.IncluirGuia(p[0], p[1], p[2], caixas)) return Recusar(solicitacao.CodigoMensagem, guia);
+        if (!solicitacao.IncluirGuia(p[0], p[1], p[2], caixas))
+            return EscreverRecusa({.codigo = solicitacao.CodigoMensagem,
+                                   .texto = TextoSemCodigo(solicitacao.CodigoMensagem),
+                                   .contexto = guia});
     }
-    if (!solicitacao.SalvarSolicitacao(saida)) return Recusar(solicitacao.CodigoMensagem);
+    if (!solicitacao.SalvarSolicitacao(saida))
+        return EscreverRecusa(
+            {.codigo = solicitacao.CodigoMensagem, .texto = TextoSemCodigo(solicitacao.CodigoMensagem)});
     Escrever(QStringLiteral("Envelope gravado: %1").arg(saida));
     Escrever(QStringLiteral("Identificador: %1").arg(solicitacao.IdentificadorArquivo));
     return 0;
@@ -159,12 +159,13 @@ int ImportResendNotice(const QStringList& args) {
         return CodigoSaidaSinal(sinal);
     }
     if (!ok) {
-        Recusar(aviso.CodigoMensagem.isEmpty() ? QStringLiteral("0385") : aviso.CodigoMensagem);
+        EscreverRecusa({.codigo = aviso.CodigoMensagem.isEmpty() ? QStringLiteral("0385") : aviso.CodigoMensagem});
         EscreverErro(QStringLiteral("Nenhum motivo foi gravado. A lista completa: kdvl-cli inconsistencies --kind 5"));
         return kSaidaRecusada;
     }
     for (const TArqReeenvioRejeitado::TRejeicao& r : aviso.Rejeicoes)
-        Escrever(QStringLiteral("%1\t%2").arg(r.Linha).arg(Texto(QString::number(r.Mensagem).rightJustified(4, u'0'))));
+        Escrever(QStringLiteral("%1\t%2").arg(r.Linha).arg(
+            TextoCodigo(QString::number(r.Mensagem).rightJustified(4, u'0'))));
     return 0;
 }
 

@@ -20,12 +20,6 @@ const QStringList kTabelasComIdentificador = {
     QStringLiteral("SFGTBG20_EMPRESA_HMLGO"),     QStringLiteral("SFGTBG21_EMPREGADO_HMLGO"),
 };
 
-int Recusar(const QString& codigo, const QStringList& valores = {}, const QString& detalhe = {}) {
-    EscreverErro(MontarMensagem(*BancoDados, QStringLiteral("99") + codigo, tmErro, valores).texto);
-    if (!detalhe.isEmpty()) EscreverErro(QStringLiteral("Detalhe: ") + detalhe);
-    return kSaidaRecusada;
-}
-
 struct TOpcoesTabelas {
     QString pasta;
     QString tabela;
@@ -61,18 +55,25 @@ void Resumir(const TBackup& b, const QString& verbo) {
 
 int ExportTables(const QStringList& args) {
     const TOpcoesTabelas o = LerOpcoes(args, QStringLiteral("--where"));
-    if (!o.tabela.isEmpty() && !TBackup::TabelasRegistro().contains(o.tabela)) return Recusar(QStringLiteral("0581"), {o.tabela});
+    if (!o.tabela.isEmpty() && !TBackup::TabelasRegistro().contains(o.tabela))
+        return EscreverRecusa(
+            {.forma = TFormaRecusa::Texto, .codigo = QStringLiteral("990581"), .valores = QStringList{o.tabela}});
     QString condicao;
     if (o.temExtra) {
         // The user's own condition on their own database, read in a read-only
         // transaction; one condition only.
         const QString c = o.extra.trimmed();
-        if (c.isEmpty() || c.contains(u';')) return Recusar(QStringLiteral("0582"));
+        if (c.isEmpty() || c.contains(u';'))
+            return EscreverRecusa({.forma = TFormaRecusa::Texto, .codigo = QStringLiteral("990582")});
         const bool comWhere = c.size() > 6 && c.left(5).compare(QStringLiteral("WHERE"), Qt::CaseInsensitive) == 0 && c[5].isSpace();
         condicao = comWhere ? c : QStringLiteral("WHERE ") + c;
     }
     TBackup b = o.tabela.isEmpty() ? TBackup() : TBackup(o.tabela, condicao);
-    if (!b.ExportarTabelas(o.pasta)) return Recusar(b.CodigoMensagem, b.ValoresMensagem, b.Detalhe);
+    if (!b.ExportarTabelas(o.pasta))
+        return EscreverRecusa({.forma = TFormaRecusa::Texto,
+                               .codigo = QStringLiteral("99") + b.CodigoMensagem,
+                               .valores = b.ValoresMensagem,
+                               .detalheAbaixo = b.Detalhe});
     Resumir(b, QStringLiteral("exportadas"));
     Escrever(QStringLiteral("VERSAO.txt gravado em %1").arg(o.pasta));
     return 0;
@@ -80,10 +81,14 @@ int ExportTables(const QStringList& args) {
 
 int ImportTables(const QStringList& args) {
     const TOpcoesTabelas o = LerOpcoes(args, QStringLiteral("--identifier"));
-    if (!o.tabela.isEmpty() && !TBackup::TabelasRegistro().contains(o.tabela)) return Recusar(QStringLiteral("0581"), {o.tabela});
+    if (!o.tabela.isEmpty() && !TBackup::TabelasRegistro().contains(o.tabela))
+        return EscreverRecusa(
+            {.forma = TFormaRecusa::Texto, .codigo = QStringLiteral("990581"), .valores = QStringList{o.tabela}});
     TBackup b = o.tabela.isEmpty() ? TBackup() : TBackup(o.tabela, QString());
     if (o.temExtra) {
-        if (!kTabelasComIdentificador.contains(o.tabela)) return Recusar(QStringLiteral("0585"), {o.tabela});
+        if (!kTabelasComIdentificador.contains(o.tabela))
+            return EscreverRecusa(
+                {.forma = TFormaRecusa::Texto, .codigo = QStringLiteral("990585"), .valores = QStringList{o.tabela}});
         if (o.extra.trimmed().isEmpty()) throw EUso{QStringLiteral("Informe o identificador do arquivo.")};
         b.Condicao = TBackup::CondicaoIdentificador(o.extra);
         b.ColunaExigida = QStringLiteral("NU_IDENTIFICADOR_ARQUIVO");
@@ -104,7 +109,11 @@ int ImportTables(const QStringList& args) {
         EscreverErro(QStringLiteral("Importação cancelada por %1: nada foi alterado.").arg(NomeSinal(sinal)));
         return CodigoSaidaSinal(sinal);
     }
-    if (!ok) return Recusar(b.CodigoMensagem, b.ValoresMensagem, b.Detalhe);
+    if (!ok)
+        return EscreverRecusa({.forma = TFormaRecusa::Texto,
+                               .codigo = QStringLiteral("99") + b.CodigoMensagem,
+                               .valores = b.ValoresMensagem,
+                               .detalheAbaixo = b.Detalhe});
     Resumir(b, QStringLiteral("importadas"));
     return 0;
 }

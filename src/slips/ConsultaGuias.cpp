@@ -25,6 +25,11 @@ QString CondicaoTipo(TTipoGuias tipo) {
     return QString();
 }
 
+// A date column as whole days; DataNula when empty or not positive.
+double DiaDoCampo(const TCampo& c) {
+    return c.Nulo() || c.Data() <= 0 ? DataNula : DataDeQDate(QDateDeData(c.Data()));
+}
+
 QString Onde(const QStringList& condicoes) {
     return condicoes.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "));
 }
@@ -79,6 +84,44 @@ QString SqlTrabalhadoresGuia(const QString& linha) {
            QStringLiteral(") AS VALOR_TOTAL FROM SFGTBG09_GUIA_INDIVIDUAL WHERE CO_BARRAS = ") + TextoSQL(linha) +
            QStringLiteral(" GROUP BY NU_PIS_GUIA, NO_EMPREGADO, DT_ADMISSAO_GUIA, NU_CATEGORIA_GUIA, CO_BARRAS"
                           " ORDER BY NO_EMPREGADO");
+}
+
+std::vector<TLinhaConsultaGuia> ConsultarGuias(TDBUtils& db, TTipoGuias tipo, const QString& identificador,
+                                               bool somenteEnviadas) {
+    auto ds = db.Consultar(SqlConsultaGuias(tipo, identificador, somenteEnviadas));
+    std::vector<TLinhaConsultaGuia> linhas;
+    linhas.reserve(static_cast<size_t>(std::max(ds->Quantidade(), 0)));
+    for (ds->Primeiro(); !ds->Fim(); ds->Proximo()) {
+        TLinhaConsultaGuia l;
+        l.CodigoBarras = ds->Campo(QStringLiteral("CO_BARRAS")).Texto().trimmed();
+        l.TipoInscricao = ds->Campo(QStringLiteral("NU_TIPO_INSCRICAO_GUIA")).Inteiro();
+        l.Inscricao = ds->Campo(QStringLiteral("NU_INSCRICAO_GUIA")).Inteiro64();
+        l.RazaoSocial = ds->Campo(QStringLiteral("NO_RAZAO_SOCIAL")).Texto().trimmed();
+        const TCampo quitacao = ds->Campo(QStringLiteral("DT_QUITACAO"));
+        l.Quitada = !quitacao.Nulo() && quitacao.Data() > 0;
+        l.DataRecolhimento = DiaDoCampo(ds->Campo(QStringLiteral("DT_RECOLHIMENTO")));
+        const TCampo valor = ds->Campo(QStringLiteral("VALOR_TOTAL"));
+        l.TotalCentavos = TotalGuiaCentavos(valor.Nulo() ? 0 : valor.Centavos(), l.CodigoBarras);
+        linhas.push_back(std::move(l));
+    }
+    return linhas;
+}
+
+std::vector<TLinhaTrabalhadorGuia> ConsultarTrabalhadoresGuia(TDBUtils& db, const QString& linha) {
+    auto ds = db.Consultar(SqlTrabalhadoresGuia(linha));
+    std::vector<TLinhaTrabalhadorGuia> linhas;
+    linhas.reserve(static_cast<size_t>(std::max(ds->Quantidade(), 0)));
+    for (ds->Primeiro(); !ds->Fim(); ds->Proximo()) {
+        TLinhaTrabalhadorGuia l;
+        l.Pis = ds->Campo(0).Inteiro64();
+        l.Nome = ds->Campo(1).Texto().trimmed();
+        l.DataAdmissao = DiaDoCampo(ds->Campo(2));
+        l.Categoria = ds->Campo(3).Inteiro();
+        l.CodigoBarras = ds->Campo(4).Texto().trimmed();
+        l.TotalCentavos = ds->Campo(QStringLiteral("VALOR_TOTAL")).Centavos();
+        linhas.push_back(std::move(l));
+    }
+    return linhas;
 }
 
 QString SqlGuiasDoPis(qint64 pis, TTipoGuias tipo) {

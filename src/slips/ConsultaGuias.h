@@ -3,6 +3,7 @@
 // worker counts of a print run, the guias of a PIS, and the deletion of guias
 // that gives their links back to the closed state.
 #include "core/ConjuntoDados.h"
+#include "core/Datas.h"
 #include "slips/GuiaEmpresa.h"
 #include "register/ChaveVinculo.h"
 
@@ -30,6 +31,32 @@ inline const QString kOrdemTrabalhadores = QStringLiteral("NU_PIS_GUIA ASC");
 QString SqlConsultaGuias(TTipoGuias tipo, const QString& identificador, bool somenteEnviadas);
 // The worker lines of one guia with the sum of their 20 amounts (VALOR_TOTAL), by name.
 QString SqlTrabalhadoresGuia(const QString& linha);
+
+// One guia of the consultation list, as read from the database.
+struct TLinhaConsultaGuia {
+    QString CodigoBarras;  // the stored line, trimmed
+    int TipoInscricao = 0;
+    qint64 Inscricao = 0;
+    QString RazaoSocial;  // trimmed
+    bool Quitada = false;
+    double DataRecolhimento = DataNula;  // whole days; DataNula when none
+    qint64 TotalCentavos = 0;            // the stored total, or the barcode's when none was stored
+};
+// The guias of SqlConsultaGuias, in its order.
+std::vector<TLinhaConsultaGuia> ConsultarGuias(TDBUtils& db, TTipoGuias tipo, const QString& identificador,
+                                               bool somenteEnviadas);
+
+// One worker line of a guia.
+struct TLinhaTrabalhadorGuia {
+    qint64 Pis = 0;
+    QString Nome;  // trimmed
+    double DataAdmissao = DataNula;  // whole days; DataNula when none
+    int Categoria = 0;
+    QString CodigoBarras;  // trimmed
+    qint64 TotalCentavos = 0;
+};
+// The worker lines of SqlTrabalhadoresGuia, by name.
+std::vector<TLinhaTrabalhadorGuia> ConsultarTrabalhadoresGuia(TDBUtils& db, const QString& linha);
 // The worker lines of a PIS with their guia's line, restricted to the kind.
 QString SqlGuiasDoPis(qint64 pis, TTipoGuias tipo);
 

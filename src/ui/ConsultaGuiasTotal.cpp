@@ -42,8 +42,14 @@ namespace kdvl {
 namespace {
 
 
-QString DataCelula(const TCampo& c) {
-    return c.Nulo() || c.Data() <= 0 ? QString() : QDateDeData(c.Data()).toString(QStringLiteral("dd/MM/yyyy"));
+QString TextoData(double data) {
+    return data == DataNula ? QString() : QDateDeData(data).toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// A CNPJ with its punctuation, a CEI as its digits.
+QString TextoInscricao(const TLinhaConsultaGuia& g) {
+    const QString inscricao = QString::number(g.Inscricao);
+    return g.TipoInscricao == 1 ? Utilitarios.FormatarCNPJ(inscricao) : inscricao;
 }
 
 TSortStringGrid* NovaGrade(const QString& nome, const QStringList& titulos, bool multipla) {
@@ -100,6 +106,7 @@ TfrmConsultaGuiasTotal::TfrmConsultaGuiasTotal(QWidget* dono, const QString& tip
                               true);
     sgTrabalhador->setColumnHidden(ctCategoria, true);
     sgTrabalhador->setColumnHidden(ctLinha, true);
+    sgTrabalhador->setColumnWidth(ctPis, 120);  // a whole formatted PIS
     sgTrabalhador->setColumnWidth(ctNome, 280);
     sgTrabalhador->DefinirAlinhamentoColuna(ctValor, Qt::AlignRight | Qt::AlignVCenter);
 
@@ -181,45 +188,55 @@ int TfrmConsultaGuiasTotal::CarregarGuias(const QString& tipo, const QString& id
     tipo_ = tipo;
     identificador_ = identificador;
     somenteEnviadas_ = somenteEnviadas;
-    std::unique_ptr<TConjuntoDados> ds;
+    std::vector<TLinhaConsultaGuia> guias;
     try {
-        ds = BancoDados->Consultar(SqlConsultaGuias(TipoGuiasDoTexto(tipo), identificador, somenteEnviadas));
+        guias = ConsultarGuias(*BancoDados, TipoGuiasDoTexto(tipo), identificador, somenteEnviadas);
     } catch (const std::exception& e) {
         RegistrarErroTecnico(e);
         MostrarMensagem(QStringLiteral("GR0144"), tmErro, kBotoesOK, bmOK);
         return 0;
     }
+    guias_ = std::move(guias);
+    const int quantidade = static_cast<int>(guias_.size());
     sgEmpresa->LimparSelecao();
     sgEmpresa->clearContents();
-    sgEmpresa->DefinirLinhas(std::max(ds->Quantidade(), 1) + 1);
-    int linha = 1;
-    for (ds->Primeiro(); !ds->Fim(); ds->Proximo(), ++linha) {
-        const QString codigo = ds->Campo(QStringLiteral("CO_BARRAS")).Texto().trimmed();
-        const int tipoInscricao = ds->Campo(QStringLiteral("NU_TIPO_INSCRICAO_GUIA")).Inteiro();
-        const QString inscricao = QString::number(ds->Campo(QStringLiteral("NU_INSCRICAO_GUIA")).Inteiro64());
-        const TCampo quitacao = ds->Campo(QStringLiteral("DT_QUITACAO"));
-        const bool quitada = !quitacao.Nulo() && quitacao.Data() > 0;
-        const TCampo valor = ds->Campo(QStringLiteral("VALOR_TOTAL"));
-        sgEmpresa->DefinirCelula(cgStatus, linha, quitada ? QStringLiteral("S") : QStringLiteral("N"));
-        sgEmpresa->DefinirCelula(cgInscricao, linha,
-                                 tipoInscricao == 1 ? Utilitarios.FormatarCNPJ(inscricao) : inscricao);
-        sgEmpresa->DefinirCelula(cgRazao, linha, ds->Campo(QStringLiteral("NO_RAZAO_SOCIAL")).Texto().trimmed());
-        sgEmpresa->DefinirCelula(cgVencimento, linha, DataCelula(ds->Campo(QStringLiteral("DT_RECOLHIMENTO"))));
-        sgEmpresa->DefinirCelula(cgValor, linha, FormatarCentesimos(TotalGuiaCentavos(valor.Nulo() ? 0 : valor.Centavos(), codigo)));
-        sgEmpresa->DefinirCelula(cgLinha, linha, codigo);
-        sgEmpresa->DefinirCelula(cgTipo, linha, QString::number(tipoInscricao));
+    sgEmpresa->DefinirLinhas(std::max(quantidade, 1) + 1);
+    for (int i = 0; i < quantidade; ++i) {
+        const TLinhaConsultaGuia& g = guias_[static_cast<size_t>(i)];
+        const int linha = i + 1;
+        sgEmpresa->DefinirCelula(cgStatus, linha, g.Quitada ? QStringLiteral("S") : QStringLiteral("N"));
+        sgEmpresa->DefinirCelula(cgInscricao, linha, TextoInscricao(g));
+        sgEmpresa->DefinirCelula(cgRazao, linha, g.RazaoSocial);
+        sgEmpresa->DefinirCelula(cgVencimento, linha, TextoData(g.DataRecolhimento));
+        sgEmpresa->DefinirCelula(cgValor, linha, FormatarCentesimos(g.TotalCentavos));
+        sgEmpresa->DefinirCelula(cgLinha, linha, g.CodigoBarras);
+        sgEmpresa->DefinirCelula(cgTipo, linha, QString::number(g.TipoInscricao));
+        sgEmpresa->DefinirChaveLinha(linha, i);
         if (QTableWidgetItem* item = sgEmpresa->item(linha - 1, cgStatus))
-            item->setToolTip(quitada ? QStringLiteral("Guia Processada") : QStringLiteral("Guia Validada"));
+            item->setToolTip(g.Quitada ? QStringLiteral("Guia Processada") : QStringLiteral("Guia Validada"));
     }
     // First by inscription type, inscription and name.
     sgEmpresa->Ordenar({cgTipo, cgInscricao, cgRazao}, TSortOptions{tcTexto, sdAscending, false, {}});
-    if (ds->Quantidade() > 0) sgEmpresa->IrParaCelula(cgInscricao, 1);
+    if (quantidade > 0) sgEmpresa->IrParaCelula(cgInscricao, 1);
     guiaTrabalhadores_.clear();
-    btnExcluir->setEnabled(ds->Quantidade() > 0);
-    return ds->Quantidade();
+    btnExcluir->setEnabled(quantidade > 0);
+    return quantidade;
 }
 
-QString TfrmConsultaGuiasTotal::LinhaDaGuia(int linha) const { return Utilitarios.SoDigitos(sgEmpresa->Celula(cgLinha, linha)); }
+const TLinhaConsultaGuia* TfrmConsultaGuiasTotal::GuiaDaLinha(int linha) const {
+    const int i = sgEmpresa->ChaveLinha(linha);
+    return i >= 0 && i < static_cast<int>(guias_.size()) ? &guias_[static_cast<size_t>(i)] : nullptr;
+}
+
+const TLinhaTrabalhadorGuia* TfrmConsultaGuiasTotal::TrabalhadorDaLinha(int linha) const {
+    const int i = sgTrabalhador->ChaveLinha(linha);
+    return i >= 0 && i < static_cast<int>(trabalhadores_.size()) ? &trabalhadores_[static_cast<size_t>(i)] : nullptr;
+}
+
+QString TfrmConsultaGuiasTotal::LinhaDaGuia(int linha) const {
+    const TLinhaConsultaGuia* g = GuiaDaLinha(linha);
+    return g ? Utilitarios.SoDigitos(g->CodigoBarras) : QString();
+}
 
 QList<int> TfrmConsultaGuiasTotal::LinhasEscolhidas() const {
     QList<int> l = sgEmpresa->LinhasSelecionadas();
@@ -232,26 +249,29 @@ void TfrmConsultaGuiasTotal::CarregarTrabalhadores(const QString& linha) {
     guiaTrabalhadores_ = linha;
     sgTrabalhador->LimparSelecao();
     sgTrabalhador->clearContents();
-    std::unique_ptr<TConjuntoDados> ds;
+    trabalhadores_.clear();
     try {
-        ds = BancoDados->Consultar(SqlTrabalhadoresGuia(linha));
+        trabalhadores_ = ConsultarTrabalhadoresGuia(*BancoDados, linha);
     } catch (const std::exception& e) {
         RegistrarErroTecnico(e);
         MostrarMensagem(QStringLiteral("GR0144"), tmErro, kBotoesOK, bmOK);
         sgTrabalhador->DefinirLinhas(2);
         return;
     }
-    sgTrabalhador->DefinirLinhas(std::max(ds->Quantidade(), 1) + 1);
-    int i = 1;
-    for (ds->Primeiro(); !ds->Fim(); ds->Proximo(), ++i) {
-        sgTrabalhador->DefinirCelula(ctPis, i, Utilitarios.FormatarPIS(QString::number(ds->Campo(0).Inteiro64())));
-        sgTrabalhador->DefinirCelula(ctNome, i, ds->Campo(1).Texto().trimmed());
-        sgTrabalhador->DefinirCelula(ctAdmissao, i, DataCelula(ds->Campo(2)));
-        sgTrabalhador->DefinirCelula(ctValor, i, FormatarCentesimos(ds->Campo(QStringLiteral("VALOR_TOTAL")).Centavos()));
-        sgTrabalhador->DefinirCelula(ctCategoria, i, QString::number(ds->Campo(3).Inteiro()));
-        sgTrabalhador->DefinirCelula(ctLinha, i, ds->Campo(4).Texto().trimmed());
+    const int quantidade = static_cast<int>(trabalhadores_.size());
+    sgTrabalhador->DefinirLinhas(std::max(quantidade, 1) + 1);
+    for (int i = 0; i < quantidade; ++i) {
+        const TLinhaTrabalhadorGuia& t = trabalhadores_[static_cast<size_t>(i)];
+        const int l = i + 1;
+        sgTrabalhador->DefinirCelula(ctPis, l, Utilitarios.FormatarPIS(QString::number(t.Pis)));
+        sgTrabalhador->DefinirCelula(ctNome, l, t.Nome);
+        sgTrabalhador->DefinirCelula(ctAdmissao, l, TextoData(t.DataAdmissao));
+        sgTrabalhador->DefinirCelula(ctValor, l, FormatarCentesimos(t.TotalCentavos));
+        sgTrabalhador->DefinirCelula(ctCategoria, l, QString::number(t.Categoria));
+        sgTrabalhador->DefinirCelula(ctLinha, l, t.CodigoBarras);
+        sgTrabalhador->DefinirChaveLinha(l, i);
     }
-    if (ds->Quantidade() > 0) sgTrabalhador->IrParaCelula(ctPis, 1);
+    if (quantidade > 0) sgTrabalhador->IrParaCelula(ctPis, 1);
 }
 
 void TfrmConsultaGuiasTotal::AbrirPaginaTrabalhador() {
@@ -263,10 +283,11 @@ void TfrmConsultaGuiasTotal::AbrirPaginaTrabalhador() {
         MostrarMensagem(QStringLiteral("GR0229"), tmInformacao, kBotoesOK, bmOK);
         return;
     }
-    const int linha = escolhidas.first();
-    edtInscricao->setText(sgEmpresa->Celula(cgInscricao, linha));
-    edtRazaoSocial->setText(sgEmpresa->Celula(cgRazao, linha));
-    CarregarTrabalhadores(sgEmpresa->Celula(cgLinha, linha));
+    const TLinhaConsultaGuia* g = GuiaDaLinha(escolhidas.first());
+    if (!g) return;
+    edtInscricao->setText(TextoInscricao(*g));
+    edtRazaoSocial->setText(g->RazaoSocial);
+    CarregarTrabalhadores(g->CodigoBarras);
     const QSignalBlocker b(pgcGuias);
     pgcGuias->setCurrentWidget(tsTrabalhador);
     btnExcluir->setEnabled(false);
@@ -288,9 +309,11 @@ void TfrmConsultaGuiasTotal::btnImprimirClick() {
             RegistrarErroTecnico(e);
         }
         for (int linha : LinhasEscolhidas()) {
+            const TLinhaConsultaGuia* g = GuiaDaLinha(linha);
+            if (!g) continue;
             TDadoEmpresa d;
-            d.CodigoBarras = LinhaDaGuia(linha);
-            d.TotalCentavos = TotalGuiaCentavos(Utilitarios.SoDigitos(sgEmpresa->Celula(cgValor, linha)).toLongLong(), d.CodigoBarras);
+            d.CodigoBarras = Utilitarios.SoDigitos(g->CodigoBarras);
+            d.TotalCentavos = TotalGuiaCentavos(g->TotalCentavos, d.CodigoBarras);
             d.QuantidadeTrabalhadores = contagem.value(d.CodigoBarras);
             lista.push_back(d);
         }
@@ -307,10 +330,12 @@ void TfrmConsultaGuiasTotal::btnImprimirClick() {
         QList<int> linhas = sgTrabalhador->LinhasSelecionadas();
         if (linhas.isEmpty()) linhas << sgTrabalhador->LinhaAtual();
         for (int l : linhas) {
-            TChaveGuiaTrabalhador k;
-            k.Pis = Utilitarios.SoDigitos(sgTrabalhador->Celula(ctPis, l)).toLongLong();
-            k.DataAdmissao = DataDeQDate(QDate::fromString(sgTrabalhador->Celula(ctAdmissao, l), QStringLiteral("dd/MM/yyyy")));
-            k.Categoria = sgTrabalhador->Celula(ctCategoria, l).toInt();
+            TChaveGuiaTrabalhador k;  // no row: a key that matches nobody
+            if (const TLinhaTrabalhadorGuia* t = TrabalhadorDaLinha(l)) {
+                k.Pis = t->Pis;
+                k.DataAdmissao = t->DataAdmissao;
+                k.Categoria = t->Categoria;
+            }
             chaves.push_back(k);
         }
     }
@@ -348,7 +373,7 @@ bool TfrmConsultaGuiasTotal::SelecionarGuiaPorLinha(const QString& linha) {
 
 bool TfrmConsultaGuiasTotal::SelecionarTrabalhadorPorPis(qint64 pis) {
     for (int i = 1; i < sgTrabalhador->Linhas(); ++i)
-        if (Utilitarios.SoDigitos(sgTrabalhador->Celula(ctPis, i)).toLongLong() == pis) {
+        if (const TLinhaTrabalhadorGuia* t = TrabalhadorDaLinha(i); t && t->Pis == pis) {
             sgTrabalhador->LimparSelecao();
             sgTrabalhador->IrParaCelula(ctPis, i);
             return true;
@@ -363,7 +388,7 @@ void TfrmConsultaGuiasTotal::LocalizarGuia(const QString& chave) {
     if (prefixo == kPrefixoInscricao) {
         const qint64 alvo = k.Valor.toLongLong();
         for (int i = 1; i < sgEmpresa->Linhas() && !achou; ++i)
-            if (!sgEmpresa->GradeVazia() && Utilitarios.SoDigitos(sgEmpresa->Celula(cgInscricao, i)).toLongLong() == alvo) {
+            if (const TLinhaConsultaGuia* g = GuiaDaLinha(i); g && g->Inscricao == alvo) {
                 sgEmpresa->LimparSelecao();
                 sgEmpresa->IrParaCelula(cgInscricao, i);
                 achou = true;
@@ -417,10 +442,9 @@ bool TfrmConsultaGuiasTotal::eventFilter(QObject* objeto, QEvent* evento) {
         const auto* m = static_cast<QMouseEvent*>(evento);
         const QModelIndex i = sgEmpresa->indexAt(m->position().toPoint());
         if (i.isValid() && i.column() == cgStatus) {
-            const QString s = sgEmpresa->Celula(cgStatus, i.row() + 1);
-            if (!s.isEmpty())
+            if (const TLinhaConsultaGuia* g = GuiaDaLinha(i.row() + 1))
                 QToolTip::showText(m->globalPosition().toPoint(),
-                                   s == u"S" ? QStringLiteral("Guia Processada") : QStringLiteral("Guia Validada"), sgEmpresa);
+                                   g->Quitada ? QStringLiteral("Guia Processada") : QStringLiteral("Guia Validada"), sgEmpresa);
         } else {
             QToolTip::hideText();
         }

@@ -2,12 +2,13 @@
 // The guia consultation: the kind filter dialog, the consultation screen with
 // its guia and worker pages (search, deletion, printing) and the chooser of one
 // guia, plus the entry operations of the main window. The queries, the print
-// list and the deletion are in guias/ConsultaGuias.
+// list and the deletion are in slips/ConsultaGuias.
 #include "ui/ExibidorMensagem.h"
 #include "slips/ConsultaGuias.h"
 
 #include <QDialog>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QLineEdit;
@@ -38,6 +39,9 @@ public:
     // The guia page's rows chosen (the current one when none is marked).
     QList<int> LinhasEscolhidas() const;
     QString LinhaDaGuia(int linha) const;  // its digits
+    // The typed rows behind the grids' rows (nullptr for an empty grid).
+    const TLinhaConsultaGuia* GuiaDaLinha(int linha) const;
+    const TLinhaTrabalhadorGuia* TrabalhadorDaLinha(int linha) const;
     QString GuiaSelecionada() const { return guiaTrabalhadores_; }
 
     // Commands.
@@ -81,6 +85,9 @@ protected:
     void LocalizarGuia(const QString& chave);
     void LocalizarTrabalhador(const QString& chave);
 
+    // What the grids show, as read; each grid row keeps the index of its own.
+    std::vector<TLinhaConsultaGuia> guias_;
+    std::vector<TLinhaTrabalhadorGuia> trabalhadores_;
     QString tipo_;
     QString identificador_;
     bool somenteEnviadas_ = false;

@@ -1,16 +1,15 @@
 #include "ui/Principal.h"
+#include "ui/MenusPrincipal.h"
 
 #include "register/AlteracaoCadastral.h"
 #include "register/Arvore.h"
 #include "ui/ArvoreTela.h"
 #include "ui/ConsultaGuiasTotal.h"
-#include "ui/Localizar.h"
 #include "core/Configuracao.h"
 #include "ui/DadosComplementares.h"
 #include "ui/DialogoMensagem.h"
 #include "ui/Empresas.h"
 #include "ui/ProgImporta.h"
-#include "exchange/Fechamento.h"
 #include "exchange/ReciboProtocolo.h"
 #include "ui/ArquivosEnviados.h"
 #include "ui/MovimentoTela.h"
@@ -28,18 +27,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -50,51 +44,10 @@ namespace kdvl {
 
 namespace {
 
-// Not built yet in this version: present in the menus and disabled.
-void Indisponivel(QAction* a) {
-    a->setEnabled(false);
-    a->setProperty("indisponivel", true);
-}
-
-bool EhIndisponivel(const QAction* a) { return a->property("indisponivel").toBool(); }
-
-// The payroll file: only an existing file named KDVL.re is taken; any other
-// choice opens the dialog again. Empty when the user gives up.
-QString EscolherArquivoImportacao(QWidget* pai) {
-    QFileDialog dialogo(pai, QStringLiteral("Selecione o arquivo de KDVL para importação"));
-    dialogo.setFileMode(QFileDialog::ExistingFile);
-    dialogo.setNameFilter(QStringLiteral("Arquivo de importação KDVL (KDVL.re)"));
-    dialogo.selectFile(QStringLiteral("KDVL.re"));
-    while (dialogo.exec() == QDialog::Accepted) {
-        const QStringList escolhidos = dialogo.selectedFiles();
-        if (escolhidos.isEmpty()) continue;
-        const QFileInfo arquivo(escolhidos.first());
-        if (arquivo.fileName() == u"KDVL.re" && arquivo.isFile()) return arquivo.absoluteFilePath();
-    }
-    return QString();
-}
-
-// The bank's processed-guias file; empty when cancelled.
-QString EscolherArquivoRetornoGuia(QWidget* pai) {
-    const QString pasta = QDir(PastaPrograma()).filePath(QStringLiteral("Arquivos/Guia Processada"));
-    QFileDialog dialogo(pai, QStringLiteral("Selecione o arquivo de Guias Processadas na Norva para importação"),
-                        QDir(pasta).exists() ? pasta : PastaPrograma());
-    dialogo.setFileMode(QFileDialog::ExistingFile);
-    dialogo.setNameFilter(QStringLiteral("Arquivo de Guias Processadas na Norva (*.KDV)"));
-    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return QString();
-    return dialogo.selectedFiles().first().trimmed();
-}
-
 // Applies a rule's answer to an action, keeping unavailable actions off.
 void Aplicar(QAction* a, const TEstadoComando& c) {
     a->setVisible(c.visivel);
     a->setEnabled(c.habilitado && !EhIndisponivel(a));
-}
-
-QAction* NovaAcao(QObject* dono, const QString& nome, const QString& legenda) {
-    auto* a = new QAction(legenda, dono);
-    a->setObjectName(nome);
-    return a;
 }
 
 }  // namespace
@@ -118,47 +71,10 @@ private:
     bool dialogo_;
 };
 
-TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
+TfrmPrincipal::TfrmPrincipal(QWidget* parent, std::unique_ptr<IDialogosPrincipal> dialogos)
+    : QMainWindow(parent), dialogos_(dialogos ? std::move(dialogos) : std::make_unique<TDialogosPrincipal>(this)) {
     setObjectName(QStringLiteral("frmPrincipal"));
     setWindowTitle(kTituloAplicacao);
-    MostrarMensagem = [](const QString& codigo, int tipo, BotoesMensagem botoes, int padrao) {
-        return Mensagem(codigo, tipo, botoes, QString(), padrao);
-    };
-    MostrarAviso = [this](const QString& texto) { QMessageBox::information(this, kTituloAplicacao, texto); };
-    AbrirLocalizar = [this] { return LocalizarCadastro(this); };
-    MostrarMensagemValores = [](const QString& codigo, int tipo, BotoesMensagem botoes, const QStringList& valores,
-                                int padrao) { return ExibirMensagem(codigo, tipo, botoes, valores, padrao); };
-    Confirmar = [this](const QString& pergunta) {
-        return QMessageBox::question(this, kTituloAplicacao, pergunta, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
-    };
-    ExibirSimulacao = [this](const TMovimento& simulacao) {
-        TfrmSimulaMovimento janela(simulacao, this);
-        janela.MostrarMensagem = MostrarMensagemValores;
-        janela.exec();
-    };
-    EscolherEnvelope = [this] {
-        const QString pasta = CaminhoPrograma(QStringLiteral("Arquivos/Guia Rescisoria"));
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Arquivo Rescisório"),
-                                            QDir(pasta).filePath(QStringLiteral("GuiaKDVL.KDV")),
-                                            QStringLiteral("Arquivo Rescisório (*.KDV)"));
-    };
-    ExecutarFechamento = [this](const QString& envelope) {
-        TfrmProgImporta progresso(this);
-        progresso.resize(progresso.width(), 160);
-        progresso.DefinirOperacao([envelope](TProgresso& p, QString& codigo) {
-            TFechamento fechamento;
-            fechamento.CaminhoEnvelope = envelope;
-            fechamento.Progresso = &p;
-            const bool ok = fechamento.Fechar();
-            codigo = fechamento.CodigoMensagem;
-            return ok;
-        });
-        progresso.IniciarOperacao(toArquivoRescisorio, QStringLiteral("Geração de arquivo KDVL"),
-                                  {QStringLiteral("Calculando KDVL")});
-        progresso.exec();
-        return progresso.Sucesso;
-    };
 
     statusBar()->setSizeGripEnabled(true);
 
@@ -226,24 +142,11 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
         RegistrarErroTecnico(e);
     }
 
-    // The closing's and the progress window's offers of the inconsistency listings.
-    AbrirRelatorioFechamento = [this] { MostrarRelatorio(this, QStringLiteral("fechamento")); };
+    // The progress window's offers of the inconsistency listings.
     InstalarOfertasRelatorios();
 
     // A payroll import (from this window or the start-up wizard) rebuilds this tree.
     InstalarArvoreImportacao(Arvore);
-    EscolherArquivoFolha = [this] { return EscolherArquivoImportacao(this); };
-    AbrirSelecaoEmpresa = [](TfrmSelecaoEmpresa& selecao) { selecao.exec(); };
-    EscolherArquivoRetorno = [this] { return EscolherArquivoRetornoGuia(this); };
-    EscolherRecibo = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Selecione o arquivo de Protocolo"), QString(),
-                                            QStringLiteral("Arquivo de Protocolo (*.xml)"));
-    };
-    EscolherEnvelopeRecibo = [this](const QString&) {
-        return QFileDialog::getOpenFileName(this, QString::fromUtf8("Selecione o arquivo de Guias Rescisórias na Norva para importação"),
-                                            CaminhoPrograma(QStringLiteral("Arquivos/Guia Rescisoria")),
-                                            QString::fromUtf8("Arquivo de Guias Rescisórias na Norva (*.KDV)"));
-    };
 
     // The register tree: the window stays responsive while a large register is read.
     QElapsedTimer relogio;
@@ -293,246 +196,6 @@ QWidget* TfrmPrincipal::CriarPainelReservado(const QString& nome, const QString&
     l->addWidget(aviso);
     l->addStretch(1);
     return f;
-}
-
-// ---------------------------------------------------------------- menus
-
-void TfrmPrincipal::CriarMenus() {
-    QStyle* s = style();
-    mnuArquivo = menuBar()->addMenu(QStringLiteral("&Arquivo"));
-    mnuArquivo->setObjectName(QStringLiteral("mnuArquivo"));
-    mnuNovo = mnuArquivo->addMenu(s->standardIcon(QStyle::SP_FileIcon), QStringLiteral("&Novo"));
-    mnuNovo->setObjectName(QStringLiteral("mnuNovo"));
-    actNovoEmpresa = NovaAcao(this, QStringLiteral("actNovoEmpresa"), QStringLiteral("&Empresa"));
-    actNovoTrabalhador = NovaAcao(this, QStringLiteral("actNovoTrabalhador"), QStringLiteral("&Trabalhador"));
-    mnuNovo->addAction(actNovoEmpresa);
-    mnuNovo->addAction(actNovoTrabalhador);
-    actAlterar = NovaAcao(this, QStringLiteral("actAlterar"), QStringLiteral("Al&terar"));
-    actAlterar->setShortcut(QKeySequence(Qt::Key_F8));
-    actExcluir = NovaAcao(this, QStringLiteral("actExcluir"), QStringLiteral("Excl&uir"));
-    actExcluir->setShortcut(QKeySequence(Qt::Key_F9));
-    actImportarFolha = NovaAcao(this, QStringLiteral("actImportarFolha"), QStringLiteral("&Importar Folha"));
-    actSair = NovaAcao(this, QStringLiteral("actSair"), QStringLiteral("&Sair"));
-    mnuArquivo->addAction(actAlterar);
-    mnuArquivo->addAction(actExcluir);
-    mnuArquivo->addSeparator();
-    mnuArquivo->addAction(actImportarFolha);
-    mnuArquivo->addSeparator();
-    mnuArquivo->addAction(actSair);
-    connect(actSair, &QAction::triggered, this, [this] { close(); });
-    connect(actNovoEmpresa, &QAction::triggered, this, [this] { NovaEmpresa(); });
-    connect(actAlterar, &QAction::triggered, this, [this] { Alterar(); });
-    connect(actExcluir, &QAction::triggered, this, [this] { Excluir(); });
-    connect(actImportarFolha, &QAction::triggered, this, [this] { ImportarFolha(); });
-    // The worker screen comes with its own issue.
-    Indisponivel(actNovoTrabalhador);
-
-    mnuEditar = menuBar()->addMenu(QStringLiteral("&Editar"));
-    mnuEditar->setObjectName(QStringLiteral("mnuEditar"));
-    actEditarMarcar = NovaAcao(this, QStringLiteral("actEditarMarcar"), QStringLiteral("Marcar Participação"));
-    actEditarDesmarcar = NovaAcao(this, QStringLiteral("actEditarDesmarcar"), QStringLiteral("Desmarcar Participação"));
-    actEditarRetirar = NovaAcao(this, QStringLiteral("actEditarRetirar"), QStringLiteral("&Retirar Fechamento"));
-    actLocalizar = NovaAcao(this, QStringLiteral("actLocalizar"), QStringLiteral("&Localizar"));
-    actLocalizar->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
-    mnuEditar->addAction(actEditarMarcar);
-    mnuEditar->addAction(actEditarDesmarcar);
-    mnuEditar->addAction(actEditarRetirar);
-    mnuEditar->addSeparator();
-    mnuEditar->addAction(actLocalizar);
-    connect(actEditarMarcar, &QAction::triggered, this, [this] { EditarMarcar(); });
-    connect(actEditarDesmarcar, &QAction::triggered, this, [this] { EditarDesmarcar(); });
-    connect(actEditarRetirar, &QAction::triggered, this, [this] { RetirarFechamento(); });
-    connect(actLocalizar, &QAction::triggered, this, [this] { Localizar(); });
-    connect(mnuEditar, &QMenu::aboutToShow, this, [this] { AtualizarComandos(); });
-
-    mnuExibir = menuBar()->addMenu(QStringLiteral("E&xibir"));
-    mnuExibir->setObjectName(QStringLiteral("mnuExibir"));
-    {
-        QAction* gerados = mnuExibir->addAction(QString::fromUtf8("Arquivos &Gerados para Envio à NORVA"));
-        gerados->setObjectName(QStringLiteral("actArquivosGerados"));
-        connect(gerados, &QAction::triggered, this, [this] { AbrirArquivosGerados(); });
-        Indisponivel(mnuExibir->addAction(QString::fromUtf8("&Saldo Rescisório")));
-    }
-
-    mnuRelatorios = menuBar()->addMenu(QStringLiteral("&Relatórios"));
-    mnuRelatorios->setObjectName(QStringLiteral("mnuRelatorios"));
-    {
-        // Each listing by its name in the report library (the inconsistency logs by kind).
-        auto relatorio = [this](QMenu* menu, const char* nomeObjeto, const char* legenda, std::function<void()> acao) {
-            QAction* a = menu->addAction(QString::fromUtf8(legenda));
-            a->setObjectName(QString::fromLatin1(nomeObjeto));
-            connect(a, &QAction::triggered, this, [this, acao] { ComandoRelatorio(acao); });
-            return a;
-        };
-        QMenu* cad = mnuRelatorios->addMenu(QStringLiteral("&Cadastro"));
-        relatorio(cad, "actRelEmpresas", "&Empresa", [this] { ImprimirRelatorio(QStringLiteral("empresas")); });
-        relatorio(cad, "actRelTrabalhadores", "&Trabalhador", [this] { ImprimirTrabalhadores(); });
-        relatorio(cad, "actRelAlteracoes", "&Alteração Cadastral", [this] { ImprimirRelatorio(QStringLiteral("alteracoes")); });
-        QMenu* inc = mnuRelatorios->addMenu(QStringLiteral("&Inconsistência"));
-        relatorio(inc, "actRelIncFolha", "&Folha de Pagamento",
-                  [this] { ImprimirRelatorio(QStringLiteral("inconsistencias"), iaFolha); });
-        relatorio(inc, "actRelIncFechamento", "Fe&chamento", [this] { ImprimirRelatorio(QStringLiteral("fechamento")); });
-        relatorio(inc, "actRelIncSaldo", "&Arquivo de Saldo &Rescisório",
-                  [this] { ImprimirRelatorio(QStringLiteral("inconsistencias"), iaCargaSaldo); });
-        relatorio(inc, "actRelIncRetorno", "Arquivo Guias &Processadas na NORVA",
-                  [this] { ImprimirRelatorio(QStringLiteral("inconsistencias"), iaRetornoGuia); });
-        relatorio(mnuRelatorios, "actRelOcorrenciaSaldo", "&Ocorrência Arquivo Saldo Rescisório",
-                  [this] { ImprimirRelatorio(QStringLiteral("ocorrencias-saldo")); });
-        Indisponivel(mnuRelatorios->addAction(QStringLiteral("Oco&rrência Chave Identificação")));
-        QMenu* guias = mnuRelatorios->addMenu(QStringLiteral("&Guias"));
-        QAction* porGuias = guias->addAction(QStringLiteral("Por &Guias"));
-        porGuias->setObjectName(QStringLiteral("actPorGuias"));
-        connect(porGuias, &QAction::triggered, this, [this] {
-            const TJanelaOcupada ocupada(*this, true);
-            AbrirFiltroGuias(this);
-        });
-        QAction* protocolo = guias->addAction(QStringLiteral("Por &Protocolo"));
-        protocolo->setObjectName(QStringLiteral("actPorProtocolo"));
-        connect(protocolo, &QAction::triggered, this, [this] { RegistrarProtocolo(); });
-    }
-
-    mnuFerramentas = menuBar()->addMenu(QStringLiteral("&Ferramentas"));
-    mnuFerramentas->setObjectName(QStringLiteral("mnuFerramentas"));
-    {
-        QMenu* carga = mnuFerramentas->addMenu(QStringLiteral("&Carga"));
-        QAction* retorno = carga->addAction(QStringLiteral("Guias &Processadas na NORVA"));
-        retorno->setObjectName(QStringLiteral("actCargaGuiasProcessadas"));
-        connect(retorno, &QAction::triggered, this, [this] { ImportarRetornoGuia(); });
-        for (const char* l : {"&Valor para Fins Rescisórios", "Ocorrência Chave Identificação", "&Índices do FGTS",
-                              "Instituição Consig&natária "})
-            Indisponivel(carga->addAction(QString::fromUtf8(l)));
-        QMenu* gerar = mnuFerramentas->addMenu(QStringLiteral("&Gerar"));
-        QAction* saldo = gerar->addAction(QStringLiteral("Solicitação de Saldo &Rescisório"));
-        saldo->setObjectName(QStringLiteral("actSolicitacaoSaldo"));
-        connect(saldo, &QAction::triggered, this, [this] { AbrirSolicitacaoSaldo(); });
-        QAction* reenvio = gerar->addAction(QStringLiteral("Solicitação de Reenvio de Guias &Processadas na NORVA"));
-        reenvio->setObjectName(QStringLiteral("actSolicitacaoReenvio"));
-        connect(reenvio, &QAction::triggered, this, [this] {
-            try {
-                TfrmReenvioArqProcessado tela(this);
-                tela.exec();
-            } catch (const std::exception& e) {
-                TratarExcecao(e);
-            }
-        });
-        mnuFerramentas->addSeparator();
-        Indisponivel(mnuFerramentas->addAction(QStringLiteral("&Fazer Backup")));
-        Indisponivel(mnuFerramentas->addAction(QStringLiteral("&Restaurar Backup")));
-    }
-
-    mnuAjuda = menuBar()->addMenu(QStringLiteral("A&juda"));
-    mnuAjuda->setObjectName(QStringLiteral("mnuAjuda"));
-    actAjuda = NovaAcao(this, QStringLiteral("actAjuda"), QStringLiteral("&Ajuda"));
-    actAjuda->setShortcut(QKeySequence(Qt::Key_F1));
-    actAjuda->setShortcutContext(Qt::WindowShortcut);
-    actAjuda->setIcon(s->standardIcon(QStyle::SP_DialogHelpButton));
-    mnuAjuda->addAction(actAjuda);  // the program has no help text: the command does nothing
-    // No address of the bank's site has been given yet; the about box comes with the splash.
-    Indisponivel(mnuAjuda->addAction(QStringLiteral("Site da &NORVA")));
-    Indisponivel(mnuAjuda->addAction(QStringLiteral("&Sobre ...")));
-}
-
-void TfrmPrincipal::CriarPopups() {
-    actPopNovo = NovaAcao(this, QStringLiteral("actPopNovo"), QStringLiteral("Novo"));
-    actPopNovo->setEnabled(false);
-    actImprimirGuia = NovaAcao(this, QStringLiteral("actImprimirGuia"), QStringLiteral("Imprimir Guia Processada"));
-    actMarcar = NovaAcao(this, QStringLiteral("actMarcar"), QStringLiteral("Marcar Participação"));
-    actMarcarTodos = NovaAcao(this, QStringLiteral("actMarcarTodos"), QStringLiteral("Marcar Participação"));
-    actDesmarcar = NovaAcao(this, QStringLiteral("actDesmarcar"), QStringLiteral("Desmarcar Participação"));
-    actDesmarcarTodos = NovaAcao(this, QStringLiteral("actDesmarcarTodos"), QStringLiteral("Desmarcar Participação"));
-    actRetirarFechamento = NovaAcao(this, QStringLiteral("actRetirarFechamento"), QStringLiteral("Retirar Fechamento"));
-    actSimulacao = NovaAcao(this, QStringLiteral("actSimulacao"), QStringLiteral("Simulação"));
-    connect(actRetirarFechamento, &QAction::triggered, this, [this] { RetirarFechamento(); });
-    connect(actSimulacao, &QAction::triggered, this, [this] { Simulacao(); });
-    connect(actImprimirGuia, &QAction::triggered, this, [this] { ImprimirGuia(); });
-    connect(actMarcar, &QAction::triggered, this, [this] { MarcarParticipacao(); });
-    connect(actMarcarTodos, &QAction::triggered, this, [this] { MarcarTodos(); });
-    connect(actDesmarcar, &QAction::triggered, this, [this] { DesmarcarParticipacao(); });
-    connect(actDesmarcarTodos, &QAction::triggered, this, [this] { DesmarcarTodos(); });
-
-    auto novoCom = [this](QMenu* pop, QAction* item) {
-        QMenu* novo = pop->addMenu(QStringLiteral("Novo"));
-        novo->addAction(item);
-    };
-    popCadastroRaiz = new QMenu(this);
-    popCadastroRaiz->setObjectName(QStringLiteral("popCadastroRaiz"));
-    novoCom(popCadastroRaiz, actNovoEmpresa);
-    popCadastroEmpresa = new QMenu(this);
-    popCadastroEmpresa->setObjectName(QStringLiteral("popCadastroEmpresa"));
-    novoCom(popCadastroEmpresa, actNovoTrabalhador);
-    popCadastroTrabalhador = new QMenu(this);
-    popCadastroTrabalhador->setObjectName(QStringLiteral("popCadastroTrabalhador"));
-    popCadastroTrabalhador->addAction(actPopNovo);
-    for (QMenu* pop : {popCadastroRaiz, popCadastroEmpresa, popCadastroTrabalhador}) {
-        pop->addAction(actAlterar);
-        pop->addAction(actExcluir);
-        if (pop == popCadastroTrabalhador) pop->addAction(actImprimirGuia);
-        pop->addAction(actLocalizar);
-    }
-    popMarcacao = new QMenu(this);
-    popMarcacao->setObjectName(QStringLiteral("popMarcacao"));
-    for (QAction* a : {actMarcar, actMarcarTodos, actDesmarcarTodos, actRetirarFechamento, actSimulacao, actLocalizar})
-        popMarcacao->addAction(a);
-    popDesmarcacao = new QMenu(this);
-    popDesmarcacao->setObjectName(QStringLiteral("popDesmarcacao"));
-    for (QAction* a : {actDesmarcar, actDesmarcarTodos, actRetirarFechamento, actSimulacao, actLocalizar})
-        popDesmarcacao->addAction(a);
-}
-
-void TfrmPrincipal::CriarBarra() {
-    QStyle* s = style();
-    tbPrincipal = addToolBar(QStringLiteral("Barra de ferramentas"));
-    tbPrincipal->setObjectName(QStringLiteral("tbPrincipal"));
-    tbPrincipal->setMovable(false);
-    tbPrincipal->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-
-    btnNovo = new QToolButton;
-    btnNovo->setObjectName(QStringLiteral("btnNovo"));
-    btnNovo->setText(QStringLiteral("Novo"));
-    btnNovo->setToolTip(QStringLiteral("Incluir empresa ou trabalhador"));
-    btnNovo->setIcon(s->standardIcon(QStyle::SP_FileIcon));
-    btnNovo->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    btnNovo->setPopupMode(QToolButton::InstantPopup);
-    btnNovo->setMenu(mnuNovo);
-    tbPrincipal->addWidget(btnNovo);
-
-    tbAlterar = tbPrincipal->addAction(s->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Alterar"));
-    tbAlterar->setObjectName(QStringLiteral("tbAlterar"));
-    tbAlterar->setToolTip(QStringLiteral("Alterar o item selecionado"));
-    connect(tbAlterar, &QAction::triggered, actAlterar, &QAction::trigger);
-    tbExcluir = tbPrincipal->addAction(s->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("Excluir"));
-    tbExcluir->setObjectName(QStringLiteral("tbExcluir"));
-    tbExcluir->setToolTip(QStringLiteral("Excluir o item selecionado"));
-    connect(tbExcluir, &QAction::triggered, actExcluir, &QAction::trigger);
-    tbPrincipal->addSeparator();
-    QAction* importar = tbPrincipal->addAction(s->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Importar Folha"));
-    importar->setObjectName(QStringLiteral("tbImportarFolha"));
-    importar->setToolTip(QStringLiteral("Importar o arquivo da folha de pagamento"));
-    connect(importar, &QAction::triggered, actImportarFolha, &QAction::trigger);
-
-    btnRelatorios = new QToolButton;
-    btnRelatorios->setObjectName(QStringLiteral("btnRelatorios"));
-    btnRelatorios->setText(QStringLiteral("Relatórios"));
-    btnRelatorios->setToolTip(QStringLiteral("Relatórios"));
-    btnRelatorios->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
-    btnRelatorios->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    btnRelatorios->setPopupMode(QToolButton::InstantPopup);
-    btnRelatorios->setMenu(mnuRelatorios);
-    tbPrincipal->addWidget(btnRelatorios);
-
-    QAction* localizar = tbPrincipal->addAction(actLocalizar->icon(), QStringLiteral("Localizar"));
-    localizar->setObjectName(QStringLiteral("tbLocalizar"));
-    localizar->setToolTip(QStringLiteral("Localizar empresa ou trabalhador"));
-    connect(localizar, &QAction::triggered, actLocalizar, &QAction::trigger);
-    QAction* ajuda = tbPrincipal->addAction(actAjuda->icon(), QStringLiteral("Ajuda"));
-    ajuda->setObjectName(QStringLiteral("tbAjuda"));
-    ajuda->setToolTip(QStringLiteral("Ajuda"));
-    tbPrincipal->addSeparator();
-    QAction* sair = tbPrincipal->addAction(s->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("&Sair"));
-    sair->setObjectName(QStringLiteral("tbSair"));
-    sair->setToolTip(QStringLiteral("Sair do programa"));
-    connect(sair, &QAction::triggered, actSair, &QAction::trigger);
-    for (QAction* a : tbPrincipal->actions()) a->setStatusTip(a->toolTip());
 }
 
 // ---------------------------------------------------------------- selection and rules
@@ -658,13 +321,13 @@ TNoArvore* TfrmPrincipal::TratarAlteracaoPendente(TNoArvore* no) {
         bool& f;
         ~TFim() { f = false; }
     } fim{tratandoAlteracao_};
-    const int resposta = MostrarMensagem(QStringLiteral("990301"), tmConfirmacao, kBotoesSimNaoCancelar, bmNao);
+    const int resposta = dialogos_->MostrarMensagem(QStringLiteral("990301"), tmConfirmacao, kBotoesSimNaoCancelar, bmNao);
     if (resposta == kRespostaNaoJanela) {
         // The register adopts the bank's name, when it passes the worker-name rule.
         if (!Arvore.ConfirmarAlteracaoPendente(no, true) && Arvore.CodigoMensagem != QStringLiteral("0144"))
-            MostrarMensagem(QStringLiteral("99") + Arvore.CodigoMensagem, tmErro, kBotoesOK, bmOK);
+            dialogos_->MostrarMensagem(QStringLiteral("99") + Arvore.CodigoMensagem, tmErro, kBotoesOK, bmOK);
     } else if (resposta == kRespostaSimJanela) {
-        MostrarMensagem(QStringLiteral("990302"), tmInformacao, kBotoesOK, bmOK);
+        dialogos_->MostrarMensagem(QStringLiteral("990302"), tmInformacao, kBotoesOK, bmOK);
         Arvore.ConfirmarAlteracaoPendente(no, false);
     }
     return trabalhador;
@@ -675,17 +338,17 @@ TNoArvore* TfrmPrincipal::TratarAlteracaoPendente(TNoArvore* no) {
 void TfrmPrincipal::LigarFrames() {
     // The frames ask through the window, so one answer hook serves them all.
     auto perguntar = [this](const QString& codigo, int tipo, BotoesMensagem botoes, int padrao) {
-        return MostrarMensagem(codigo, tipo, botoes, padrao);
+        return dialogos_->MostrarMensagem(codigo, tipo, botoes, padrao);
     };
     frmEmpresas1->MostrarMensagem = perguntar;
     frmResponsavel1->MostrarMensagem = perguntar;
     frmAbreMovimento1->Janela = this;
     frmAbreMovimento1->MostrarMensagem = [this](const QString& codigo, int tipo, BotoesMensagem botoes,
                                                 const QStringList& valores, int padrao) {
-        return valores.isEmpty() ? MostrarMensagem(codigo, tipo, botoes, padrao)
-                                 : MostrarMensagemValores(codigo, tipo, botoes, valores, padrao);
+        return valores.isEmpty() ? dialogos_->MostrarMensagem(codigo, tipo, botoes, padrao)
+                                 : dialogos_->MostrarMensagemValores(codigo, tipo, botoes, valores, padrao);
     };
-    frmAbreMovimento1->Confirmar = [this](const QString& pergunta) { return Confirmar(pergunta); };
+    frmAbreMovimento1->Confirmar = [this](const QString& pergunta) { return dialogos_->Confirmar(pergunta); };
     frmAbreMovimento1->AoSimular = [this] { Simulacao(); };
     frmAbreMovimento1->AoFechar = [this] { Fechamento(); };
     frmAbreMovimento1->AoIncluirComplemento = [this](TNoArvore* no) {
@@ -875,10 +538,24 @@ void TfrmPrincipal::HabilitarNavegacao(bool habilitar) {
 void TfrmPrincipal::AbrirSolicitacaoSaldo() {
     try {
         if (ListarEmpresasSolicitacao().empty()) {
-            MostrarMensagem(QStringLiteral("SS0088"), tmInformacao, kBotoesOK, bmOK);
+            dialogos_->MostrarMensagem(QStringLiteral("SS0088"), tmInformacao, kBotoesOK, bmOK);
             return;
         }
         TfrmSolicitacaoIS tela(this);
+        tela.exec();
+    } catch (const std::exception& e) {
+        TratarExcecao(e);
+    }
+}
+
+void TfrmPrincipal::ConsultarGuias() {
+    const TJanelaOcupada ocupada(*this, true);
+    AbrirFiltroGuias(this);
+}
+
+void TfrmPrincipal::SolicitarReenvio() {
+    try {
+        TfrmReenvioArqProcessado tela(this);
         tela.exec();
     } catch (const std::exception& e) {
         TratarExcecao(e);
@@ -896,21 +573,24 @@ void TfrmPrincipal::AbrirArquivosGerados() {
 
 void TfrmPrincipal::RegistrarProtocolo() {
     try {
-        const QString recibo = EscolherRecibo ? EscolherRecibo() : QString();
+        const QString recibo = dialogos_->EscolherRecibo();
         if (recibo.isEmpty()) return;
         TRegistroProtocolo registro;
         registro.CaminhoRecibo = recibo;
-        registro.EscolherEnvelope = EscolherEnvelopeRecibo;
-        registro.ConsultarGuias = ConsultarGuiasInformativas;
+        registro.EscolherEnvelope = [this](const QString& ausente) { return dialogos_->EscolherEnvelopeRecibo(ausente); };
+        if (dialogos_->OfereceConsultaGuiasInformativas())
+            registro.ConsultarGuias = [this](const QString& identificador) {
+                dialogos_->ConsultarGuiasInformativas(identificador);
+            };
         if (!registro.RegistrarProtocolo() && !registro.Cancelado)
-            MostrarMensagem(QStringLiteral("FE") + registro.CodigoMensagem, tmErro, kBotoesOK, bmOK);
+            dialogos_->MostrarMensagem(QStringLiteral("FE") + registro.CodigoMensagem, tmErro, kBotoesOK, bmOK);
     } catch (const std::exception& e) {
         TratarExcecao(e);
     }
 }
 
 void TfrmPrincipal::ImportarFolha() {
-    const QString arquivo = EscolherArquivoFolha ? EscolherArquivoFolha() : QString();
+    const QString arquivo = dialogos_->EscolherArquivoFolha();
     if (arquivo.isEmpty()) return;
     // The closing question offers the balance request of the imported workers.
     TfrmProgImporta::Ofertas.SolicitacaoSaldo = [this](const TArquivo& folha) {
@@ -967,11 +647,11 @@ void TfrmPrincipal::ImprimirTrabalhadores() {
     if (!empresas.ListarTodas()) return;
     TfrmSelecaoEmpresa selecao(empresas, this);
     // Shown only when there is an establishment to choose.
-    if (selecao.Preencher()) AbrirSelecaoEmpresa(selecao);
+    if (selecao.Preencher()) dialogos_->AbrirSelecaoEmpresa(selecao);
 }
 
 void TfrmPrincipal::ImportarRetornoGuia() {
-    const QString arquivo = EscolherArquivoRetorno ? EscolherArquivoRetorno() : QString();
+    const QString arquivo = dialogos_->EscolherArquivoRetorno();
     if (arquivo.isEmpty()) return;
     // The import also moves the links to collected.
     ExecutarImportacao(toRetornoGuia, arquivo, QStringLiteral("Importação de Arquivo Processado"),
@@ -992,28 +672,28 @@ void TfrmPrincipal::HabilitarJanela(bool habilitar) {
 
 bool TfrmPrincipal::ItemModificavel(const TNoArvore* no) {
     if (!IconeFechado(no->Icone)) return true;
-    MostrarAviso(kItemNaoModificavel);
+    dialogos_->MostrarAviso(kItemNaoModificavel);
     return false;
 }
 
 bool TfrmPrincipal::PodeParticipar(TNoArvore* no) {
     switch (Arvore.PrepararParticipacao(no)) {
-        case TResultadoMarcacao::ItemNaoModificavel: MostrarAviso(kItemNaoModificavel); return false;
+        case TResultadoMarcacao::ItemNaoModificavel: dialogos_->MostrarAviso(kItemNaoModificavel); return false;
         case TResultadoMarcacao::Falhou:
-            MostrarMensagem(QStringLiteral("FE") + Arvore.CodigoMensagem, tmErro, kBotoesOK, bmOK);
+            dialogos_->MostrarMensagem(QStringLiteral("FE") + Arvore.CodigoMensagem, tmErro, kBotoesOK, bmOK);
             return false;
         default: return true;
     }
 }
 
 void TfrmPrincipal::RelatarFalhasMarcacao() {
-    if (AbrirRelatorioFechamento &&
-        MostrarMensagem(QStringLiteral("FE0224"), tmConfirmacao, kBotoesSimNao, bmSim) == kRespostaSimJanela) {
+    if (dialogos_->OfereceRelatorioFechamento() &&
+        dialogos_->MostrarMensagem(QStringLiteral("FE0224"), tmConfirmacao, kBotoesSimNao, bmSim) == kRespostaSimJanela) {
         const TJanelaOcupada ocupada(*this);
-        AbrirRelatorioFechamento();
+        dialogos_->AbrirRelatorioFechamento();
         return;
     }
-    MostrarMensagem(QStringLiteral("FE0400"), tmInformacao, kBotoesOK, bmOK);
+    dialogos_->MostrarMensagem(QStringLiteral("FE0400"), tmInformacao, kBotoesOK, bmOK);
 }
 
 void TfrmPrincipal::MarcarParticipacao() {
@@ -1022,22 +702,22 @@ void TfrmPrincipal::MarcarParticipacao() {
     if (!PodeParticipar(no)) return;
     auto forcar = [this](const QString& codigo) {
         return codigo.isEmpty() ||
-               MostrarMensagem(QStringLiteral("FE") + codigo, tmConfirmacao, kBotoesSimNao, bmSim) == kRespostaSimJanela;
+               dialogos_->MostrarMensagem(QStringLiteral("FE") + codigo, tmConfirmacao, kBotoesSimNao, bmSim) == kRespostaSimJanela;
     };
     if (no->Nivel() == 1) {
         const bool f = forcar(Arvore.VerificarSituacao(no, 1));
         switch (Arvore.ParticiparEmpresa(no, f)) {
             case TResultadoMarcacao::Falhou: RelatarFalhasMarcacao(); break;
-            case TResultadoMarcacao::ItemNaoModificavel: MostrarAviso(kItemNaoModificavel); break;
+            case TResultadoMarcacao::ItemNaoModificavel: dialogos_->MostrarAviso(kItemNaoModificavel); break;
             default: break;
         }
     } else {
         const bool f = forcar(Arvore.VerificarSituacao(no, 2));
         switch (Arvore.ParticiparVinculo(no, f)) {
             case TResultadoMarcacao::Falhou:
-                MostrarMensagem(QStringLiteral("FE") + Arvore.CodigoMensagem, tmInformacao, kBotoesOK, bmOK);
+                dialogos_->MostrarMensagem(QStringLiteral("FE") + Arvore.CodigoMensagem, tmInformacao, kBotoesOK, bmOK);
                 break;
-            case TResultadoMarcacao::ItemNaoModificavel: MostrarAviso(kItemNaoModificavel); break;
+            case TResultadoMarcacao::ItemNaoModificavel: dialogos_->MostrarAviso(kItemNaoModificavel); break;
             default: break;
         }
     }
@@ -1047,7 +727,7 @@ void TfrmPrincipal::MarcarParticipacao() {
 void TfrmPrincipal::MarcarTodos() {
     if (!PodeParticipar(Arvore.Raiz())) return;
     const QString codigo = Arvore.VerificarSituacao(Arvore.Raiz(), 0);
-    const bool forcar = codigo.isEmpty() || MostrarMensagem(QStringLiteral("FE") + codigo, tmConfirmacao, kBotoesSimNao,
+    const bool forcar = codigo.isEmpty() || dialogos_->MostrarMensagem(QStringLiteral("FE") + codigo, tmConfirmacao, kBotoesSimNao,
                                                             bmSim) == kRespostaSimJanela;
     if (Arvore.ParticiparTudo(forcar) == TResultadoMarcacao::Falhou) RelatarFalhasMarcacao();
     ReexibirSelecao();
@@ -1060,15 +740,15 @@ void TfrmPrincipal::DesmarcarParticipacao() {
     const TResultadoMarcacao r =
         no->Nivel() == 1 ? Arvore.DesmarcarEmpresa(no, {1}) : Arvore.DesmarcarVinculo(no);
     if (r == TResultadoMarcacao::Falhou)
-        MostrarMensagem(QStringLiteral("FE") + Arvore.CodigoMensagem, tmErro, kBotoesOK, bmOK);
+        dialogos_->MostrarMensagem(QStringLiteral("FE") + Arvore.CodigoMensagem, tmErro, kBotoesOK, bmOK);
     else if (r == TResultadoMarcacao::ItemNaoModificavel)
-        MostrarAviso(kItemNaoModificavel);
+        dialogos_->MostrarAviso(kItemNaoModificavel);
     ReexibirSelecao();
 }
 
 void TfrmPrincipal::DesmarcarTodos() {
     if (!Arvore.DesmarcarTudo({1}))
-        MostrarMensagem(QStringLiteral("FE") + Arvore.CodigoMensagem, tmErro, kBotoesOK, bmOK);
+        dialogos_->MostrarMensagem(QStringLiteral("FE") + Arvore.CodigoMensagem, tmErro, kBotoesOK, bmOK);
     ReexibirSelecao();
 }
 
@@ -1093,14 +773,14 @@ void TfrmPrincipal::Simulacao() {
         ok = movimento.Simular(escopo, alvo);
     }
     if (ok) {
-        ExibirSimulacao(movimento);
+        dialogos_->ExibirSimulacao(movimento);
     } else {
         const QString& c = movimento.CodigoMensagem;
         const QStringList& valores = movimento.ValoresMensagem;
         if (valores.isEmpty())
-            MostrarMensagem(QStringLiteral("FE") + c, TipoCodigoMovimento(c), kBotoesOK, bmOK);
+            dialogos_->MostrarMensagem(QStringLiteral("FE") + c, TipoCodigoMovimento(c), kBotoesOK, bmOK);
         else
-            MostrarMensagemValores(QStringLiteral("FE") + c, TipoCodigoMovimento(c), kBotoesOK, valores, bmOK);
+            dialogos_->MostrarMensagemValores(QStringLiteral("FE") + c, TipoCodigoMovimento(c), kBotoesOK, valores, bmOK);
         // The link whose calculation failed is the one selected afterwards.
         const TChaveVinculo& f = movimento.FalhaCalculo;
         if (f.Pis > 0 && Arvore.LocalizarVinculo(f.Tipo, f.Inscricao, f.Pis, f.Categoria, f.Admissao)) {
@@ -1129,16 +809,16 @@ void TfrmPrincipal::Fechamento() {
         ok = movimento.ConferirFechamento();
     }
     if (!ok) {
-        MostrarMensagem(QStringLiteral("FE") + movimento.CodigoMensagem, TipoCodigoMovimento(movimento.CodigoMensagem),
+        dialogos_->MostrarMensagem(QStringLiteral("FE") + movimento.CodigoMensagem, TipoCodigoMovimento(movimento.CodigoMensagem),
                         kBotoesOK, bmOK);
         ReexibirSelecao();
         return;
     }
-    if (MostrarMensagem(QStringLiteral("990404"), tmConfirmacao, kBotoesSimNao, bmSim) != kRespostaSimJanela) return;
-    const QString envelope = EscolherEnvelope ? EscolherEnvelope() : QString();
+    if (dialogos_->MostrarMensagem(QStringLiteral("990404"), tmConfirmacao, kBotoesSimNao, bmSim) != kRespostaSimJanela) return;
+    const QString envelope = dialogos_->EscolherEnvelope();
     if (envelope.isEmpty()) return;
     HabilitarNavegacao(false);
-    const bool gerado = ExecutarFechamento(envelope);
+    const bool gerado = dialogos_->ExecutarFechamento(envelope);
     HabilitarNavegacao(true);
     // The closed links' states and the opening (gone after a success) are shown again.
     if (gerado) Arvore.RecarregarArvore();
@@ -1150,7 +830,7 @@ void TfrmPrincipal::RetirarFechamento() {
     TNoArvore* no = NoSelecionado();
     const TRecArvore* item = no ? Arvore.ItemDoNo(no) : nullptr;
     if (!item) return;
-    if (!Confirmar(QStringLiteral("Confirma a retirada da participação de movimento?"))) return;
+    if (!dialogos_->Confirmar(QStringLiteral("Confirma a retirada da participação de movimento?"))) return;
     TChaveVinculo alvo;
     const TEscopoMovimento escopo = EscopoSelecionado(alvo);
     TMovimento movimento(Arvore);
@@ -1159,7 +839,7 @@ void TfrmPrincipal::RetirarFechamento() {
         const TJanelaOcupada ocupada(*this);
         ok = movimento.Retirar(escopo, alvo);
     }
-    if (!ok) MostrarMensagem(QStringLiteral("FE") + movimento.CodigoMensagem, tmErro, kBotoesOK, bmOK);
+    if (!ok) dialogos_->MostrarMensagem(QStringLiteral("FE") + movimento.CodigoMensagem, tmErro, kBotoesOK, bmOK);
     ReexibirSelecao();
     AtualizarComandos();
 }
@@ -1214,7 +894,7 @@ void TfrmPrincipal::Localizar() {
     TResultadoLocalizacao r;
     {
         const TJanelaOcupada ocupada(*this, true);
-        r = AbrirLocalizar();
+        r = dialogos_->AbrirLocalizar();
     }
     if (r.TipoInscricao <= 0 || r.Inscricao <= 0) return;
     const bool achou = r.Tipo == 1 ? Arvore.LocalizarVinculo(r.TipoInscricao, r.Inscricao, r.Pis, r.Categoria, r.DataAdmissao,
@@ -1233,7 +913,7 @@ void TfrmPrincipal::ImprimirGuia() {
     const TRecArvore chave = *item;
     const TJanelaOcupada ocupada(*this, true);
     ImprimirGuiaProcessada(chave, [this](const QString& codigo, int tipo, BotoesMensagem botoes, int padrao) {
-        return MostrarMensagem(codigo, tipo, botoes, padrao);
+        return dialogos_->MostrarMensagem(codigo, tipo, botoes, padrao);
     });
 }
 

@@ -2,6 +2,7 @@
 // TfrmPrincipal: the program's working window. On the left the register tree
 // under the tabs "&Cadastro" and "&Movimento"; on the right the register frame
 // of the selected node; above, the menus and the tool bar.
+#include "ui/DialogosPrincipal.h"
 #include "ui/FramePadrao.h"
 #include "core/Mensagens.h"
 #include "register/RegrasComandos.h"
@@ -11,6 +12,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -31,9 +33,7 @@ class TMovimento;
 class TfrmEmpresas;
 class TfrmResponsavel;
 
-// Shows message `codigo` (prefix + 4 digits) and returns the answer (6 Sim,
-// 7 Não, 2 Cancelar, 1 OK). The window uses the modal dialog; tests answer here.
-using TPerguntaMensagem = std::function<int(const QString& codigo, int tipo, BotoesMensagem botoes, int botaoPadrao)>;
+// Answers of MostrarMensagem.
 inline constexpr int kRespostaSimJanela = 6;
 inline constexpr int kRespostaNaoJanela = 7;
 
@@ -50,7 +50,8 @@ inline constexpr int kLarguraMinimaArvore = 220;
 class TfrmPrincipal : public QMainWindow, public TJanelaCadastro {
     Q_OBJECT
 public:
-    explicit TfrmPrincipal(QWidget* parent = nullptr);
+    // The dialogs the window opens; the real ones when none are given.
+    explicit TfrmPrincipal(QWidget* parent = nullptr, std::unique_ptr<IDialogosPrincipal> dialogos = nullptr);
     ~TfrmPrincipal() override;
 
     // "&Sair": empties TEMP, rolls back and disconnects, then closes. A failure
@@ -109,48 +110,21 @@ public:
     void Localizar();
     // "Imprimir Guia Processada" on a worker node.
     void ImprimirGuia();
-    // The search dialog (replaceable for tests).
-    std::function<TResultadoLocalizacao()> AbrirLocalizar;
     // "Guias Processadas na NORVA": the bank's return through the progress window.
     void ImportarRetornoGuia();
     // The balance request screen; SS0088 when the register has no establishment.
     void AbrirSolicitacaoSaldo();
+    // "Por &Guias": the kind filter of the guia consultation.
+    void ConsultarGuias();
+    // "Solicitação de Reenvio de Guias &Processadas na NORVA".
+    void SolicitarReenvio();
     // "Arquivos &Gerados para Envio à NORVA": the list, shown when it has rows.
     void AbrirArquivosGerados();
     // "Por &Protocolo": the receipt chosen by the user is verified and its
     // protocol recorded; a refusal shows "FE" + its code.
     void RegistrarProtocolo();
 
-    // Replaceable for tests: messages by code, the plain refusal box, and the
-    // closing inconsistency listing (none yet: the notice 0400 is shown instead).
-    TPerguntaMensagem MostrarMensagem;
-    std::function<void(const QString& texto)> MostrarAviso;
-    std::function<void()> AbrirRelatorioFechamento;
-    // The payroll file chosen by the user (empty: cancelled).
-    std::function<QString()> EscolherArquivoFolha;
-    // Shows the filled establishment selection (modal by default).
-    std::function<void(TfrmSelecaoEmpresa& selecao)> AbrirSelecaoEmpresa;
-    // The envelope of the closing (empty: cancelled).
-    std::function<QString()> EscolherEnvelope;
-    // Messages that carry values (the index period of FE0201, of 000372).
-    std::function<int(const QString& codigo, int tipo, BotoesMensagem botoes, const QStringList& valores, int padrao)>
-        MostrarMensagemValores;
-    // A plain Yes/No question (true: Sim).
-    std::function<bool(const QString& pergunta)> Confirmar;
-    // Shows the simulation's result (the simulation window).
-    std::function<void(const TMovimento& simulacao)> ExibirSimulacao;
-    // Runs the closing's generation behind the progress window; returns whether
-    // it succeeded (tests run it directly).
-    std::function<bool(const QString& envelope)> ExecutarFechamento;
-    // The processed-guias file chosen by the user (empty: cancelled).
-    std::function<QString()> EscolherArquivoRetorno;
-    // The protocol receipt chosen by the user (empty: cancelled), and the
-    // envelope asked for when the receipt's one is not there.
-    std::function<QString()> EscolherRecibo;
-    std::function<QString(const QString& ausente)> EscolherEnvelopeRecibo;
-    // The guia consultation of kind "Informativas" for a file identifier; not
-    // set: no consultation is shown.
-    std::function<void(const QString& identificador)> ConsultarGuiasInformativas;
+    IDialogosPrincipal& Dialogos() const { return *dialogos_; }
 
     QTabBar* tcCadastro;
     QTreeView* tvCadastro;
@@ -210,9 +184,11 @@ protected:
     void closeEvent(QCloseEvent* evento) override;
 
 private:
+    // The menus, the pop-up menus and the tool bar (MenusPrincipal.cpp).
     void CriarMenus();
     void CriarBarra();
     void CriarPopups();
+
     QWidget* CriarPainelReservado(const QString& nome, const QString& titulo);
 
     void LigarFrames();
@@ -254,6 +230,7 @@ private:
     // The preconditions of marking, with their message; false when refused.
     bool PodeParticipar(TNoArvore* no);
 
+    std::unique_ptr<IDialogosPrincipal> dialogos_;
     TArvoreTela* arvoreTela_ = nullptr;
     QSplitter* divisor_ = nullptr;
     bool arvoreMontada_ = false;

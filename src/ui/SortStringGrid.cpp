@@ -206,6 +206,22 @@ void TSortStringGrid::DefinirCelula(int coluna, int linha, const QString& texto)
     else setItem(linha - 1, coluna, new QTableWidgetItem(texto));
 }
 
+void TSortStringGrid::DefinirChaveLinha(int linha, int chave) {
+    if (linha < 1 || linha >= Linhas() || columnCount() == 0) return;
+    QTableWidgetItem* it = item(linha - 1, 0);
+    if (!it) {
+        it = new QTableWidgetItem;
+        setItem(linha - 1, 0, it);
+    }
+    it->setData(Qt::UserRole, chave);
+}
+
+int TSortStringGrid::ChaveLinha(int linha) const {
+    const QTableWidgetItem* it = linha >= 1 ? item(linha - 1, 0) : nullptr;
+    const QVariant v = it ? it->data(Qt::UserRole) : QVariant();
+    return v.isValid() ? v.toInt() : -1;
+}
+
 QStringList TSortStringGrid::LinhaTextos(int linha) const {
     QStringList t;
     for (int c = 0; c < columnCount(); ++c) t << Celula(c, linha);
@@ -334,6 +350,7 @@ void TSortStringGrid::ExcluirLinha(int linha, bool reselecionar) {
     if (Linhas() == 2) {
         // The last data row stays, emptied: a grid keeps its empty shape.
         for (int c = 0; c < columnCount(); ++c) DefinirCelula(c, linha, QString());
+        if (QTableWidgetItem* it = item(linha - 1, 0)) it->setData(Qt::UserRole, QVariant());
     } else {
         removeRow(linha - 1);
         emit linhaExcluida(linha);

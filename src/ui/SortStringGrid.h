@@ -81,6 +81,10 @@ public:
     QString Celula(int coluna, int linha) const;
     void DefinirCelula(int coluna, int linha, const QString& texto);
     QStringList LinhaTextos(int linha) const;
+    // A number kept with a data row, such as the index of the screen's typed
+    // row: it moves with the row when sorted. -1 when none.
+    void DefinirChaveLinha(int linha, int chave);
+    int ChaveLinha(int linha) const;
     int LinhaAtual() const { return currentRow() + 1; }
     int ColunaAtual() const { return currentColumn() < 0 ? 0 : currentColumn(); }
 

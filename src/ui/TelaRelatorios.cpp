@@ -113,16 +113,20 @@ bool TfrmModeloSelecaoEmpresaTrabalhador::Preencher() {
     grdEmpresa->LimparLinhas(1);
     grdEmpresa->DefinirLinhas(2);
     QList<QStringList> linhas;
+    estabelecimentos_.clear();
     for (empresa_.Primeiro(); !empresa_.Fim(); empresa_.Proximo()) {
         const int tipo = empresa_.Campo(QStringLiteral("NU_TIPO_INSO_EMPRA")).Inteiro();
         const QString inscricao = empresa_.Campo(QStringLiteral("NU_INSCRICAO")).Texto().trimmed();
         linhas << QStringList{tipo == 1 ? Utilitarios.FormatarCNPJ(inscricao) : inscricao,
                               empresa_.Campo(QStringLiteral("NO_RAZAO_SOCIAL")).Texto().trimmed(), QString::number(tipo)};
+        estabelecimentos_.push_back({tipo, Utilitarios.SoDigitos(inscricao).toLongLong()});
     }
     quantidade_ = static_cast<int>(linhas.size());
     grdEmpresa->DefinirLinhas(std::max<int>(quantidade_, 1) + 1);
-    for (int l = 0; l < quantidade_; ++l)
+    for (int l = 0; l < quantidade_; ++l) {
         for (int c = 0; c < 3; ++c) grdEmpresa->DefinirCelula(c, l + 1, linhas[l][c]);
+        grdEmpresa->DefinirChaveLinha(l + 1, l);
+    }
     grdEmpresa->setColumnWidth(1, quantidade_ > 16 ? 444 : 460);
     grdEmpresa->setColumnWidth(2, 0);
     grdEmpresa->setColumnHidden(2, true);
@@ -175,8 +179,9 @@ void TfrmModeloSelecaoEmpresaTrabalhador::CabecalhoClicado(int coluna) {
 std::vector<TEstabelecimentoSelecionado> TfrmModeloSelecaoEmpresaTrabalhador::Selecionados() const {
     std::vector<TEstabelecimentoSelecionado> s;
     for (int linha : grdEmpresa->LinhasSelecionadas()) {
-        if (linha < 1 || linha > quantidade_) continue;
-        s.push_back({grdEmpresa->Celula(2, linha).toInt(), Utilitarios.SoDigitos(grdEmpresa->Celula(0, linha)).toLongLong()});
+        const int i = grdEmpresa->ChaveLinha(linha);
+        if (linha < 1 || linha > quantidade_ || i < 0 || i >= quantidade_) continue;
+        s.push_back(estabelecimentos_[static_cast<size_t>(i)]);
     }
     return s;
 }

@@ -48,7 +48,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* evento) override;
-    // The chosen establishments in the order of selection (type from the hidden column).
+    // The chosen establishments in the order of selection.
     std::vector<TEstabelecimentoSelecionado> Selecionados() const;
 
 private:
@@ -58,6 +58,7 @@ private:
 
     TEmpresa& empresa_;
     int quantidade_ = 0;
+    std::vector<TEstabelecimentoSelecionado> estabelecimentos_;  // as read; each grid row keeps its index
     bool selecionandoPeloPrograma_ = false;
 };
 

@@ -3,6 +3,7 @@
 // keeps its geometry between sessions and its tree a usable width, and a
 // signal closes it as "Sair" does.
 #include "BancoTeste.h"
+#include "DialogosTeste.h"
 #include "core/Sinais.h"
 #include "core/Sistema.h"
 #include "register/Arvore.h"
@@ -238,9 +239,8 @@ private slots:
 
 private:
     void Abrir() {
-        janela_ = std::make_unique<TfrmPrincipal>();
-        janela_->MostrarMensagem = [](const QString&, int, BotoesMensagem, int) { return kRespostaSimJanela; };
-        janela_->MostrarAviso = [](const QString&) {};
+        teste::TDialogosTeste* dialogos = nullptr;
+        janela_ = teste::JanelaTeste(dialogos);
         janela_->show();
         QVERIFY(QTest::qWaitForWindowExposed(janela_.get()));
     }

@@ -2,6 +2,7 @@
 // simulation window's pages and the worker details, and the main window's
 // simulation, closing and withdrawal.
 #include "../calculation/RegistroCalculo.h"
+#include "DialogosTeste.h"
 #include "TelaTeste.h"
 
 #include "calculation/Movimento.h"
@@ -207,27 +208,14 @@ private slots:
 
     void mainWindowSimulatesClosesAndWithdraws() {
         PrepararRegistro();
-        TfrmPrincipal principal;
-        QStringList vistas;
-        principal.MostrarMensagem = [&](const QString& codigo, int, BotoesMensagem, int) {
-            vistas << codigo;
-            return kRespostaSimJanela;
-        };
-        principal.MostrarMensagemValores = [&](const QString& codigo, int, BotoesMensagem, const QStringList&, int) {
-            vistas << codigo;
-            return kRespostaSimJanela;
-        };
-        qint64 simulado = -1;
-        principal.ExibirSimulacao = [&](const TMovimento& m) { simulado = m.TotalSimulado(); };
-        bool resposta = false;
-        principal.Confirmar = [&](const QString&) { return resposta; };
+        teste::TDialogosTeste* dialogos = nullptr;
+        const std::unique_ptr<TfrmPrincipal> janelaPrincipal = teste::JanelaTeste(dialogos);
+        TfrmPrincipal& principal = *janelaPrincipal;
+        const QStringList& vistas = dialogos->Mensagens;
+        const qint64& simulado = dialogos->TotalSimulado;
+        bool& resposta = dialogos->RespostaConfirmar;
         QTemporaryDir saida;
-        principal.EscolherEnvelope = [&] { return saida.filePath(QStringLiteral("GuiaKDVL.KDV")); };
-        principal.ExecutarFechamento = [](const QString& envelope) {
-            TFechamento f;
-            f.CaminhoEnvelope = envelope;
-            return f.Fechar();
-        };
+        dialogos->Envelope = saida.filePath(QStringLiteral("GuiaKDVL.KDV"));
         principal.MudarAba(TAba::Movimento);
         principal.SelecionarNo(Arvore.Raiz());
         QVERIFY(principal.actSimulacao->isEnabled() || principal.frmAbreMovimento1->btnSimulacao->isEnabled());

@@ -3,6 +3,7 @@
 #include "register/Arvore.h"
 #include "ui/ArvoreTela.h"
 #include "BancoTeste.h"
+#include "DialogosTeste.h"
 #include "ui/ComboBoxPesqRef.h"
 #include "ui/DadosComplementares.h"
 #include "ui/Edicao.h"
@@ -77,9 +78,6 @@ private slots:
         BancoDados->CaminhoBanco = CaminhoBancoDados();
         BancoDados->Conectar();
         DataPagamentoSistema = DataNula;
-        mensagens_.clear();
-        avisos_.clear();
-        resposta_ = kRespostaSimJanela;
     }
     void cleanup() {
         janela_.reset();
@@ -180,15 +178,15 @@ private slots:
         // No collection open: FE0062 and the tree untouched.
         janela_->SelecionarNo(alfa);
         janela_->MarcarParticipacao();
-        QCOMPARE(mensagens_, QStringList{QStringLiteral("FE0062")});
+        QCOMPARE(dialogos_->Mensagens, QStringList{QStringLiteral("FE0062")});
         QCOMPARE(alfa->Icone, static_cast<int>(icoEmpresa));
         QCOMPARE(ana->Icone, static_cast<int>(icoTrabalhador));
 
         DataPagamentoSistema = DataDeQDate(QDate(2024, 5, 10));
-        mensagens_.clear();
+        dialogos_->Mensagens.clear();
         janela_->SelecionarNo(ana);
         janela_->MarcarParticipacao();
-        QVERIFY(mensagens_.isEmpty());
+        QVERIFY(dialogos_->Mensagens.isEmpty());
         QCOMPARE(ana->Icone, static_cast<int>(icoTrabalhadorParticipante));
         QCOMPARE(alfa->Icone, static_cast<int>(icoEmpresaParticipante));
         QCOMPARE(janela_->MenuArvore(), janela_->popDesmarcacao);
@@ -198,33 +196,33 @@ private slots:
         // A link that fails shows its code.
         janela_->SelecionarNo(alfa->Filho(1));
         janela_->MarcarParticipacao();
-        QCOMPARE(mensagens_, QStringList{QStringLiteral("FE0225")});
+        QCOMPARE(dialogos_->Mensagens, QStringList{QStringLiteral("FE0225")});
 
         // Closed links are refused by the command itself.
         janela_->SelecionarNo(carlos);
         janela_->MarcarParticipacao();
         janela_->DesmarcarParticipacao();
-        QCOMPARE(avisos_, (QStringList{kItemNaoModificavel, kItemNaoModificavel}));
+        QCOMPARE(dialogos_->Avisos, (QStringList{kItemNaoModificavel, kItemNaoModificavel}));
         QCOMPARE(carlos->Icone, static_cast<int>(icoTrabalhadorFechado));
 
         // The establishment: one link left out, reported without the listing
         // (a window whose listing is not offered).
-        janela_->AbrirRelatorioFechamento = nullptr;
-        mensagens_.clear();
+        dialogos_->ComRelatorioFechamento = false;
+        dialogos_->Mensagens.clear();
         janela_->SelecionarNo(alfa);
         janela_->MarcarParticipacao();
-        QCOMPARE(mensagens_, QStringList{QStringLiteral("FE0400")});
+        QCOMPARE(dialogos_->Mensagens, QStringList{QStringLiteral("FE0400")});
         QCOMPARE(ana->Icone, static_cast<int>(icoTrabalhadorParticipante));
         QCOMPARE(alfa->Icone, static_cast<int>(icoEmpresaParticipante));
 
         // Everything, with the listing offered.
-        int listagens = 0;
-        janela_->AbrirRelatorioFechamento = [&] { ++listagens; };
-        mensagens_.clear();
+        dialogos_->ComRelatorioFechamento = true;
+        const int& listagens = dialogos_->RelatoriosFechamento;
+        dialogos_->Mensagens.clear();
         janela_->SelecionarNo(Arvore.Raiz());
         QVERIFY(janela_->actDesmarcarTodos->isVisible());
         janela_->MarcarTodos();
-        QCOMPARE(mensagens_, QStringList{QStringLiteral("FE0224")});
+        QCOMPARE(dialogos_->Mensagens, QStringList{QStringLiteral("FE0224")});
         QCOMPARE(listagens, 1);
         QVERIFY(janela_->tvCadastro->isEnabled());
         janela_->DesmarcarTodos();
@@ -275,7 +273,7 @@ private slots:
         Escolher(f->cmbFPAS, QStringLiteral("515"));
         Escolher(f->cmbSimples, QStringLiteral("2"));
         f->btnSalvar->click();
-        QCOMPARE(mensagens_, (QStringList{QStringLiteral("100035"), QStringLiteral("100078")}));
+        QCOMPARE(dialogos_->Mensagens, (QStringList{QStringLiteral("100035"), QStringLiteral("100078")}));
         QVERIFY(janela_->tvCadastro->isEnabled());
         TNoArvore* gama = janela_->NoSelecionado();
         QVERIFY(gama);
@@ -286,9 +284,9 @@ private slots:
         QCOMPARE(janela_->ArvoreTela()->IndiceDaVista(gama).row(), 2);
 
         // Deleted through its frame: the node goes and the root is selected.
-        mensagens_.clear();
+        dialogos_->Mensagens.clear();
         janela_->actExcluir->trigger();
-        QCOMPARE(mensagens_, (QStringList{QStringLiteral("100036"), QStringLiteral("100068")}));
+        QCOMPARE(dialogos_->Mensagens, (QStringList{QStringLiteral("100036"), QStringLiteral("100068")}));
         QVERIFY(!Arvore.LocalizarEmpresa(1, 77888999000181));
         QCOMPARE(janela_->NoSelecionado(), Arvore.Raiz());
 
@@ -317,9 +315,9 @@ private slots:
         };
 
         // Cancelar: nothing changes, the worker is shown.
-        resposta_ = 2;
+        dialogos_->Resposta = 2;
         janela_->SelecionarNo(ana->Filho(0));
-        QCOMPARE(mensagens_, QStringList{QStringLiteral("990301")});
+        QCOMPARE(dialogos_->Mensagens, QStringList{QStringLiteral("990301")});
         QCOMPARE(janela_->NoSelecionado(), ana);
         QVERIFY(janela_->frmFuncionarios1->isVisibleTo(janela_.get()));
         QCOMPARE(ana->QuantidadeFilhos(), 2);
@@ -327,17 +325,17 @@ private slots:
         QVERIFY(!BancoDados->EmTransacao());
 
         // Não with a name the rule refuses: the rule's code, nothing changes.
-        mensagens_.clear();
-        resposta_ = kRespostaNaoJanela;
+        dialogos_->Mensagens.clear();
+        dialogos_->Resposta = kRespostaNaoJanela;
         janela_->SelecionarNo(ana->Filho(1));
-        QCOMPARE(mensagens_, (QStringList{QStringLiteral("990301"), QStringLiteral("990093")}));
+        QCOMPARE(dialogos_->Mensagens, (QStringList{QStringLiteral("990301"), QStringLiteral("990093")}));
         QCOMPARE(janela_->NoSelecionado(), ana);
         QCOMPARE(ana->QuantidadeFilhos(), 2);
 
         // Não: the register adopts the bank's name everywhere; the changes are gone.
-        mensagens_.clear();
+        dialogos_->Mensagens.clear();
         janela_->SelecionarNo(ana->Filho(0));
-        QCOMPARE(mensagens_, QStringList{QStringLiteral("990301")});
+        QCOMPARE(dialogos_->Mensagens, QStringList{QStringLiteral("990301")});
         QCOMPARE(janela_->NoSelecionado(), ana);
         QCOMPARE(ana->Texto, QStringLiteral("ANA P RIBEIRO"));
         QCOMPARE(ana->QuantidadeFilhos(), 0);
@@ -346,10 +344,10 @@ private slots:
         QVERIFY(!Arvore.LocalizarVinculo(1, 44555666000181, 10000000001, 1, DataDeQDate(QDate(2010, 3, 1)), kNoAlteracao));
 
         // Sim: the registered name stays; the change is confirmed.
-        mensagens_.clear();
-        resposta_ = kRespostaSimJanela;
+        dialogos_->Mensagens.clear();
+        dialogos_->Resposta = kRespostaSimJanela;
         janela_->SelecionarNo(bruno->Filho(0));
-        QCOMPARE(mensagens_, (QStringList{QStringLiteral("990301"), QStringLiteral("990302")}));
+        QCOMPARE(dialogos_->Mensagens, (QStringList{QStringLiteral("990301"), QStringLiteral("990302")}));
         QCOMPARE(janela_->NoSelecionado(), bruno);
         QCOMPARE(bruno->Texto, QStringLiteral("BRUNO SOUZA"));
         QCOMPARE(bruno->QuantidadeFilhos(), 0);
@@ -374,7 +372,7 @@ private slots:
         resposta.Pis = 10000000007;
         resposta.Categoria = 5;
         resposta.DataAdmissao = DataDeQDate(QDate(2018, 6, 1));
-        janela_->AbrirLocalizar = [&resposta] { return resposta; };
+        dialogos_->Localizacao = resposta;
         barra->trigger();
         TNoArvore* no = janela_->NoSelecionado();
         QVERIFY(no && no->Nivel() == 2);
@@ -382,10 +380,12 @@ private slots:
         QCOMPARE(no->Icone, 11);  // the category-5 link, participating
         QVERIFY(janela_->isEnabled() && janela_->tvCadastro->isEnabled());
         resposta = {};
+        dialogos_->Localizacao = resposta;
         localizar->trigger();
         QCOMPARE(janela_->NoSelecionado(), no);
         resposta.TipoInscricao = 2;
         resposta.Inscricao = 123456789012;
+        dialogos_->Localizacao = resposta;
         localizar->trigger();
         QCOMPARE(janela_->NoSelecionado()->Texto, QStringLiteral("DELTA OBRAS"));
         QCOMPARE(janela_->NoSelecionado()->Icone, 9);  // the CEI, not the CNPJ of the same number
@@ -406,24 +406,19 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("<!DOCTYPE p [<!ENTITY x \"y\">]><protocol><footer><signature>&x;</signature></footer></protocol>");
         f.close();
-        janela_->EscolherRecibo = [&] { return recibo; };
+        dialogos_->Recibo = recibo;
         porProtocolo->trigger();
-        QCOMPARE(mensagens_, QStringList{QStringLiteral("FE0385")});
+        QCOMPARE(dialogos_->Mensagens, QStringList{QStringLiteral("FE0385")});
 
-        mensagens_.clear();
-        janela_->EscolherRecibo = [] { return QString(); };
+        dialogos_->Mensagens.clear();
+        dialogos_->Recibo.clear();
         porProtocolo->trigger();
-        QVERIFY(mensagens_.isEmpty());
+        QVERIFY(dialogos_->Mensagens.isEmpty());
     }
 
 private:
     void Abrir() {
-        janela_ = std::make_unique<TfrmPrincipal>();
-        janela_->MostrarMensagem = [this](const QString& codigo, int, BotoesMensagem, int) {
-            mensagens_ << codigo;
-            return resposta_;
-        };
-        janela_->MostrarAviso = [this](const QString& texto) { avisos_ << texto; };
+        janela_ = teste::JanelaTeste(dialogos_);
         janela_->show();
         QVERIFY(QTest::qWaitForWindowExposed(janela_.get()));
     }
@@ -436,9 +431,7 @@ private:
 
     std::unique_ptr<teste::TPastaTeste> pasta_;
     std::unique_ptr<TfrmPrincipal> janela_;
-    QStringList mensagens_;
-    QStringList avisos_;
-    int resposta_ = kRespostaSimJanela;
+    teste::TDialogosTeste* dialogos_ = nullptr;  // the window's
 };
 
 QTEST_MAIN(PrincipalTest)

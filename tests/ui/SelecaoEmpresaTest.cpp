@@ -1,6 +1,7 @@
 // The establishment selection before the worker listing, the listing's order
 // dialog, and the report commands of the main window.
 #include "BancoTeste.h"
+#include "DialogosTeste.h"
 #include "register/Empresa.h"
 #include "ui/Principal.h"
 #include "ui/ProgImporta.h"
@@ -204,30 +205,32 @@ private slots:
     void mainWindowReportCommandsAndOffers() {
         BancoDados->Executar(QStringLiteral("INSERT INTO SFGTBG02_EMPRESA (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NO_RAZAO_SOCIAL, "
                                             "IC_ESTADO_EMPRESA) VALUES (1, 11222333000181, 'ESCRITORIO', 'R')"));
-        TfrmPrincipal janela;
+        teste::TDialogosTeste* dialogos = nullptr;
+        const std::unique_ptr<TfrmPrincipal> principal = teste::JanelaTeste(dialogos);
+        TfrmPrincipal& janela = *principal;
+        dialogos->RelatorioFechamentoReal = true;  // the listing itself answers
         for (const char* nome : {"actRelEmpresas", "actRelTrabalhadores", "actRelAlteracoes", "actRelIncFolha",
                                  "actRelIncFechamento", "actRelIncSaldo", "actRelIncRetorno", "actRelOcorrenciaSaldo"}) {
             QAction* a = janela.findChild<QAction*>(QString::fromLatin1(nome));
             QVERIFY2(a && a->isEnabled(), nome);
         }
-        bool selecaoAberta = false;
-        janela.AbrirSelecaoEmpresa = [&](TfrmSelecaoEmpresa&) { selecaoAberta = true; };
+        auto selecaoAberta = [dialogos] { return dialogos->SelecoesEmpresa > 0; };
         // No establishment: the selection is not shown.
         janela.findChild<QAction*>(QStringLiteral("actRelTrabalhadores"))->trigger();
-        QVERIFY(!selecaoAberta);
+        QVERIFY(!selecaoAberta());
         janela.findChild<QAction*>(QStringLiteral("actRelAlteracoes"))->trigger();
         janela.findChild<QAction*>(QStringLiteral("actRelEmpresas"))->trigger();
         QCOMPARE(semDados_, (QStringList{QStringLiteral("RE0086"), QStringLiteral("RE0086")}));
         // The progress window and the closing now open the listings.
         QVERIFY(bool(TfrmProgImporta::Ofertas.RelatorioInconsistencias));
-        QVERIFY(bool(janela.AbrirRelatorioFechamento));
+        QVERIFY(janela.Dialogos().OfereceRelatorioFechamento());
         BancoDados->Executar(QStringLiteral(
             "INSERT INTO SFGTBG18_INCONSISTENCIA_ARQUIVO (NU_INCONSISTENCIA, NU_MENSAGEM, NU_ARQUIVO, NO_EMPREGADO) "
             "VALUES (1, 86, 1, 'ANA')"));
         TfrmProgImporta::Ofertas.RelatorioInconsistencias(iaFolha);
         QCOMPARE(relatorios_.size(), 1);
         QVERIFY(relatorios_[0].startsWith(QStringLiteral("RELATÓRIO DE INCONSISTÊNCIAS DE VALIDAÇÃO DE CARGA:")));
-        janela.AbrirRelatorioFechamento();
+        janela.Dialogos().AbrirRelatorioFechamento();
         QCOMPARE(semDados_.size(), 3);
         TfrmProgImporta::Ofertas.RelatorioInconsistencias = nullptr;
     }

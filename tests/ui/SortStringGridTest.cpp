@@ -164,6 +164,7 @@ void SortStringGridTest::GridSortMovesWholeRowsAndSparesTheFooter() {
     Preencher(g, {{"30", "", "5", "100", "TOTAL"}, {"c", "blank", "a", "d", "footer"}});
     g.DefinirFooterRows(1);
     g.item(0, 1)->setData(Qt::UserRole, 42);  // hidden data travels with its row
+    g.DefinirChaveLinha(1, 7);                 // and so does a row's key
     g.IrParaCelula(1, 1);                      // current: the "30" row
     g.SelecionarLinha(3, true);
     TSortOptions o;
@@ -172,6 +173,8 @@ void SortStringGridTest::GridSortMovesWholeRowsAndSparesTheFooter() {
     QCOMPARE(Coluna(g, 0), (QStringList{"5", "30", "100", "", "TOTAL"}));
     QCOMPARE(Coluna(g, 1), (QStringList{"a", "c", "d", "blank", "footer"}));
     QCOMPARE(g.item(1, 1)->data(Qt::UserRole).toInt(), 42);
+    QCOMPARE(g.ChaveLinha(2), 7);
+    QCOMPARE(g.ChaveLinha(1), -1);
     QCOMPARE(g.LinhaAtual(), 2);  // the current cell followed its row
     QCOMPARE(g.LinhasSelecionadas(), QList<int>{2});
     QCOMPARE(g.SortColumn(), 0);
