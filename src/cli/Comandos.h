@@ -44,7 +44,7 @@ struct EUso {
 QString TextoCodigo(const QString& codigo, const QStringList& valores = {});
 // The same from the catalogue compiled into the program, for the commands that
 // run without a database; the code alone when the catalogue lacks it.
-QString TextoCodigoEmbutido(const QString& codigo);
+QString TextoCodigoEmbutido(const QString& codigo, const QStringList& valores = {});
 // The code of a failure that came without one: the unexpected failure.
 QString CodigoOuFalha(const QString& codigo);
 

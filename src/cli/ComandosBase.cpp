@@ -1,6 +1,8 @@
 // init and message; the message texts, refusals and keys every command shares.
 #include "cli/Comandos.h"
 
+#include "core/Saida.h"
+
 #include "core/CriacaoBanco.h"
 #include "core/DBUtils.h"
 #include "core/Mensagens.h"
@@ -14,16 +16,7 @@ QString TextoCodigo(const QString& codigo, const QStringList& valores) {
     return codigo + QStringLiteral(" - ") + MontarMensagem(*BancoDados, codigo, tmErro, valores).texto;
 }
 
-QString TextoCodigoEmbutido(const QString& codigo) {
-    QFile f(QStringLiteral(":/db/mensagens.tsv"));
-    if (f.open(QIODevice::ReadOnly)) {
-        const QString prefixo = codigo + u'\t';
-        for (const QString& linha : QString::fromUtf8(f.readAll()).split(u'\n')) {
-            if (linha.startsWith(prefixo)) return codigo + QStringLiteral(" - ") + linha.mid(prefixo.size()).trimmed();
-        }
-    }
-    return codigo;
-}
+QString TextoCodigoEmbutido(const QString& codigo, const QStringList& valores) { return TextoMensagemEmbutida(codigo, valores); }
 
 QString CodigoOuFalha(const QString& codigo) {
     return codigo.isEmpty() ? QStringLiteral("0144") : codigo;
@@ -37,7 +30,7 @@ int EscreverRecusa(const TRecusa& r) {
                 texto = MontarMensagem(*BancoDados, r.codigo, tmErro, r.valores).texto;
                 break;
             case TFormaRecusa::Embutido:
-                texto = TextoCodigoEmbutido(r.codigo);
+                texto = TextoCodigoEmbutido(r.codigo, r.valores);
                 break;
             case TFormaRecusa::CodigoTexto:
             case TFormaRecusa::Item:

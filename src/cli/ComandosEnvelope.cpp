@@ -1,5 +1,7 @@
 // envelope build|show|extract: the envelope the bank receives, without the database.
 #include "cli/Comandos.h"
+#include "cli/DestinoSaida.h"
+#include "core/Saida.h"
 
 #include "core/Mensagens.h"
 #include "exchange/EnvelopadorQTX.h"
@@ -25,7 +27,7 @@ QString SemQuebras(QString s) {
 // build OUT --field NAME=VALUE ... FILE...
 int Construir(const QStringList& args) {
     if (args.isEmpty()) throw EUso{QStringLiteral("Informe o envelope a gravar.")};
-    const QString saida = QFileInfo(args.first()).absoluteFilePath();
+    const QString pedido = args.first();
     TCamposEnvelope campos;
     QStringList arquivos;
     for (int i = 1; i < args.size(); ++i) {
@@ -40,31 +42,24 @@ int Construir(const QStringList& args) {
         }
     }
     if (arquivos.isEmpty()) throw EUso{QStringLiteral("Informe ao menos um arquivo de conteúdo.")};
+    const auto destino = DestinoOuRecusa(pedido);
+    if (!destino) return kSaidaRecusada;
+    const QString saida = *destino;
+    for (const QString& arquivo : arquivos)
+        if (!QFileInfo(arquivo).isFile()) return RecusarCodigo(QStringLiteral("0595"), {arquivo});
 
     // The envelope operation deletes its content files: it works on copies, in
-    // a scratch folder beside the output so that the result is only renamed.
+    // a scratch folder of the system's (this command runs without the program
+    // folder), never beside the user's output.
     const QFileInfo infoSaida(saida);
-    if (!infoSaida.absoluteDir().exists())
-        return EscreverRecusa({.forma = TFormaRecusa::Embutido,
-                               .codigo = QStringLiteral("0491"),
-                               .detalhe = QStringLiteral("pasta inexistente: %1").arg(infoSaida.absolutePath())});
-    QTemporaryDir trabalho(infoSaida.absoluteDir().filePath(QStringLiteral(".envelope-XXXXXX")));
-    if (!trabalho.isValid())
-        return EscreverRecusa(
-            {.forma = TFormaRecusa::Embutido, .codigo = QStringLiteral("0491"), .detalhe = trabalho.errorString()});
+    QTemporaryDir trabalho(QDir::temp().filePath(QStringLiteral("kdvl-envelope-XXXXXX")));
+    if (!trabalho.isValid()) return EscreverRecusa({.forma = TFormaRecusa::Embutido, .codigo = QStringLiteral("0491"), .detalhe = trabalho.errorString()});
     QStringList nomes;
     QSet<QString> vistos;
     for (const QString& arquivo : arquivos) {
         const QFileInfo info(arquivo);
         const QString nome = info.fileName();
-        if (!info.isFile())
-            return EscreverRecusa({.forma = TFormaRecusa::Embutido,
-                                   .codigo = QStringLiteral("0489"),
-                                   .detalhe = QStringLiteral("arquivo não encontrado: %1").arg(arquivo)});
-        if (!NomeConteudoSeguro(nome))
-            return EscreverRecusa({.forma = TFormaRecusa::Embutido,
-                                   .codigo = QStringLiteral("0489"),
-                                   .detalhe = QStringLiteral("nome inválido: %1").arg(nome)});
+        if (!NomeConteudoSeguro(nome)) return RecusarCodigo(QStringLiteral("0594"), {nome});
         if (vistos.contains(nome.toCaseFolded()))
             return EscreverRecusa({.forma = TFormaRecusa::Embutido,
                                    .codigo = QStringLiteral("0489"),
@@ -78,18 +73,10 @@ int Construir(const QStringList& args) {
     }
     const QString nomeEnvelope = infoSaida.fileName();
     if (vistos.contains(nomeEnvelope.toCaseFolded()))
-        return EscreverRecusa({.forma = TFormaRecusa::Embutido,
-                               .codigo = QStringLiteral("0491"),
-                               .detalhe = QStringLiteral("o envelope tem o nome de um arquivo de conteúdo")});
-    if (!GerarEnvelope(trabalho.path(), nomeEnvelope, campos, nomes))
-        return EscreverRecusa({.forma = TFormaRecusa::Embutido, .codigo = UltimoErroCodigo});
-    std::error_code erro;
-    std::filesystem::rename(QFile::encodeName(QDir(trabalho.path()).filePath(nomeEnvelope)).toStdString(),
-                            QFile::encodeName(saida).toStdString(), erro);
-    if (erro)
-        return EscreverRecusa({.forma = TFormaRecusa::Embutido,
-                               .codigo = QStringLiteral("0491"),
-                               .detalhe = QString::fromStdString(erro.message())});
+        return EscreverRecusa({.forma = TFormaRecusa::Embutido, .codigo = QStringLiteral("0491"), .detalhe = QStringLiteral("o envelope tem o nome de um arquivo de conteúdo")});
+    if (!GerarEnvelope(trabalho.path(), nomeEnvelope, campos, nomes)) return EscreverRecusa({.forma = TFormaRecusa::Embutido, .codigo = UltimoErroCodigo});
+    if (!ColocarNoDestino(QDir(trabalho.path()).filePath(nomeEnvelope), saida))
+        return EscreverRecusa({.forma = TFormaRecusa::Embutido, .codigo = QStringLiteral("0491"), .detalhe = QStringLiteral("não foi possível gravar %1").arg(saida)});
     Escrever(QStringLiteral("Envelope gravado: %1 (%2 arquivo(s), %3 campo(s) de negócio).")
                  .arg(saida)
                  .arg(nomes.size())
@@ -97,21 +84,23 @@ int Construir(const QStringList& args) {
     return 0;
 }
 
+// The envelope checked as the bank's library checks it: empty when valid, else
+// the failure code and the library's result.
+QString ValidarEnvelopeArquivo(const QString& envelope, int* resultado) {
+    TEnvelopadorQTX env;
+    env.Caminho = envelope;
+    env.PastaTrabalho = QFileInfo(envelope).absolutePath();
+    if (env.IniciarEnvelopador() && env.CriarHandle() && env.ValidarEnvelope()) return QString();
+    *resultado = env.ResultadoBiblioteca;
+    return env.CodigoErro;
+}
+
 // show ENV: "valid" or the failure code, then the stamp fields and the content files.
 int Mostrar(const QStringList& args) {
     if (args.size() != 1) throw EUso{QStringLiteral("Informe o envelope.")};
     const QString envelope = QFileInfo(args.first()).absoluteFilePath();
-    QString codigo;
     int resultado = 0;
-    {
-        TEnvelopadorQTX env;
-        env.Caminho = envelope;
-        env.PastaTrabalho = QFileInfo(envelope).absolutePath();
-        if (!env.IniciarEnvelopador() || !env.CriarHandle() || !env.ValidarEnvelope()) {
-            codigo = env.CodigoErro;
-            resultado = env.ResultadoBiblioteca;
-        }
-    }
+    const QString codigo = ValidarEnvelopeArquivo(envelope, &resultado);
     Escrever(codigo.isEmpty() ? QStringLiteral("valid") : codigo);
     // What the stamp says is shown even for a tampered content file; the
     // reader is bounded and checks the archive's names first.
@@ -132,13 +121,19 @@ int Mostrar(const QStringList& args) {
 int Extrair(const QStringList& args) {
     if (args.size() != 3) throw EUso{QStringLiteral("Informe o envelope, o nome do arquivo e a pasta.")};
     const QString envelope = QFileInfo(args[0]).absoluteFilePath();
-    const QString pasta = QFileInfo(args[2]).absoluteFilePath();
-    if (!QFileInfo(pasta).isDir())
-        return EscreverRecusa({.forma = TFormaRecusa::Embutido,
-                               .codigo = QStringLiteral("0489"),
-                               .detalhe = QStringLiteral("pasta inexistente: %1").arg(args[2])});
-    if (!ExtrairArquivoEnvelope(envelope, QString(), args[1], pasta))
-        return EscreverRecusa({.forma = TFormaRecusa::Embutido, .codigo = UltimoErroCodigo});
+    if (!NomeConteudoSeguro(args[1])) return RecusarCodigo(QStringLiteral("0594"), {args[1]});
+    const TDestinoSaida alvo = ConferirPastaSaida(args[2]);
+    if (!alvo.Ok()) return RecusarCodigo(alvo.Codigo, alvo.Valores);
+    const QString pasta = alvo.Caminho;
+    if (!QFileInfo(envelope).isFile()) return RecusarCodigo(QStringLiteral("0595"), {args[0]});
+    // An envelope that is not valid says why, as show does.
+    int resultado = 0;
+    const QString codigo = ValidarEnvelopeArquivo(envelope, &resultado);
+    if (!codigo.isEmpty()) return EscreverRecusa({.forma = TFormaRecusa::Embutido, .codigo = codigo, .detalhe = resultado ? DescreverFalhaEnvelope(resultado) : QString()});
+    TConteudoEnvelope conteudo;
+    if (LerSeloEnvelope(envelope, &conteudo) == feNenhuma && !conteudo.Arquivo(args[1]))
+        return RecusarCodigo(QStringLiteral("0593"), {args[1]});
+    if (!ExtrairArquivoEnvelope(envelope, QString(), args[1], pasta)) return EscreverRecusa({.forma = TFormaRecusa::Embutido, .codigo = UltimoErroCodigo});
     const QString destino = QDir(pasta).filePath(args[1]);
     Escrever(QStringLiteral("%1 gravado (%2 bytes).").arg(destino).arg(QFileInfo(destino).size()));
     return 0;

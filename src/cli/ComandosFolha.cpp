@@ -1,5 +1,7 @@
 // generate-payroll, import-payroll and demo: payroll files from the command line.
 #include "cli/Comandos.h"
+#include "cli/DestinoSaida.h"
+#include "core/Saida.h"
 
 #include "register/Arvore.h"
 #include "core/Configuracao.h"
@@ -42,9 +44,9 @@ int LerInteiro(const QString& texto, int minimo, int maximo, const QString& opca
 }
 
 bool GravarArquivo(const QString& caminho, const QByteArray& dados) {
-    QSaveFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size()) return false;
-    return f.commit();
+    TArquivoSaida f(caminho);
+    if (!f.Abrir() || f.Dispositivo().write(dados) != dados.size()) return false;
+    return f.Confirmar();
 }
 
 // The payment date of the program folder's index table, when there is one.
@@ -100,8 +102,10 @@ int GeneratePayroll(const QStringList& args) {
         if (o.DataRecolhimento <= DataNula)
             throw EUso{QStringLiteral("Informe --date: a pasta do programa não tem tabela de índices de onde tirar a data de recolhimento.")};
     }
+    const auto destino = DestinoOuRecusa(arquivo);
+    if (!destino) return kSaidaRecusada;
     const QByteArray dados = GerarFolha(o);
-    if (!GravarArquivo(arquivo, dados)) {
+    if (!GravarArquivo(*destino, dados)) {
         EscreverErro(QStringLiteral("Não foi possível gravar %1.").arg(arquivo));
         return 1;
     }

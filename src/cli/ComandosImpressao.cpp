@@ -1,6 +1,7 @@
 // print-guias, print-statement, find and delete-guias: the guia print, the
 // worker statement, the register search and the guia deletion of the screens.
 #include "cli/Comandos.h"
+#include "cli/DestinoSaida.h"
 
 #include "core/DBUtils.h"
 #include "core/LiteraisSQL.h"
@@ -43,6 +44,9 @@ int PrintGuias(const QStringList& args) {
         else throw EUso{QStringLiteral("Argumento a mais: ") + a};
     }
     if (saida.isEmpty()) throw EUso{QStringLiteral("Informe o arquivo PDF de saída.")};
+    const auto destino = DestinoOuRecusa(saida);
+    if (!destino) return kSaidaRecusada;
+    saida = *destino;
     QStringList ausentes;
     const TListaDadoEmpresa lista = ListaImpressaoGuias(*BancoDados, identificador, linhas, &ausentes);
     if (!ausentes.isEmpty()) {
@@ -68,6 +72,9 @@ int PrintStatement(const QStringList& args) {
         else throw EUso{QStringLiteral("Argumento a mais: ") + a};
     }
     if (saida.isEmpty() || linha.isEmpty()) throw EUso{QStringLiteral("Informe o arquivo PDF de saída e --line.")};
+    const auto destino = DestinoOuRecusa(saida);
+    if (!destino) return kSaidaRecusada;
+    saida = *destino;
     TREL_Padrao_Recolhimento relatorio;
     QString codigo;
     if (!relatorio.Montar(linha, {}, nullptr, kOrdemTrabalhadores, &codigo)) {
@@ -109,6 +116,11 @@ int Find(const QStringList& args) {
         EscreverErro(Texto(QStringLiteral("990405")));
         return kSaidaRecusada;
     }
+    // No register field is longer than this; a longer text finds nothing and
+    // would only make an oversized statement.
+    constexpr int kMaiorTextoPesquisa = 200;
+    if (texto.size() > kMaiorTextoPesquisa)
+        return RecusarCodigo(QStringLiteral("0596"), {QString::number(texto.size()), QString::number(kMaiorTextoPesquisa)});
     std::vector<TLinhaLocalizacao> linhas;
     QString codigo;
     bool ok = true;

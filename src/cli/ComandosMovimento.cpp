@@ -1,6 +1,7 @@
 // collection: the collection movement — opening, status, simulation, closing and
 // withdrawal.
 #include "cli/Comandos.h"
+#include "cli/DestinoSaida.h"
 
 #include "calculation/Movimento.h"
 #include "core/Configuracao.h"
@@ -129,11 +130,8 @@ int Fechar(const QStringList& args) {
     const bool etapas = resto.removeAll(QStringLiteral("--stages")) > 0;
     if (resto.size() != 1) throw EUso{QStringLiteral("Informe o envelope a gerar (ARQUIVO.KDV).")};
     if (resto.first().startsWith(QStringLiteral("--"))) throw EUso{QStringLiteral("Opção desconhecida: %1").arg(resto.first())};
-    const QFileInfo destino(resto.first());
-    if (destino.isDir() || !destino.absoluteDir().exists()) {
-        EscreverErro(QStringLiteral("A pasta de %1 não existe, ou o caminho é uma pasta: nada foi gravado.").arg(resto.first()));
-        return kSaidaRecusada;
-    }
+    const auto destino = DestinoOuRecusa(resto.first());
+    if (!destino) return kSaidaRecusada;
     auto etapa = [&](const QString& texto) {
         if (etapas || SaidaErroEhTerminal()) EscreverErro(texto);
     };
@@ -147,7 +145,7 @@ int Fechar(const QStringList& args) {
     }
 
     TFechamento fechamento;
-    fechamento.CaminhoEnvelope = destino.absoluteFilePath();
+    fechamento.CaminhoEnvelope = *destino;
     TProgresso progresso;
     fechamento.Progresso = &progresso;
     etapa(QStringLiteral("Calculando KDVL"));

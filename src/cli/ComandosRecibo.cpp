@@ -2,6 +2,7 @@
 // files: the list of generated files; files repack / files delete: the list
 // screen's "&Salvar Arquivo" and "Excl&uir".
 #include "cli/Comandos.h"
+#include "cli/DestinoSaida.h"
 
 #include "core/DBUtils.h"
 #include "core/Datas.h"
@@ -63,9 +64,10 @@ int Files(const QStringList& args) {
     const QString sub = args.first();
     if (sub == QStringLiteral("repack")) {
         if (args.size() != 3) throw EUso{QStringLiteral("Uso: files repack IDENTIFICADOR SAIDA.KDV")};
-        const QFileInfo destino(args[2]);
+        const auto destino = DestinoOuRecusa(args[2]);
+        if (!destino) return kSaidaRecusada;
         TArquivosGerados arquivos;
-        if (!arquivos.SalvarArquivo(args[1], destino.absoluteFilePath()))
+        if (!arquivos.SalvarArquivo(args[1], *destino))
             return EscreverRecusa({.forma = TFormaRecusa::Texto,
                                    .codigo = QStringLiteral("AE") + arquivos.CodigoMensagem,
                                    .valores = arquivos.ValoresMensagem});

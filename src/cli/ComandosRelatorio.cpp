@@ -1,5 +1,7 @@
 // report: one listing written as PDF.
 #include "cli/Comandos.h"
+#include "cli/DestinoSaida.h"
+#include "core/Saida.h"
 
 #include "core/Configuracao.h"
 #include "core/DBUtils.h"
@@ -65,6 +67,9 @@ int Report(const QStringList& args) {
     if (!conhecido) throw EUso{QStringLiteral("Relatório desconhecido: %1 (veja kdvl-cli report --list)").arg(nome)};
     if (nome == QStringLiteral("inconsistencias") && !temTipo)
         throw EUso{QStringLiteral("O relatório inconsistencias pede --kind N.")};
+    const auto destino = DestinoOuRecusa(saida);
+    if (!destino) return kSaidaRecusada;
+    saida = *destino;
 
     // The database, as every command that reads the register opens it.
     TTravaInstancia trava(PastaPrograma());
@@ -92,20 +97,19 @@ int Report(const QStringList& args) {
     }
     const int paginas = rel->Preparar();
     // Written beside the target and renamed at the end: a failure leaves no file.
-    QSaveFile arquivo(saida);
-    if (!arquivo.open(QIODevice::WriteOnly)) {
-        EscreverErro(QStringLiteral("Não foi possível gravar %1: %2").arg(saida, arquivo.errorString()));
+    TArquivoSaida arquivo(saida);
+    if (!arquivo.Abrir()) {
+        EscreverErro(QStringLiteral("Não foi possível gravar %1: %2").arg(saida, arquivo.Erro()));
         return kSaidaRecusada;
     }
     try {
-        rel->ExportarPDF(arquivo);
+        rel->ExportarPDF(arquivo.Dispositivo());
     } catch (const std::exception&) {
-        arquivo.cancelWriting();
         EscreverErro(QStringLiteral("Não foi possível gravar %1.").arg(saida));
         return kSaidaRecusada;
     }
-    if (!arquivo.commit()) {
-        EscreverErro(QStringLiteral("Não foi possível gravar %1: %2").arg(saida, arquivo.errorString()));
+    if (!arquivo.Confirmar()) {
+        EscreverErro(QStringLiteral("Não foi possível gravar %1: %2").arg(saida, arquivo.Erro()));
         return kSaidaRecusada;
     }
     Escrever(QStringLiteral("Relatório %1 gravado em %2: %3 página(s), %4 linha(s).")

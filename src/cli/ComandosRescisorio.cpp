@@ -1,6 +1,7 @@
 // termination-file: the termination collection file of the links in the open
 // collection, packed into the envelope at the given path.
 #include "cli/Comandos.h"
+#include "cli/DestinoSaida.h"
 
 #include "core/DBUtils.h"
 #include "core/Mensagens.h"
@@ -17,14 +18,11 @@ namespace {
 int TerminationFile(const QStringList& args) {
     if (args.size() != 1) throw EUso{QStringLiteral("Informe o envelope a gerar (ARQUIVO.KDV).")};
     if (args.first().startsWith(QStringLiteral("--"))) throw EUso{QStringLiteral("Opção desconhecida: %1").arg(args.first())};
-    const QFileInfo destino(args.first());
-    if (destino.isDir() || !destino.absoluteDir().exists()) {
-        EscreverErro(QStringLiteral("A pasta de %1 não existe, ou o caminho é uma pasta: nada foi gravado.").arg(args.first()));
-        return kSaidaRecusada;
-    }
+    const auto destino = DestinoOuRecusa(args.first());
+    if (!destino) return kSaidaRecusada;
 
     TArqRescisorio arquivo;
-    arquivo.CaminhoEnvelope = destino.absoluteFilePath();
+    arquivo.CaminhoEnvelope = *destino;
     TProgresso progresso;
     arquivo.Progresso = &progresso;
     bool ok = false;

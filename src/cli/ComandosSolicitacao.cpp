@@ -1,6 +1,7 @@
 // request-balance, request-resend and import-resend-notice: the two requests the
 // employer sends the bank and the bank's refusal of a resend.
 #include "cli/Comandos.h"
+#include "cli/DestinoSaida.h"
 
 #include "slips/CodigoBarras.h"
 #include "core/DBUtils.h"
@@ -71,7 +72,9 @@ TArrRegRegistro RegistrosDasChaves(const QStringList& chaves, QString* naoEncont
 
 int RequestBalance(const QStringList& args) {
     QStringList resto;
-    const QString saida = Saida(args, &resto);
+    const auto destino = DestinoOuRecusa(Saida(args, &resto));
+    if (!destino) return kSaidaRecusada;
+    const QString saida = *destino;
     const bool todos = resto.removeAll(QStringLiteral("--all")) > 0;
     for (const QString& a : resto)
         if (a.startsWith(QStringLiteral("--"))) throw EUso{QStringLiteral("Opção desconhecida: %1").arg(a)};
@@ -104,7 +107,9 @@ int RequestBalance(const QStringList& args) {
 
 int RequestResend(const QStringList& args) {
     QStringList resto;
-    const QString saida = Saida(args, &resto);
+    const auto destino = DestinoOuRecusa(Saida(args, &resto));
+    if (!destino) return kSaidaRecusada;
+    const QString saida = *destino;
     TSolicitacaoReenvio solicitacao;
     for (int i = 0; i < resto.size(); ++i) {
         const QString& a = resto[i];

@@ -47,20 +47,42 @@ int Check(const QStringList& args) {
         Escrever(Veredito(valido));
         return valido ? 0 : 1;
     }
-    // One value per line; one verdict per line.
+    // One value per line; one verdict per line. No value is anywhere near this
+    // long: a longer line (an endless one, say) ends the run instead of growing.
+    constexpr std::size_t kMaiorLinha = 4096;
+    std::streambuf* entrada = std::cin.rdbuf();
     std::string linha;
     std::string saida;
-    while (std::getline(std::cin, linha)) {
+    qint64 numero = 0;
+    auto julgar = [&] {
+        ++numero;
         if (!linha.empty() && linha.back() == '\r') linha.pop_back();
         saida += Veredito(Valido(tipo, QString::fromUtf8(linha.data(), static_cast<qsizetype>(linha.size())))).toStdString();
         saida += '\n';
+        linha.clear();
         if (saida.size() > 65536) {
             std::fwrite(saida.data(), 1, saida.size(), stdout);
             saida.clear();
         }
+    };
+    bool longa = false;
+    for (int c; (c = entrada->sbumpc()) != std::char_traits<char>::eof();) {
+        if (c == '\n') {
+            julgar();
+        } else if (linha.size() < kMaiorLinha) {
+            linha.push_back(static_cast<char>(c));
+        } else {
+            longa = true;
+            break;
+        }
     }
+    if (!longa && !linha.empty()) julgar();
     std::fwrite(saida.data(), 1, saida.size(), stdout);
     std::fflush(stdout);
+    if (longa) {
+        EscreverErro(QStringLiteral("A linha %1 tem mais de %2 caracteres: a conferência parou nela.").arg(numero + 1).arg(kMaiorLinha));
+        return kSaidaRecusada;
+    }
     return 0;
 }
 

@@ -155,6 +155,8 @@ int main(int argc, char** argv) {
             EscreverErro(QStringLiteral("O programa já está em execução com a pasta %1.").arg(PastaPrograma()));
             return kSaidaPastaEmUso;
         }
+        // What a run killed mid-way left in TEMP goes now that the folder is ours.
+        if (comando.precisaBanco) EsvaziarTemp();
     }
     try {
         if (comando.precisaBanco) {

@@ -79,7 +79,13 @@ void CriarPastasTroca() {
 void EsvaziarTemp() {
     QDir temp(CaminhoPrograma(QStringLiteral("TEMP")));
     if (!temp.exists()) return;
-    for (const QFileInfo& f : temp.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) QFile::remove(f.absoluteFilePath());
+    // Scratch folders too: a run killed mid-way leaves its work files there.
+    for (const QFileInfo& f : temp.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        if (f.isDir() && !f.isSymLink())
+            QDir(f.absoluteFilePath()).removeRecursively();
+        else
+            QFile::remove(f.absoluteFilePath());
+    }
 }
 
 void PrepararAmbienteFirebird() {

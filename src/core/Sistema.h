@@ -35,7 +35,7 @@ extern std::function<QString()> NomeControleFocado;   // internal name of the fo
 QStringList PastasTroca();
 bool CriarPasta(const QString& caminho);  // one level; true when it exists afterwards
 void CriarPastasTroca();
-// Deletes the files of TEMP (not its sub-folders); the folder stays.
+// Deletes everything in TEMP, files and scratch folders; the folder stays.
 void EsvaziarTemp();
 
 // The embedded engine needs a lock folder of its own when the user is not root.

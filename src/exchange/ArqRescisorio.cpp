@@ -1,5 +1,7 @@
 #include "exchange/ArqRescisorio.h"
 
+#include "core/Saida.h"
+
 #include "calculation/Calculo.h"
 #include "calculation/EntradaCalculo.h"
 #include "core/Datas.h"
@@ -79,11 +81,14 @@ QString LiteralExportacao(const TValor& v) {
     return QStringLiteral("NULL");
 }
 
-// Renames over an existing file (same folder tree, same file system).
-bool Mover(const QString& de, const QString& para) {
-    std::error_code erro;
-    std::filesystem::rename(std::filesystem::path(de.toStdString()), std::filesystem::path(para.toStdString()), erro);
-    return !erro;
+// The run's scratch folder, in the program folder's TEMP (emptied at every
+// start and exit): the plain termination file never lies beside the user's output.
+std::unique_ptr<QTemporaryDir> NovaPastaTrabalho() {
+    const QString temp = CaminhoPrograma(QStringLiteral("TEMP"));
+    if (!QDir().mkpath(temp)) return nullptr;
+    auto pasta = std::make_unique<QTemporaryDir>(QDir(temp).filePath(QStringLiteral("GuiaKDVL-XXXXXX")));
+    if (!pasta->isValid()) return nullptr;
+    return pasta;
 }
 
 }  // namespace
@@ -169,15 +174,15 @@ bool TArqRescisorio::Processar() {
     TipoArquivo = iaFechamento;
 
     // The path first: a run whose envelope cannot be written is not started.
-    const QFileInfo destino(CaminhoEnvelope);
-    if (CaminhoEnvelope.trimmed().isEmpty() || destino.fileName().isEmpty() || destino.isDir() ||
-        !destino.absoluteDir().exists()) {
+    // A link is followed; a folder, FIFO, device or socket is never replaced.
+    const TDestinoSaida destino = ResolverDestinoSaida(CaminhoEnvelope);
+    if (!destino.Ok()) {
         CodigoMensagem = kErroEnvelope;
         return false;
     }
-    pastaTrabalho_ = std::make_unique<QTemporaryDir>(destino.absoluteDir().filePath(QStringLiteral(".GuiaKDVL-XXXXXX")));
-    if (!pastaTrabalho_->isValid()) {
-        pastaTrabalho_.reset();
+    CaminhoEnvelope = destino.Caminho;
+    pastaTrabalho_ = NovaPastaTrabalho();
+    if (!pastaTrabalho_) {
         CodigoMensagem = kErroEnvelope;
         return false;
     }
@@ -240,16 +245,15 @@ bool TArqRescisorio::Reempacotar(const QString& identificador, const QStringList
     CamposSelo.clear();
     anterior_.clear();
     envelopeNoLugar_ = false;
-    const QFileInfo destino(CaminhoEnvelope);
-    if (CaminhoEnvelope.trimmed().isEmpty() || destino.fileName().isEmpty() || destino.isDir() ||
-        !destino.absoluteDir().exists()) {
+    // A link is followed; a folder, FIFO, device or socket is never replaced.
+    const TDestinoSaida destino = ResolverDestinoSaida(CaminhoEnvelope);
+    if (!destino.Ok()) {
         CodigoMensagem = kErroEnvelope;
         return false;
     }
-    CaminhoEnvelope = destino.absoluteFilePath();
-    pastaTrabalho_ = std::make_unique<QTemporaryDir>(destino.absoluteDir().filePath(QStringLiteral(".GuiaKDVL-XXXXXX")));
-    if (!pastaTrabalho_->isValid()) {
-        pastaTrabalho_.reset();
+    CaminhoEnvelope = destino.Caminho;
+    pastaTrabalho_ = NovaPastaTrabalho();
+    if (!pastaTrabalho_) {
         CodigoMensagem = kErroEnvelope;
         return false;
     }
@@ -277,8 +281,7 @@ bool TArqRescisorio::Reempacotar(const QString& identificador, const QStringList
 
 void TArqRescisorio::DesfazerEnvelope() {
     if (envelopeNoLugar_) {
-        QFile::remove(CaminhoEnvelope);
-        if (!anterior_.isEmpty()) Mover(anterior_, CaminhoEnvelope);
+        if (anterior_.isEmpty() || !ColocarNoDestino(anterior_, CaminhoEnvelope)) QFile::remove(CaminhoEnvelope);
     }
     envelopeNoLugar_ = false;
     anterior_.clear();
@@ -911,18 +914,18 @@ bool TArqRescisorio::EmpacotarArquivo(const QString& identificador, double dataP
         CodigoMensagem = UltimoErroCodigo.isEmpty() ? kErroEnvelope : UltimoErroCodigo;
         return false;
     }
-    // Into its place; a file the path held waits beside, until the run is kept.
+    // Into its place in one rename; a copy of the file the path held waits in
+    // the scratch folder until the run is kept.
     const QString construido = QDir(pasta).filePath(nomeEnvelope);
     if (QFileInfo::exists(CaminhoEnvelope)) {
         anterior_ = QDir(pasta).filePath(QStringLiteral("anterior.KDV"));
-        if (!Mover(CaminhoEnvelope, anterior_)) {
+        if (!QFile::copy(CaminhoEnvelope, anterior_)) {
             anterior_.clear();
             CodigoMensagem = kErroEnvelope;
             return false;
         }
     }
-    if (!Mover(construido, CaminhoEnvelope)) {
-        if (!anterior_.isEmpty()) Mover(anterior_, CaminhoEnvelope);
+    if (!ColocarNoDestino(construido, CaminhoEnvelope)) {
         anterior_.clear();
         CodigoMensagem = kErroEnvelope;
         return false;

@@ -1,5 +1,7 @@
 #include "exchange/EnvelopeSolicitacao.h"
 
+#include "core/Saida.h"
+
 #include "core/DBUtils.h"
 #include "core/Mensagens.h"
 #include "core/Sistema.h"
@@ -28,23 +30,6 @@ bool Falhar(const char* codigo) {
     return false;
 }
 
-// Puts the finished envelope in its place: a rename, or a copy when the scratch
-// is on another file system.
-bool Colocar(const QString& origem, const QString& destino) {
-    std::error_code erro;
-    std::filesystem::rename(QFile::encodeName(origem).toStdString(), QFile::encodeName(destino).toStdString(), erro);
-    if (!erro) return true;
-    const QString parcial = destino + QStringLiteral(".parcial");
-    QFile::remove(parcial);
-    if (!QFile::copy(origem, parcial)) {
-        QFile::remove(parcial);
-        return false;
-    }
-    std::filesystem::rename(QFile::encodeName(parcial).toStdString(), QFile::encodeName(destino).toStdString(), erro);
-    if (erro) QFile::remove(parcial);
-    return !erro;
-}
-
 }  // namespace
 
 bool GravarEnvelopeSolicitacao(const QString& caminhoEnvelope, const QString& nomeConteudo, const QStringList& linhas,
@@ -61,7 +46,7 @@ bool GravarEnvelopeSolicitacao(const QString& caminhoEnvelope, const QString& no
     const QString nomeEnvelope = destino.fileName();
     if (nomeEnvelope.compare(nomeConteudo, Qt::CaseInsensitive) == 0) return Falhar("0491");
     if (!GerarEnvelope(pasta, nomeEnvelope, campos, {nomeConteudo})) return false;
-    if (!Colocar(QDir(pasta).filePath(nomeEnvelope), destino.absoluteFilePath())) return Falhar("0491");
+    if (!ColocarNoDestino(QDir(pasta).filePath(nomeEnvelope), destino.absoluteFilePath())) return Falhar("0491");
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "reports/RelGuiaTotalizadora.h"
 
+#include "core/Saida.h"
+
 #include "core/DBUtils.h"
 #include "core/LogErro.h"
 #include "core/Sistema.h"
@@ -342,9 +344,10 @@ bool TREL_Padrao_Recolhimento::ImprimirDemonstrativo(const QString& linha, const
 
 int ExportarGuiasPDF(const QString& arquivo, const TListaDadoEmpresa& lista, const std::function<bool(int)>& aCadaPagina) {
     if (lista.empty()) throw std::runtime_error("Nenhuma guia para imprimir.");
-    QSaveFile saida(arquivo);
-    if (!saida.open(QIODevice::WriteOnly))
-        throw std::runtime_error(("Não foi possível gravar " + arquivo + ": " + saida.errorString()).toStdString());
+    TArquivoSaida destino(arquivo);
+    if (!destino.Abrir())
+        throw std::runtime_error(("Não foi possível gravar " + arquivo + ": " + destino.Erro()).toStdString());
+    QIODevice& saida = destino.Dispositivo();
     const TCabecalhoGuia cabecalho = CabecalhoGuiaPadrao();
     const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Point);
     const double margem = TRelPadrao::kMargem;
@@ -389,14 +392,14 @@ int ExportarGuiasPDF(const QString& arquivo, const TListaDadoEmpresa& lista, con
                 ++feitas;
                 if (aCadaPagina && !aCadaPagina(feitas)) {
                     p.end();
-                    saida.cancelWriting();
-                    return 0;
+                    return 0;  // not confirmed: nothing is written
                 }
             }
         }
         if (!p.end()) throw std::runtime_error(("Não foi possível gravar " + arquivo).toStdString());
     }
-    if (!saida.commit()) throw std::runtime_error(("Não foi possível gravar " + arquivo + ": " + saida.errorString()).toStdString());
+    if (!destino.Confirmar())
+        throw std::runtime_error(("Não foi possível gravar " + arquivo + ": " + destino.Erro()).toStdString());
     return feitas;
 }
 

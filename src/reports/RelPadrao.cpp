@@ -1,5 +1,7 @@
 #include "reports/RelPadrao.h"
 
+#include "core/Saida.h"
+
 #include "core/ConjuntoDados.h"
 #include "core/Datas.h"
 #include "core/FormatoMoeda.h"
@@ -590,17 +592,15 @@ void TRelPadrao::ExportarPDF(QIODevice& dispositivo) const {
 }
 
 void TRelPadrao::ExportarPDF(const QString& arquivo) const {
-    {
-        QFile f(arquivo);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error(("Não foi possível gravar " + arquivo).toStdString());
-        try {
-            ExportarPDF(f);
-        } catch (const std::exception&) {
-            throw std::runtime_error(("Não foi possível gravar " + arquivo).toStdString());
-        }
+    TArquivoSaida saida(arquivo);
+    if (!saida.Abrir()) throw std::runtime_error(("Não foi possível gravar " + arquivo + ": " + saida.Erro()).toStdString());
+    try {
+        ExportarPDF(saida.Dispositivo());
+    } catch (const std::exception&) {
+        throw std::runtime_error(("Não foi possível gravar " + arquivo).toStdString());
     }
-    if (QFileInfo(arquivo).size() <= 0) throw std::runtime_error(("Não foi possível gravar " + arquivo).toStdString());
+    if (saida.Dispositivo().size() <= 0 || !saida.Confirmar())
+        throw std::runtime_error(("Não foi possível gravar " + arquivo).toStdString());
 }
 
 }  // namespace kdvl

@@ -42,6 +42,7 @@ int IniciarSistema() {
                                  QStringLiteral("O programa já está em execução nesta pasta:\n%1").arg(PastaPrograma()));
         return 0;
     }
+    EsvaziarTemp();  // what a run killed mid-way left there
 
     QString mensagem;
     switch (ConectarBanco(&mensagem)) {

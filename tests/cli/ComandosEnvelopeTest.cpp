@@ -100,7 +100,8 @@ TEST_F(CliEnvelope_, TamperedEnvelopeShowsItsCode) {
     const TSaida ext = Executar({QStringLiteral("envelope"), QStringLiteral("extract"), QStringLiteral("G.KDV"),
                                  QStringLiteral("GuiaKDVL.GR"), QStringLiteral("saida")});
     EXPECT_EQ(ext.codigo, 1);
-    EXPECT_TRUE(ext.erro.startsWith(QStringLiteral("0488 - "))) << ext.erro.toStdString();
+    // Extraction says why the envelope is not valid, as show does.
+    EXPECT_TRUE(ext.erro.startsWith(QStringLiteral("1117 - Envelope inválido."))) << ext.erro.toStdString();
     EXPECT_TRUE(QDir(Caminho(QStringLiteral("saida"))).isEmpty());
 }
 
@@ -113,11 +114,14 @@ TEST_F(CliEnvelope_, RefusesWhatItCannotDoSafely) {
         const char* codigo;
     };
     const QList<TCaso> casos{
-        {"parent name", {QStringLiteral("extract"), QStringLiteral("G.KDV"), QStringLiteral("../GuiaKDVL.GR"), QStringLiteral("a/saida")}, "0489"},
-        {"folder part", {QStringLiteral("extract"), QStringLiteral("G.KDV"), QStringLiteral("x/GuiaKDVL.GR"), QStringLiteral("a/saida")}, "0489"},
-        {"missing folder", {QStringLiteral("extract"), QStringLiteral("G.KDV"), QStringLiteral("GuiaKDVL.GR"), QStringLiteral("nao-existe")}, "0489"},
+        {"parent name", {QStringLiteral("extract"), QStringLiteral("G.KDV"), QStringLiteral("../GuiaKDVL.GR"), QStringLiteral("a/saida")}, "0594"},
+        {"folder part", {QStringLiteral("extract"), QStringLiteral("G.KDV"), QStringLiteral("x/GuiaKDVL.GR"), QStringLiteral("a/saida")}, "0594"},
+        {"missing folder", {QStringLiteral("extract"), QStringLiteral("G.KDV"), QStringLiteral("GuiaKDVL.GR"), QStringLiteral("nao-existe")}, "0570"},
+        {"target folder is a file", {QStringLiteral("extract"), QStringLiteral("G.KDV"), QStringLiteral("GuiaKDVL.GR"), QStringLiteral("GuiaKDVL.GR")}, "0591"},
+        {"name not in the envelope", {QStringLiteral("extract"), QStringLiteral("G.KDV"), QStringLiteral("Outro.GR"), QStringLiteral("a/saida")}, "0593"},
         {"not an envelope", {QStringLiteral("show"), QStringLiteral("GuiaKDVL.GR")}, "1117"},
-        {"missing content file", {QStringLiteral("build"), QStringLiteral("N.KDV"), QStringLiteral("nao-existe.txt")}, "0489"},
+        {"missing content file", {QStringLiteral("build"), QStringLiteral("N.KDV"), QStringLiteral("nao-existe.txt")}, "0595"},
+        {"output in a missing folder", {QStringLiteral("build"), QStringLiteral("nao-existe/N.KDV"), QStringLiteral("GuiaKDVL.GR")}, "0570"},
         {"two files of one name",
          {QStringLiteral("build"), QStringLiteral("N.KDV"), QStringLiteral("GuiaKDVL.GR"), QStringLiteral("a/../GuiaKDVL.GR")},
          "0489"},

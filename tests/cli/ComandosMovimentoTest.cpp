@@ -251,12 +251,20 @@ TEST_F(CliMovimento_, AClosingKilledInTheMiddleLeavesTheRegisterBeforeIt) {
         Reconectar();
         EXPECT_EQ(Vestigios(), antes);
         EXPECT_FALSE(QFile::exists(Envelope()));
+        // No work file with workers' data beside the user's output.
+        const QStringList aoLado = QDir(QFileInfo(Envelope()).absolutePath())
+                                       .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(aoLado.filter(QStringLiteral("GuiaKDVL")).isEmpty()) << aoLado.join(u' ').toStdString();
     }
 
     // Nothing was left locked or half-done: the closing runs to its end.
     const TSaidaCli s = Cli({QStringLiteral("close"), Envelope()});
     ASSERT_EQ(s.codigo, 0) << s.erro.toStdString();
     EXPECT_EQ(Vestigios(), QList<int>({4, 480, 1, 0, 480, 480}));
+    // What the killed run left in TEMP went when the next one started.
+    EXPECT_TRUE(QDir(QDir(Pasta()).filePath(QStringLiteral("TEMP")))
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
 }
 
 }  // namespace
