@@ -46,7 +46,7 @@ void TTransacao::Desfazer() {
         if (leitura_) {
             leitura_->Desfazer();
         } else if (!conexao_.EmTransacao()) {
-            // Already ended by the statements themselves: nothing to undo.
+            // Ended meanwhile (a callee rolled it back): nothing left to undo.
         } else if (propria_) {
             conexao_.Desfazer();
         } else if (!pontoSalvamento_.isEmpty()) {

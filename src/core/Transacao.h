@@ -34,6 +34,7 @@ public:
     // would; a failure is logged, not thrown. For work that must follow the
     // rollback in the same scope.
     void Desfazer();
+    // True when this guard started the transaction (and so ends it).
     bool Propria() const { return propria_; }
 
     // The snapshot's statement object, for TCursor / TComandoPreparado: every
