@@ -5,6 +5,7 @@
 #include "core/LogErro.h"
 #include "core/Sistema.h"
 #include "core/Utilitarios.h"
+#include "core/Transacao.h"
 #include "register/ChaveVinculo.h"
 #include "register/RegrasCadastro.h"
 
@@ -248,7 +249,7 @@ bool TComplementoSaldo::Incluir() {
     }
     Deposito = d;
     try {
-        TTransacaoPropria transacao(Conexao);
+        TTransacao transacao(*Conexao);
         TComandoPreparado c(*Conexao, QStringLiteral("INSERT INTO SFGTBG07_COMPLEMENTO_SALDO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, "
                                                      "NU_PIS, NU_CATEGORIA, DT_ADMISSAO_VINCULO, NU_COMPLEMENTO, AA_COMPETENCIA, "
                                                      "MM_COMPETENCIA, VR_REMUNERACAO, VR_DEPOSITO) "
@@ -318,11 +319,11 @@ bool TComplementoSaldo::Excluir(bool todos, bool recalcular) {
 }
 
 bool TComplementoSaldo::IncluirComplemento() {
-    return ExecutarEmTransacao(Conexao, CodigoMensagem, [this] { return Incluir() && SomarComplementos(); });
+    return TTransacao::Executar(*Conexao, CodigoMensagem, [this] { return Incluir() && SomarComplementos(); });
 }
 
 bool TComplementoSaldo::ExcluirComplemento() {
-    return ExecutarEmTransacao(Conexao, CodigoMensagem, [this] { return Excluir(false, true); });
+    return TTransacao::Executar(*Conexao, CodigoMensagem, [this] { return Excluir(false, true); });
 }
 
 bool TComplementoSaldo::RecalcularComplementos(int tipo, qint64 inscricao, qint64 pis) {

@@ -8,6 +8,7 @@
 #include "core/LiteraisSQL.h"
 #include "core/LogErro.h"
 #include "core/Sistema.h"
+#include "core/Transacao.h"
 #include "core/Utilitarios.h"
 #include "register/AlteracaoCadastral.h"
 #include "register/Arvore.h"
@@ -45,33 +46,6 @@ int ContarParticipantes(const QString& condicao) {
         QStringLiteral("SELECT COUNT(*) FROM SFGTBG04_VINCULO_EMPREGATICIO WHERE IC_ESTADO_MOVIMENTO = 1") + condicao);
     return ds->Campo(0).Inteiro();
 }
-
-// One transaction for a run of many reads and a few writes (its own when the
-// caller has none): a statement outside a transaction is a transaction of its own.
-class TTransacaoLeitura {
-public:
-    explicit TTransacaoLeitura(TIbxUtils* db) : db_(db) {
-        if (!db_->EmTransacao()) {
-            db_->IniciarTransacao();
-            propria_ = true;
-        }
-    }
-    ~TTransacaoLeitura() {
-        if (!propria_ || !db_->EmTransacao()) return;
-        try {
-            db_->Desfazer();
-        } catch (const std::exception& e) {
-            RegistrarErroTecnico(e);
-        }
-    }
-    void Confirmar() {
-        if (propria_ && db_->EmTransacao()) db_->Confirmar();
-    }
-
-private:
-    TIbxUtils* db_;
-    bool propria_ = false;
-};
 
 }  // namespace
 
@@ -228,7 +202,9 @@ bool TMovimento::Simular(TEscopoMovimento escopo, const TChaveVinculo& alvo) {
     Falhas.clear();
     FalhaCalculo = {};
     try {
-        TTransacaoLeitura transacao(Conexao);
+        // One transaction for many reads and a few writes: a statement outside
+        // one would be a transaction of its own.
+        TTransacao transacao(*Conexao);
         const bool ok = SimularEmTransacao(escopo, alvo);
         transacao.Confirmar();
         return ok;
@@ -356,7 +332,7 @@ bool TMovimento::ConferirFechamento() {
     ValoresMensagem.clear();
     Falhas.clear();
     try {
-        TTransacaoLeitura transacao(Conexao);
+        TTransacao transacao(*Conexao);
         TResponsavel responsavel;
         responsavel.CarregarResponsavel();
         TResponsavel* resp = responsavel.Quantidade() > 0 ? &responsavel : nullptr;
@@ -398,12 +374,11 @@ bool TMovimento::Retirar(TEscopoMovimento escopo, const TChaveVinculo& alvo) {
     CodigoMensagem.clear();
     ValoresMensagem.clear();
     QuantidadeRetirados = 0;
-    const bool propria = !Conexao->EmTransacao();
     bool ok = false;
     try {
-        if (propria) Conexao->IniciarTransacao();
+        TTransacao transacao(*Conexao);  // rolled back on leaving the block unless ok
         ok = RetirarEmTransacao(escopo, alvo);
-        if (ok && propria) Conexao->Confirmar();
+        if (ok) transacao.Confirmar();
     } catch (const std::exception& e) {
         RegistrarErroTecnico(e);
         if (CodigoMensagem.isEmpty()) CodigoMensagem = QStringLiteral("0144");
@@ -411,13 +386,6 @@ bool TMovimento::Retirar(TEscopoMovimento escopo, const TChaveVinculo& alvo) {
     }
     if (!ok) {
         if (CodigoMensagem.isEmpty()) CodigoMensagem = QStringLiteral("0144");
-        if (propria && Conexao->EmTransacao()) {
-            try {
-                Conexao->Desfazer();
-            } catch (const std::exception& e) {
-                RegistrarErroTecnico(e);
-            }
-        }
         // The tree's items may have followed writes that were rolled back.
         try {
             arvore_.Montar();

@@ -5,6 +5,7 @@
 #include "core/DBUtils.h"
 #include "core/Mensagens.h"
 #include "core/Inconsistencia.h"
+#include "core/Transacao.h"
 #include "register/Vinculo.h"
 
 #include <QHash>
@@ -20,8 +21,8 @@ int ValidateLinks(const QStringList& args) {
     };
     QList<TFalha> falhas;
     bool todosValidos = true;
-    BancoDados->IniciarTransacao();
-    try {
+    {
+        TTransacao transacao;
         // The closing inconsistencies are replaced by this revalidation's.
         TInconsistencia anteriores;
         anteriores.TipoArquivo = iaFechamento;
@@ -31,10 +32,7 @@ int ValidateLinks(const QStringList& args) {
         todosValidos = vinculos.ValidarVinculos(true, nullptr, [&](const TVinculo& v, const QString& codigo) {
             falhas.append({v.Chave().Texto(), codigo});
         });
-        BancoDados->Confirmar();
-    } catch (...) {
-        BancoDados->Desfazer();
-        throw;
+        transacao.Confirmar();
     }
     QHash<QString, QString> textos;
     for (const TFalha& f : falhas) {

@@ -5,6 +5,7 @@
 #include "core/Feriados.h"
 #include "core/LiteraisSQL.h"
 #include "core/Sistema.h"
+#include "core/Transacao.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,22 +99,17 @@ QStringList ComandosMensagens(const QString& tsv) {
 }
 
 void CarregarDadosIniciais(TIbxUtils& db, const TProgressoCriacao& progresso) {
-    db.IniciarTransacao();
-    try {
-        Avisar(progresso, QStringLiteral("Catálogo de mensagens"));
-        for (const QString& c : ComandosMensagens(LerRecurso(QStringLiteral(":/db/mensagens.tsv")))) db.Executar(c);
-        QDir ref(QStringLiteral(":/db/referencia"));
-        for (const QString& nome : ref.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-            Avisar(progresso, QStringLiteral("Tabela de referência %1").arg(nome));
-            for (const QString& c : SepararComandosSQL(LerRecurso(ref.filePath(nome)))) db.Executar(c);
-        }
-        Avisar(progresso, QStringLiteral("Dias úteis"));
-        for (const QString& c : ComandosDiasUteis()) db.Executar(c);
-        db.Confirmar();
-    } catch (...) {
-        db.Desfazer();
-        throw;
+    TTransacao transacao(db);
+    Avisar(progresso, QStringLiteral("Catálogo de mensagens"));
+    for (const QString& c : ComandosMensagens(LerRecurso(QStringLiteral(":/db/mensagens.tsv")))) db.Executar(c);
+    QDir ref(QStringLiteral(":/db/referencia"));
+    for (const QString& nome : ref.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        Avisar(progresso, QStringLiteral("Tabela de referência %1").arg(nome));
+        for (const QString& c : SepararComandosSQL(LerRecurso(ref.filePath(nome)))) db.Executar(c);
     }
+    Avisar(progresso, QStringLiteral("Dias úteis"));
+    for (const QString& c : ComandosDiasUteis()) db.Executar(c);
+    transacao.Confirmar();
 }
 
 void CriarBancoDados(const QString& caminho, const TProgressoCriacao& progresso) {

@@ -9,6 +9,7 @@
 #include "core/Mensagens.h"
 #include "exchange/Registro.h"
 #include "core/Sistema.h"
+#include "core/Transacao.h"
 #include "register/Trabalhador.h"
 #include "core/Utilitarios.h"
 
@@ -811,8 +812,7 @@ void TArqFolha::ValidarTrailer() {
 
 bool TArqFolha::GravarRegistros() {
     Etapa(3);
-    const bool propria = !Conexao->EmTransacao();
-    if (propria) Conexao->IniciarTransacao();
+    TTransacao transacao(*Conexao);
     pisGravados_.clear();
     int indice = 0;
     QString codigoFalha, conteudoFalha;
@@ -827,8 +827,9 @@ bool TArqFolha::GravarRegistros() {
             Avancar(NovoNoArvore);
         }
         TrabalhadoresGravados = static_cast<int>(pisGravados_.size());
-        if (propria) Conexao->Confirmar();
+        transacao.Confirmar();
     } catch (const ECanceladoFolha&) {
+        // A refused file leaves nothing, not even in a caller's transaction.
         if (Conexao->EmTransacao()) Conexao->Desfazer();
         EstabelecimentosGravados = TrabalhadoresGravados = VinculosGravados = ComplementosGravados = 0;
         return false;

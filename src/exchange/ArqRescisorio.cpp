@@ -9,6 +9,7 @@
 #include "core/LogErro.h"
 #include "core/Mensagens.h"
 #include "core/Sistema.h"
+#include "core/Transacao.h"
 #include "core/Utilitarios.h"
 #include "core/Win1252.h"
 #include "exchange/IdentificadorArquivo.h"
@@ -189,13 +190,14 @@ bool TArqRescisorio::Processar() {
 
     comando_ = std::make_unique<TComando>(*Conexao);
     ComandoSQL = comando_.get();
-    const bool propria = !Conexao->EmTransacao();
     bool ok = false;
+    bool propria = false;  // committed here; else the caller's rollback may still take the file back
     try {
         ExcluirInconsistencias();
-        if (propria) Conexao->IniciarTransacao();
+        TTransacao transacao(*Conexao);
+        propria = transacao.Propria();
         ok = Gerar();
-        if (ok && propria) Conexao->Confirmar();
+        if (ok) transacao.Confirmar();
     } catch (const EAbortarProcesso&) {
         ok = false;
     } catch (const std::exception& e) {
@@ -205,13 +207,6 @@ bool TArqRescisorio::Processar() {
     }
     saida_.reset();  // closed before its folder may go
     if (!ok) {
-        if (propria && Conexao->EmTransacao()) {
-            try {
-                Conexao->Desfazer();
-            } catch (const std::exception& e) {
-                RegistrarErroTecnico(e);
-            }
-        }
         DesfazerEnvelope();
         IdentificadorArquivo.clear();
     } else if (propria) {

@@ -5,6 +5,7 @@
 #include "core/Datas.h"
 #include "core/LogErro.h"
 #include "core/Mensagens.h"
+#include "core/Transacao.h"
 #include "core/Utilitarios.h"
 #include "exchange/ArqFolha.h"
 #include "exchange/LeiauteGuia.h"
@@ -754,8 +755,7 @@ void TArqRetornoGuia::ValidarTotalArquivo() {
 bool TArqRetornoGuia::GravarGuias() {
     Etapa(3);
     CodigoMensagem.clear();
-    const bool propria = !Conexao->EmTransacao();
-    if (propria) Conexao->IniciarTransacao();
+    TTransacao transacao(*Conexao);
     GuiasGravadas = TrabalhadoresGravados = VinculosRecolhidos = 0;
     bool ok = true;
     try {
@@ -820,11 +820,10 @@ bool TArqRetornoGuia::GravarGuias() {
         ok = false;
     }
     if (!ok) {
-        if (propria && Conexao->EmTransacao()) Conexao->Desfazer();
         GuiasGravadas = TrabalhadoresGravados = VinculosRecolhidos = 0;
-        return false;
+        return false;  // the guard rolls back
     }
-    if (propria) Conexao->Confirmar();
+    transacao.Confirmar();
     Etapa(7);
     return true;
 }

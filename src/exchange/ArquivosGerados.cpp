@@ -3,6 +3,7 @@
 #include "core/DBUtils.h"
 #include "core/LiteraisSQL.h"
 #include "core/LogErro.h"
+#include "core/Transacao.h"
 #include "core/Utilitarios.h"
 #include "exchange/ArqRescisorio.h"
 #include "exchange/LeiauteGuia.h"
@@ -224,13 +225,11 @@ bool TArquivosGerados::SalvarArquivo(const QString& identificador, const QString
         return false;
     }
 
-    TIbxUtils& db = *BancoDados;
-    const bool propria = !db.EmTransacao();
     TArqRescisorio gerador;
     gerador.CaminhoEnvelope = destino;
     bool ok = false;
     try {
-        if (propria) db.IniciarTransacao();
+        TTransacao transacao;
         // The payment date of the file: its guias', else its header's.
         guia.IdentificadorArquivo = identificador;
         double pagamento = DataNula;
@@ -248,20 +247,13 @@ bool TArquivosGerados::SalvarArquivo(const QString& identificador, const QString
             if (!protocolo.Alterar()) CodigoMensagem = kErroBanco;
             else ok = true;
         }
-        if (ok && propria) db.Confirmar();
+        if (ok) transacao.Confirmar();
     } catch (const std::exception& e) {
         RegistrarErroTecnico(e);
         if (CodigoMensagem.isEmpty()) CodigoMensagem = kErroBanco;
         ok = false;
     }
     if (!ok) {
-        if (propria && db.EmTransacao()) {
-            try {
-                db.Desfazer();
-            } catch (const std::exception& e) {
-                RegistrarErroTecnico(e);
-            }
-        }
         gerador.DesfazerEnvelope();
         return false;
     }
@@ -277,10 +269,9 @@ bool TArquivosGerados::Excluir(const QString& identificador) {
         return false;
     }
     TIbxUtils& db = *BancoDados;
-    const bool propria = !db.EmTransacao();
     bool ok = false;
     try {
-        if (propria) db.IniciarTransacao();
+        TTransacao transacao(db);
         TGuiaEmpresa guias;
         TProtocolo protocolo;
         protocolo.IdentificadorArquivo = identificador;
@@ -292,19 +283,12 @@ bool TArquivosGerados::Excluir(const QString& identificador) {
                             TextoSQL(identificador));
             ok = protocolo.Excluir();
         }
-        if (ok && propria) db.Confirmar();
+        if (ok) transacao.Confirmar();
     } catch (const std::exception& e) {
         RegistrarErroTecnico(e);
         ok = false;
     }
     if (!ok) {
-        if (propria && db.EmTransacao()) {
-            try {
-                db.Desfazer();
-            } catch (const std::exception& e) {
-                RegistrarErroTecnico(e);
-            }
-        }
         CodigoMensagem = kErroExclusao;
         return false;
     }

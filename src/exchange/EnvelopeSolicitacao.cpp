@@ -5,6 +5,7 @@
 #include "core/DBUtils.h"
 #include "core/Mensagens.h"
 #include "core/Sistema.h"
+#include "core/Transacao.h"
 #include "exchange/Arquivo.h"
 #include "exchange/IdentificadorArquivo.h"
 #include "register/ChaveVinculo.h"
@@ -62,7 +63,7 @@ bool RegistrarComEnvelope(TIbxUtils* conexao, const QString& caminhoEnvelope, co
                           const std::function<bool()>& empacotar) {
     bool envelopeGravado = false;
     try {
-        TTransacaoPropria transacao(conexao);
+        TTransacao transacao(*conexao);
         bool ok = registrar();
         if (ok) ok = envelopeGravado = empacotar();
         if (ok) transacao.Confirmar();

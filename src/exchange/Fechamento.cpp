@@ -3,6 +3,7 @@
 #include "core/Configuracao.h"
 #include "core/LogErro.h"
 #include "core/Sistema.h"
+#include "core/Transacao.h"
 #include "exchange/ArqRescisorio.h"
 
 namespace kdvl {
@@ -48,7 +49,7 @@ bool TFechamento::Fechar() {
     bool ok = false;
     bool gerado = false;
     try {
-        Conexao->IniciarTransacao();
+        TTransacao transacao(*Conexao);
         gerado = gerador->Gerar(CaminhoEnvelope, Progresso);
         if (gerado && !Cancelado()) {
             // In the generator's transaction: the file, its guias and the closed
@@ -58,7 +59,7 @@ bool TFechamento::Fechar() {
             Conexao->Executar(QStringLiteral("DELETE FROM SFGTBG01_ABERTURA_RECOLHIMENTO"));
             if (AntesConfirmar) AntesConfirmar();
             if (!Cancelado()) {
-                Conexao->Confirmar();
+                transacao.Confirmar();
                 VinculosFechados = static_cast<int>(fechados);
                 ok = true;
             }
@@ -74,13 +75,6 @@ bool TFechamento::Fechar() {
         ok = false;
     }
     if (!ok) {
-        if (Conexao->EmTransacao()) {
-            try {
-                Conexao->Desfazer();
-            } catch (const std::exception& e) {
-                RegistrarErroTecnico(e);
-            }
-        }
         if (gerado) gerador->DesfazerEnvelope();
         if (CodigoMensagem.isEmpty() && !Cancelado()) CodigoMensagem = QStringLiteral("0144");
     } else {

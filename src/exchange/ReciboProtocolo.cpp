@@ -5,6 +5,7 @@
 #include "core/LogErro.h"
 #include "core/Mensagens.h"
 #include "core/Sistema.h"
+#include "core/Transacao.h"
 #include "core/Win1252.h"
 #include "exchange/ArqRescisorio.h"
 #include "exchange/EnvelopadorQTX.h"
@@ -402,37 +403,20 @@ bool TRegistroProtocolo::RegistrarComGuiasDoEnvelope() {
     if (!ExtrairArquivoEnvelope(envelope, Recibo.Identificador, kNomeExportacaoGuias, temp.path()))
         return Falhar(UltimoErroCodigo.isEmpty() ? QStringLiteral("0488") : UltimoErroCodigo);
 
-    TIbxUtils& db = *BancoDados;
-    const bool propria = !db.EmTransacao();
     try {
-        if (propria) db.IniciarTransacao();
+        TTransacao transacao;  // an early return rolls back
         QString codigo;
         QStringList valores;
-        if (!CarregarGuias(temp.path(), Recibo.Identificador, &codigo, &valores)) {
-            if (propria && db.EmTransacao()) db.Desfazer();
+        if (!CarregarGuias(temp.path(), Recibo.Identificador, &codigo, &valores))
             return Falhar(codigo.isEmpty() ? kErroGuias : codigo, valores);
-        }
-        if (!GravarProtocolo()) {
-            if (propria && db.EmTransacao()) db.Desfazer();
-            return false;
-        }
+        if (!GravarProtocolo()) return false;
         GuiasDoEnvelope = true;
         TGuiaEmpresa guias;
         // Without a consultation the guias only prove the envelope: they go at once.
-        if (!ConsultarGuias && !guias.ExcluirPorIdentificadorArquivo(Recibo.Identificador)) {
-            if (propria && db.EmTransacao()) db.Desfazer();
-            return Falhar(kErroBanco);
-        }
-        if (propria) db.Confirmar();
+        if (!ConsultarGuias && !guias.ExcluirPorIdentificadorArquivo(Recibo.Identificador)) return Falhar(kErroBanco);
+        transacao.Confirmar();
     } catch (const std::exception& e) {
         RegistrarErroTecnico(e);
-        if (propria && db.EmTransacao()) {
-            try {
-                db.Desfazer();
-            } catch (const std::exception& e2) {
-                RegistrarErroTecnico(e2);
-            }
-        }
         return Falhar(kErroBanco);
     }
     if (ConsultarGuias) {

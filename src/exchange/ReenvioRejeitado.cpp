@@ -3,6 +3,7 @@
 #include "core/DBUtils.h"
 #include "core/LogErro.h"
 #include "core/Sistema.h"
+#include "core/Transacao.h"
 #include "core/Utilitarios.h"
 #include "exchange/CodigosRejeicao.h"
 #include "exchange/LeiauteSolicitacao.h"
@@ -225,32 +226,23 @@ bool TArqReeenvioRejeitado::RegistrarOcorrencia(int codigoRegistro, const QStrin
 }
 
 bool TArqReeenvioRejeitado::GravarRejeicoes() {
-    const bool propria = !Conexao->EmTransacao();
-    if (propria) Conexao->IniciarTransacao();
+    TTransacao transacao(*Conexao);
     bool ok = true;
     std::vector<TRejeicao> gravadas;
-    try {
-        for (int i = 0; i < static_cast<int>(Linhas.size()) && ok; ++i) {
-            if (Cancelado()) {
-                ok = false;
-                break;
-            }
-            const int motivo = Motivo(Linhas[i]);
-            if (motivo > 0) {
-                const int mensagem = CodigosRejeicao(motivo);
-                ok = RegistrarOcorrencia(1, QString::number(mensagem).rightJustified(4, u'0'), i);
-                if (ok) gravadas.push_back({i + 1, mensagem});
-            }
-            Avancar();
+    for (int i = 0; i < static_cast<int>(Linhas.size()) && ok; ++i) {
+        if (Cancelado()) {
+            ok = false;
+            break;
         }
-        if (propria) {
-            if (ok) Conexao->Confirmar();
-            else Conexao->Desfazer();
+        const int motivo = Motivo(Linhas[i]);
+        if (motivo > 0) {
+            const int mensagem = CodigosRejeicao(motivo);
+            ok = RegistrarOcorrencia(1, QString::number(mensagem).rightJustified(4, u'0'), i);
+            if (ok) gravadas.push_back({i + 1, mensagem});
         }
-    } catch (...) {
-        if (propria && Conexao->EmTransacao()) Conexao->Desfazer();
-        throw;
+        Avancar();
     }
+    if (ok) transacao.Confirmar();  // else rolled back on return
     if (ok) Rejeicoes = std::move(gravadas);
     return ok;
 }

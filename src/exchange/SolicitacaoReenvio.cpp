@@ -6,6 +6,7 @@
 #include "core/LogErro.h"
 #include "core/Mensagens.h"
 #include "core/Utilitarios.h"
+#include "core/Transacao.h"
 #include "exchange/IdentificadorArquivo.h"
 #include "exchange/LeiauteSolicitacao.h"
 #include "register/ChaveVinculo.h"
@@ -132,7 +133,7 @@ QStringList TSolicitacaoReenvio::GerarLinhasSolicitacao(const QDateTime& momento
 }
 
 bool TSolicitacaoReenvio::RegistrarSolicitacao(const QString& caminho, double dataGeracao) {
-    TTransacaoPropria transacao(Conexao);
+    TTransacao transacao(*Conexao);
     Protocolo.IdentificadorArquivo = IdentificadorArquivo;
     Protocolo.TipoArquivo = taSolicitacaoReenvio;
     Protocolo.NomeArquivo = caminho;

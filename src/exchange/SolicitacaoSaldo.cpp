@@ -6,6 +6,7 @@
 #include "core/LogErro.h"
 #include "core/Mensagens.h"
 #include "core/Utilitarios.h"
+#include "core/Transacao.h"
 #include "exchange/IdentificadorArquivo.h"
 #include "exchange/LeiauteSolicitacao.h"
 #include "register/ChaveVinculo.h"
@@ -140,7 +141,7 @@ QStringList TSolicitacaoSaldoRecisorio::GerarLinhas(const TArrRegRegistro& regis
 
 bool TSolicitacaoSaldoRecisorio::RegistrarSolicitacao(const QString& identificador, const QString& caminho,
                                                       const TArrRegRegistro& registros, double dataGeracao) {
-    TTransacaoPropria transacao(Conexao);
+    TTransacao transacao(*Conexao);
     Protocolo.IdentificadorArquivo = identificador;
     Protocolo.TipoArquivo = taSolicitacaoSaldo;
     Protocolo.NomeArquivo = caminho;

@@ -4,6 +4,7 @@
 #include "core/Inconsistencia.h"
 #include "core/Datas.h"
 #include "core/LiteraisSQL.h"
+#include "core/Transacao.h"
 #include "core/Progresso.h"
 #include "core/Utilitarios.h"
 #include "core/Win1252.h"
@@ -44,7 +45,6 @@ const QString kTabelaDesconhecida = QStringLiteral("0581");
 constexpr qint64 kMaiorLinha = 1 << 20;
 constexpr qint64 kFracoesPorDia = 864000000;  // ten-thousandths of a second
 
-const QString kSavepoint = QStringLiteral("SAVEPOINT KDVL_IMPORTACAO");
 const QString kArquivoVersao = QStringLiteral("VERSAO.txt");
 
 // ---- Reading a line ---------------------------------------------------------
@@ -691,18 +691,15 @@ bool TBackup::ImportarTabelas(const QString& pasta) {
                       QStringLiteral("a pasta não tem o arquivo de versão: não é uma exportação de tabelas"));
 
     TIbxUtils& db = *BancoDados;
-    // Inside the caller's transaction the import undoes only its own work.
-    const bool propria = !db.EmTransacao();
-    bool ok = false;
     try {
-        if (propria) db.IniciarTransacao();
-        else db.Executar(kSavepoint);
+        // Inside the caller's transaction the import undoes only its own work.
+        TTransacao transacao(db, TTransacao::TModo::PontoSalvamento);
         for (qsizetype i = Tabelas.size() - 1; i >= 0; --i) {
             QString sql = QStringLiteral("DELETE FROM ") + IdentificadorSQL(Tabelas[i]);
             if (!Condicao.trimmed().isEmpty()) sql += u' ' + Condicao;
             db.Executar(sql);
         }
-        ok = true;
+        bool ok = true;
         for (const QString& t : Tabelas) {
             const QString caminho = dir.filePath(NomeArquivo(t));
             if (!QFileInfo(caminho).isFile()) continue;
@@ -720,22 +717,11 @@ bool TBackup::ImportarTabelas(const QString& pasta) {
         // Cancelled to the last moment: undone like any failure.
         if (ok && Cancelado()) ok = false;
         if (ok) {
-            if (propria) db.Confirmar();
-            else db.Executar(QStringLiteral("RELEASE SAVEPOINT KDVL_IMPORTACAO"));
+            transacao.Confirmar();
             return true;
         }
     } catch (const std::exception& e) {
         if (CodigoMensagem.isEmpty()) Falhar(kErroGravarLinhas, {QString(), QString()}, QString::fromUtf8(e.what()));
-    }
-    try {
-        if (propria) {
-            if (db.EmTransacao()) db.Desfazer();
-        } else {
-            db.Executar(QStringLiteral("ROLLBACK TO SAVEPOINT KDVL_IMPORTACAO"));
-            db.Executar(QStringLiteral("RELEASE SAVEPOINT KDVL_IMPORTACAO"));
-        }
-    } catch (const std::exception& e) {
-        Detalhe += u' ' + QString::fromUtf8(e.what());
     }
     Resumo.clear();
     return false;

@@ -3,6 +3,7 @@
 #include "core/LiteraisSQL.h"
 #include "core/LogErro.h"
 #include "core/Utilitarios.h"
+#include "core/Transacao.h"
 #include "register/Trabalhador.h"
 
 #include <QStringList>
@@ -138,7 +139,7 @@ bool TAlteracaoCadastral::ConfirmarAlteracao(int tipo, int categoria, const QStr
     CodigoMensagem.clear();
     const TChaveVinculo chave{tipo, inscricao, pis, categoria, admissao};
     try {
-        TTransacaoPropria transacao(Conexao);
+        TTransacao transacao(*Conexao);
         if (decisao.trimmed().toUpper() == QStringLiteral("N")) {
             // The register adopts the name the bank holds.
             TComandoPreparado renomear(*Conexao, QStringLiteral("UPDATE SFGTBG03_EMPREGADO SET NO_EMPREGADO = ? WHERE NU_PIS = ?"));

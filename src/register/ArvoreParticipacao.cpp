@@ -5,6 +5,7 @@
 #include "register/ContaSaldoTrabalhador.h"
 #include "core/Inconsistencia.h"
 #include "core/LogErro.h"
+#include "core/Transacao.h"
 #include "register/Rescisao.h"
 #include "register/Responsavel.h"
 #include "core/Sistema.h"
@@ -40,39 +41,28 @@ bool SaldoConferivel(const TVinculo& v, const TRescisao& r) {
 // touched gets its state and icon back.
 class TLoteEstados {
 public:
-    explicit TLoteEstados(TArvore& arvore) : arvore_(arvore), db_(arvore.Db()) {
-        if (!db_.EmTransacao()) {
-            db_.IniciarTransacao();
-            propria_ = true;
-        }
+    explicit TLoteEstados(TArvore& arvore) : arvore_(arvore), transacao_(arvore.Db()) {
         anterior_ = arvore_.registro_;
         arvore_.registro_ = &alteracoes_;
     }
     ~TLoteEstados() {
         arvore_.registro_ = anterior_;
         if (confirmado_) return;
-        if (propria_ && db_.EmTransacao()) {
-            try {
-                db_.Desfazer();
-            } catch (const std::exception& e) {
-                RegistrarErroTecnico(e);
-            }
-        }
+        transacao_.Desfazer();  // before the items are told of their old states
         arvore_.Restaurar(alteracoes_);
     }
     TLoteEstados(const TLoteEstados&) = delete;
     TLoteEstados& operator=(const TLoteEstados&) = delete;
 
     void Confirmar() {
-        if (propria_) db_.Confirmar();
+        transacao_.Confirmar();
         if (anterior_) anterior_->insert(anterior_->end(), alteracoes_.begin(), alteracoes_.end());
         confirmado_ = true;
     }
 
 private:
     TArvore& arvore_;
-    TIbxUtils& db_;
-    bool propria_ = false;
+    TTransacao transacao_;
     bool confirmado_ = false;
     std::vector<TArvore::TAlteracaoItem> alteracoes_;
     std::vector<TArvore::TAlteracaoItem>* anterior_ = nullptr;

@@ -148,35 +148,4 @@ bool ExisteNaReferencia(TIbxUtils* conexao, const QString& coluna, const QString
                ->Quantidade() > 0;
 }
 
-TTransacaoPropria::TTransacaoPropria(TIbxUtils* conexao) : conexao_(conexao), propria_(!conexao->EmTransacao()) {
-    if (propria_) conexao_->IniciarTransacao();
-}
-
-TTransacaoPropria::~TTransacaoPropria() {
-    if (propria_ && !concluida_ && conexao_->EmTransacao()) {
-        try {
-            conexao_->Desfazer();
-        } catch (...) {
-        }
-    }
-}
-
-void TTransacaoPropria::Confirmar() {
-    if (propria_) conexao_->Confirmar();
-    concluida_ = true;
-}
-
-bool ExecutarEmTransacao(TIbxUtils* conexao, QString& codigoMensagem, const std::function<bool()>& operacao) {
-    try {
-        TTransacaoPropria transacao(conexao);
-        if (!operacao()) return false;  // rolled back when the transaction is ours
-        transacao.Confirmar();
-        return true;
-    } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        codigoMensagem = QStringLiteral("0144");
-        return false;
-    }
-}
-
 }  // namespace kdvl

@@ -93,25 +93,4 @@ std::unique_ptr<TConjuntoDados> ConsultarReferencia(TIbxUtils* conexao, const QS
 // "SELECT col FROM table  WHERE col = value" returns a row (value already a literal).
 bool ExisteNaReferencia(TIbxUtils* conexao, const QString& coluna, const QString& tabela, const QString& valor);
 
-// Several statements that belong together: opens a transaction only when the
-// caller has none, and commits or rolls back only the one it opened. Inside a
-// caller's transaction a failure propagates and the caller rolls back.
-class TTransacaoPropria {
-public:
-    explicit TTransacaoPropria(TIbxUtils* conexao);
-    ~TTransacaoPropria();
-    TTransacaoPropria(const TTransacaoPropria&) = delete;
-    TTransacaoPropria& operator=(const TTransacaoPropria&) = delete;
-    void Confirmar();
-
-private:
-    TIbxUtils* conexao_;
-    bool propria_ = false;
-    bool concluida_ = false;
-};
-
-// Runs `operacao` in a TTransacaoPropria that commits only when it returns
-// true. An exception is logged and gives 0144 in `codigoMensagem`.
-bool ExecutarEmTransacao(TIbxUtils* conexao, QString& codigoMensagem, const std::function<bool()>& operacao);
-
 }  // namespace kdvl

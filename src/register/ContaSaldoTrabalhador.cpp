@@ -2,6 +2,7 @@
 
 #include "core/LiteraisSQL.h"
 #include "core/LogErro.h"
+#include "core/Transacao.h"
 #include "register/Rescisao.h"
 #include "register/Trabalhador.h"
 #include "register/Vinculo.h"
@@ -192,7 +193,7 @@ bool TContaSaldoTrabalhador::Incluir(bool recalcular) {
     CodigoMensagem.clear();
     const QString nome = trabalhador_ ? trabalhador_->Nome.trimmed() : NomeEmpregado.trimmed();
     try {
-        TTransacaoPropria transacao(Conexao);
+        TTransacao transacao(*Conexao);
         Conexao->Executar(ComandoInsercao(
             QStringLiteral("SFGTBG10_CONTA_EMPREGADO_FGTS"),
             {{QStringLiteral("NU_TIPO_INSO_EMPRA"), QString::number(TipoInscricao)},

@@ -2,6 +2,7 @@
 
 #include "core/LiteraisSQL.h"
 #include "core/LogErro.h"
+#include "core/Transacao.h"
 #include "register/ChaveVinculo.h"
 #include "register/ExclusaoVinculos.h"
 
@@ -122,23 +123,17 @@ bool TEmpresa::Incluir() {
             return false;
         }
         if (decisao == TChaveNovaEmpresa::PromoverResponsavel) {
-            const bool propria = !Conexao->EmTransacao();
-            if (propria) Conexao->IniciarTransacao();
-            try {
-                if (!Alterar()) throw ENegocio(QStringLiteral("Falha ao completar o responsável"));
-                // The responsible party is one row; the key is added so that a
-                // stray second 'R' row could never be promoted by mistake.
-                Conexao->Executar(QStringLiteral("UPDATE SFGTBG02_EMPRESA SET IC_ESTADO_EMPRESA = 'A' WHERE IC_ESTADO_EMPRESA = 'R' AND ") +
-                                  ChaveSQL(QString()));
-                if (propria) Conexao->Confirmar();
-            } catch (...) {
-                if (propria) Conexao->Desfazer();
-                throw;
-            }
+            TTransacao transacao(*Conexao);
+            if (!Alterar()) throw ENegocio(QStringLiteral("Falha ao completar o responsável"));
+            // The responsible party is one row; the key is added so that a
+            // stray second 'R' row could never be promoted by mistake.
+            Conexao->Executar(QStringLiteral("UPDATE SFGTBG02_EMPRESA SET IC_ESTADO_EMPRESA = 'A' WHERE IC_ESTADO_EMPRESA = 'R' AND ") +
+                              ChaveSQL(QString()));
+            transacao.Confirmar();
             EstadoEmpresa = QStringLiteral("A");
             return true;
         }
-        TTransacaoPropria transacao(Conexao);
+        TTransacao transacao(*Conexao);
         TComandoPreparado c(*Conexao, QStringLiteral(
                                           "INSERT INTO SFGTBG02_EMPRESA (NU_SIMPLES, SG_UF, NU_IBGE, NU_INSS, NO_RAZAO_SOCIAL, "
                                           "DE_LOGRADOURO, NO_BAIRRO, NU_CEP, NO_LOCALIDADE, NU_DDD, NU_TELEFONE, "
@@ -176,7 +171,7 @@ void TEmpresa::LigarColunas(TComandoPreparado& c) {
 bool TEmpresa::Alterar() {
     CodigoMensagem.clear();
     try {
-        TTransacaoPropria transacao(Conexao);
+        TTransacao transacao(*Conexao);
         TComandoPreparado c(*Conexao, QStringLiteral("UPDATE SFGTBG02_EMPRESA SET NU_SIMPLES = ?, SG_UF = ?, NU_IBGE = ?, NU_INSS = ?, "
                                                      "NO_RAZAO_SOCIAL = ?, DE_LOGRADOURO = ?, NO_BAIRRO = ?, NU_CEP = ?, "
                                                      "NO_LOCALIDADE = ?, NU_DDD = ?, NU_TELEFONE = ? "
@@ -193,9 +188,8 @@ bool TEmpresa::Alterar() {
 
 bool TEmpresa::Excluir() {
     CodigoMensagem.clear();
-    const bool propria = !Conexao->EmTransacao();
     try {
-        if (propria) Conexao->IniciarTransacao();
+        TTransacao transacao(*Conexao);
         ExcluirVinculos(TipoInscricao, InscricaoNumero(), 0, 0, 0, true);
         if (EstadoEmpresa == QStringLiteral("E")) {
             Conexao->Executar(QStringLiteral("DELETE FROM SFGTBG02_EMPRESA WHERE ") + ChaveSQL(QString()) +
@@ -206,9 +200,8 @@ bool TEmpresa::Excluir() {
                               ChaveSQL(QString()));
             EstadoEmpresa = QStringLiteral("R");
         }
-        if (propria) Conexao->Confirmar();
+        transacao.Confirmar();
     } catch (const std::exception& ex) {
-        if (propria && Conexao->EmTransacao()) Conexao->Desfazer();
         RegistrarErroTecnico(ex);
         CodigoMensagem = QStringLiteral("0144");
     }

@@ -2,6 +2,7 @@
 
 #include "core/LiteraisSQL.h"
 #include "core/LogErro.h"
+#include "core/Transacao.h"
 #include "register/ChaveVinculo.h"
 
 #include <functional>
@@ -50,7 +51,7 @@ void TResponsavel::LigarColunas(TComandoPreparado& c) {
 }
 
 void TResponsavel::InserirLinha(const QString& estado) {
-    TTransacaoPropria transacao(Conexao);
+    TTransacao transacao(*Conexao);
     TComandoPreparado c(*Conexao, QStringLiteral("INSERT INTO SFGTBG02_EMPRESA (SG_UF, NO_RAZAO_SOCIAL, DE_LOGRADOURO, NO_BAIRRO, "
                                                  "NU_CEP, NO_LOCALIDADE, NU_DDD, NU_TELEFONE, NO_CONTATO, "
                                                  "CO_ENDERECO_VIRTUAL_CONTATO, NU_TIPO_INSO_EMPRA, NU_INSCRICAO, IC_ESTADO_EMPRESA) "
@@ -62,7 +63,7 @@ void TResponsavel::InserirLinha(const QString& estado) {
 }
 
 void TResponsavel::AtualizarColunas() {
-    TTransacaoPropria transacao(Conexao);
+    TTransacao transacao(*Conexao);
     TComandoPreparado c(*Conexao, QStringLiteral("UPDATE SFGTBG02_EMPRESA SET SG_UF = ?, NO_RAZAO_SOCIAL = ?, DE_LOGRADOURO = ?, "
                                                  "NO_BAIRRO = ?, NU_CEP = ?, NO_LOCALIDADE = ?, NU_DDD = ?, NU_TELEFONE = ?, "
                                                  "NO_CONTATO = ?, CO_ENDERECO_VIRTUAL_CONTATO = ? "
@@ -86,9 +87,8 @@ bool TResponsavel::Incluir() {
 
 bool TResponsavel::Alterar() {
     CodigoMensagem.clear();
-    const bool propria = !Conexao->EmTransacao();
     try {
-        if (propria) Conexao->IniciarTransacao();
+        TTransacao transacao(*Conexao);
         auto antigo = Conexao->Consultar(QStringLiteral(
             "SELECT NU_TIPO_INSO_EMPRA, NU_INSCRICAO, IC_ESTADO_EMPRESA FROM SFGTBG02_EMPRESA WHERE IC_ESTADO_EMPRESA IN ('R', 'A')"));
         const bool haAntigo = antigo->Quantidade() > 0;
@@ -125,9 +125,8 @@ bool TResponsavel::Alterar() {
             EstadoEmpresa = QStringLiteral("A");
         }
         AtualizarColunas();
-        if (propria) Conexao->Confirmar();
+        transacao.Confirmar();
     } catch (const std::exception& ex) {
-        if (propria && Conexao->EmTransacao()) Conexao->Desfazer();
         RegistrarErroTecnico(ex);
         CodigoMensagem = QStringLiteral("0144");
     }

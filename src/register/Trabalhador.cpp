@@ -6,6 +6,7 @@
 #include "core/LogErro.h"
 #include "register/Rescisao.h"
 #include "core/Utilitarios.h"
+#include "core/Transacao.h"
 #include "register/Vinculo.h"
 
 namespace kdvl {
@@ -307,7 +308,7 @@ bool TTrabalhador::Incluir() {
         Pis = QString::number(v.Pis).rightJustified(11, u'0');
     try {
         if (ExisteVinculo()) return Falhar(QStringLiteral("0359"));
-        TTransacaoPropria transacao(Conexao);
+        TTransacao transacao(*Conexao);
         if (ExisteTrabalhador(v.Pis))
             AtualizarTrabalhador();
         else
@@ -331,7 +332,7 @@ bool TTrabalhador::Alterar(bool soTrabalhador) {
     if (v.Pis == 0) v.Pis = PisNumero();
     if (PisNumero() == 0) Pis = QString::number(v.Pis).rightJustified(11, u'0');
     try {
-        TTransacaoPropria transacao(Conexao);
+        TTransacao transacao(*Conexao);
         AtualizarTrabalhador();
         if (!soTrabalhador) {
             AtualizarVinculo();

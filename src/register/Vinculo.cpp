@@ -8,6 +8,7 @@
 #include "register/Responsavel.h"
 #include "register/Trabalhador.h"
 #include "core/Utilitarios.h"
+#include "core/Transacao.h"
 
 #include <QDate>
 #include <cmath>
@@ -262,7 +263,7 @@ bool TVinculo::MarcarValidacao(bool todaTabela, bool pendente) {
     CodigoMensagem.clear();
     const QString valor = SimNaoSQL(pendente);
     if (todaTabela) {
-        TTransacaoPropria transacao(Conexao);
+        TTransacao transacao(*Conexao);
         try {
             Conexao->Executar(QStringLiteral("UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET IC_VALIDACAO_VINCULO = ") + valor);
             Conexao->Executar(QStringLiteral("UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET   IC_ESTADO_MOVIMENTO = 0                   "
@@ -295,7 +296,7 @@ bool TVinculo::ValidarVinculos(bool registrar, TResponsavel* responsavel, const 
     QString ultimo;
     bool falhou = false;
     TMemoriaReferencias memoria;
-    TTransacaoPropria transacao(Conexao);
+    TTransacao transacao(*Conexao);
     try {
         if (Quantidade() > 0) {
             TInconsistencia inconsistencia;

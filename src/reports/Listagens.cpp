@@ -7,6 +7,7 @@
 #include "core/LiteraisSQL.h"
 #include "core/Sistema.h"
 #include "core/Mensagens.h"
+#include "core/Transacao.h"
 #include "core/Utilitarios.h"
 
 #include <QHash>
@@ -308,15 +309,11 @@ void ListarTrabalhadores(TDBUtils& db, const std::vector<TEstabelecimentoSelecio
     };
     if (auto* conexao = dynamic_cast<TIbxUtils*>(&db)) {
         // Row by row: the rows are written as they are fetched, never held twice.
-        std::unique_ptr<TComando> leitura;
-        if (!conexao->EmTransacao()) {
-            leitura = std::make_unique<TComando>(*conexao);
-            leitura->IniciarTransacaoLeitura();
-        }
-        TCursor cursor(*conexao, sql, leitura.get());
+        TTransacao leitura(*conexao, TTransacao::TModo::Leitura);
+        TCursor cursor(*conexao, sql, leitura.Comando());
         indices(cursor.Colunas());
         while (cursor.Proximo()) linha(cursor.Linha().data());
-        if (leitura) leitura->Confirmar();
+        leitura.Confirmar();
         return;
     }
     auto ds = db.Consultar(sql);

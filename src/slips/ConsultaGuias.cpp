@@ -3,6 +3,7 @@
 #include "core/DBUtils.h"
 #include "core/LiteraisSQL.h"
 #include "core/LogErro.h"
+#include "core/Transacao.h"
 #include "slips/ConsultaEmPartes.h"
 #include "slips/GuiaImpressa.h"
 #include "slips/GuiaTrabalhador.h"
@@ -209,9 +210,8 @@ TListaDadoEmpresa ListaImpressaoGuias(TDBUtils& db, const QString& identificador
 bool ExcluirGuias(const QStringList& linhas, std::vector<TChaveVinculo>* devolvidos, QString* codigoMensagem) {
     TIbxUtils& db = *BancoDados;
     std::vector<TChaveVinculo> voltas;
-    const bool propria = !db.EmTransacao();
     try {
-        if (propria) db.IniciarTransacao();
+        TTransacao transacao(db);
         // The establishments of the guias, before they are gone.
         QSet<QPair<int, qint64>> empresas;
         for (const QString& l : linhas) {
@@ -246,9 +246,8 @@ bool ExcluirGuias(const QStringList& linhas, std::vector<TChaveVinculo>* devolvi
                 voltas.push_back(chave);
             }
         }
-        if (propria) db.Confirmar();
+        transacao.Confirmar();
     } catch (const std::exception& e) {
-        if (propria && db.EmTransacao()) db.Desfazer();
         RegistrarErroTecnico(e);
         if (codigoMensagem) *codigoMensagem = QStringLiteral("0144");
         return false;

@@ -2,6 +2,7 @@
 
 #include "core/LiteraisSQL.h"
 #include "core/LogErro.h"
+#include "core/Transacao.h"
 #include "slips/ConsultaEmPartes.h"
 
 #include <QSet>
@@ -226,17 +227,15 @@ bool TGuiaEmpresa::GravarProcessamento() {
 bool TGuiaEmpresa::AtualizarCodigoBarras(const QString& linhaAtual, const QString& linhaNova, double total) {
     // The worker lines follow their guia to the new line.
     CodigoMensagem.clear();
-    const bool propria = !Conexao->EmTransacao();
     try {
-        if (propria) Conexao->IniciarTransacao();
+        TTransacao transacao(*Conexao);
         Conexao->Executar(QStringLiteral("UPDATE SFGTBG08_GUIA_TOTALIZADORA SET CO_BARRAS = ") + TextoSQL(linhaNova) +
                           QStringLiteral(", VR_TOTAL_RECOLHIDO = ") + MoedaSQL(total) +
                           QStringLiteral(" WHERE CO_BARRAS = ") + TextoSQL(linhaAtual));
         Conexao->Executar(QStringLiteral("UPDATE SFGTBG09_GUIA_INDIVIDUAL SET CO_BARRAS = ") + TextoSQL(linhaNova) +
                           QStringLiteral(" WHERE CO_BARRAS = ") + TextoSQL(linhaAtual));
-        if (propria) Conexao->Confirmar();
+        transacao.Confirmar();
     } catch (const std::exception& e) {
-        if (propria && Conexao->EmTransacao()) Conexao->Desfazer();
         RegistrarErroTecnico(e);
         CodigoMensagem = kErroBanco;
     }
@@ -245,17 +244,15 @@ bool TGuiaEmpresa::AtualizarCodigoBarras(const QString& linhaAtual, const QStrin
 
 bool TGuiaEmpresa::Excluir(const QString& clausulaWhere) {
     CodigoMensagem.clear();
-    const bool propria = !Conexao->EmTransacao();
     try {
-        if (propria) Conexao->IniciarTransacao();
+        TTransacao transacao(*Conexao);
         // The worker lines have no key tying them to their guia: delete them first, together.
         Conexao->Executar(QStringLiteral("DELETE FROM SFGTBG09_GUIA_INDIVIDUAL WHERE CO_BARRAS IN "
                                          "(SELECT CO_BARRAS FROM SFGTBG08_GUIA_TOTALIZADORA ") +
                           clausulaWhere + u')');
         Conexao->Executar(QStringLiteral("DELETE FROM SFGTBG08_GUIA_TOTALIZADORA ") + clausulaWhere);
-        if (propria) Conexao->Confirmar();
+        transacao.Confirmar();
     } catch (const std::exception& e) {
-        if (propria && Conexao->EmTransacao()) Conexao->Desfazer();
         RegistrarErroTecnico(e);
         CodigoMensagem = kErroBanco;
     }

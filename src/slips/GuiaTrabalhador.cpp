@@ -3,6 +3,7 @@
 #include "core/DBUtils.h"
 #include "core/LiteraisSQL.h"
 #include "core/LogErro.h"
+#include "core/Transacao.h"
 #include "slips/ConsultaEmPartes.h"
 #include "register/ChaveVinculo.h"
 
@@ -169,7 +170,7 @@ bool TGuiaTrabalhador::CarregarPorGuia(const std::vector<TChaveGuiaTrabalhador>&
 }
 
 bool TGuiaTrabalhador::Gravar() {
-    return ExecutarEmTransacao(Conexao, CodigoMensagem, [this] {
+    return TTransacao::Executar(*Conexao, CodigoMensagem, [this] {
         TComandoPreparado gravacao(*Conexao, SqlGravacao());
         return Gravar(gravacao);
     });

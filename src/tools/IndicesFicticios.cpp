@@ -2,6 +2,7 @@
 
 #include "core/DBUtils.h"
 #include "core/Datas.h"
+#include "core/Transacao.h"
 #include "core/Utilitarios.h"
 
 #include <QDate>
@@ -35,71 +36,65 @@ void PreencherIndicesFicticios(TIbxUtils& db, double dataRecolhimento, bool comG
     const QDate edital(inicio.year(), inicio.month(), 1);
     const QDate fim = inicio.addMonths(1).addDays(-1);
     const double ed = DataDeQDate(edital);
-    const bool propria = !db.EmTransacao();
-    if (propria) db.IniciarTransacao();
-    try {
-        db.Executar(QStringLiteral("DELETE FROM SFGTBT16_INDICE_GUIA_RESCISORIA"));
-        db.Executar(QStringLiteral("DELETE FROM SFGTBT17_INDICE_SIMPLIFICADO"));
-        db.Executar(QStringLiteral("DELETE FROM SFGTBT18_INDICE_PRORATA"));
-        std::vector<QDate> pagamentos;
-        for (QDate d = inicio; d <= fim; d = d.addDays(1))
-            if (Utilitarios.EhDiaUtil(DataDeQDate(d))) pagamentos.push_back(d);
+    TTransacao transacao(db);
+    db.Executar(QStringLiteral("DELETE FROM SFGTBT16_INDICE_GUIA_RESCISORIA"));
+    db.Executar(QStringLiteral("DELETE FROM SFGTBT17_INDICE_SIMPLIFICADO"));
+    db.Executar(QStringLiteral("DELETE FROM SFGTBT18_INDICE_PRORATA"));
+    std::vector<QDate> pagamentos;
+    for (QDate d = inicio; d <= fim; d = d.addDays(1))
+        if (Utilitarios.EhDiaUtil(DataDeQDate(d))) pagamentos.push_back(d);
 
-        // Pro-rata: the pay month of the edital carries the fine of the month;
-        // the month before, the later fine and one month of JAM; older months
-        // the later fine, times the simplified factor that carries their JAM.
-        TComandoPreparado proRata(db, QStringLiteral("INSERT INTO SFGTBT18_INDICE_PRORATA (DT_EDITAL_PRORATA, DT_RECOLHIMENTO_PRORATA, "
-                                                     "IN_ATRASO_2_MESES, IN_ATRASO_1_MES, IN_ATRASO_MES) VALUES (?, ?, ?, ?, ?)"));
-        for (const QDate& p : pagamentos) {
-            proRata.Data(0, ed);
-            proRata.Data(1, DataDeQDate(p));
-            proRata.Decimal(2, Fator(kDeposito, kMultaAtraso, 0), 6);
-            proRata.Decimal(3, Fator(kDeposito, kMultaAtraso, 1), 6);
-            proRata.Decimal(4, Fator(kDeposito, kMultaNoMes, 0), 6);
-            proRata.Executar();
-        }
-
-        // JAM of every pay month back to 1967; the simplified factor is 1 plus that JAM.
-        TComandoPreparado simplificado(
-            db, QStringLiteral("INSERT INTO SFGTBT17_INDICE_SIMPLIFICADO (DT_EDITAL_SIMPLIFICADO, DT_COMPETENCIA_SIMPLIFICADO, "
-                               "IN_JAM_OPCAO_67, IN_JAM_OPCAO_68, IN_JAM_OPCAO_69, IN_JAM_OPCAO_70, IN_JAM_OPCAO_ATE_0971, "
-                               "IN_JAM_OPCAO_MAIOR_0971, IN_SIMPLIFICADO_1_OPCAO_67, IN_SIMPLIFICADO_2_OPCAO_67, "
-                               "IN_SIMPLIFICADO_1_OPCAO_68, IN_SIMPLIFICADO_2_OPCAO_68, IN_SIMPLIFICADO_1_OPCAO_69, "
-                               "IN_SIMPLIFICADO_2_OPCAO_69, IN_SIMPLIFICADO_1_OPCAO_70, IN_SIMPLIFICADO_2_OPCAO_70, "
-                               "IN_SMPLO_1_OPCAO_ATE_0971, IN_SMPLO_2_OPCAO_ATE_0971, IN_SMPLO_1_OPCAO_MAIOR_0971, "
-                               "IN_SMPLO_2_OPCAO_MAIOR_0971) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        int meses = 0;
-        for (QDate c = edital; c.year() >= 1967; c = c.addMonths(-1), ++meses) {
-            simplificado.Data(0, ed);
-            simplificado.Data(1, DataDeQDate(c));
-            for (int k = 2; k <= 7; ++k) simplificado.Decimal(k, kJamMes * meses, 6);
-            for (int k = 8; k <= 19; ++k) simplificado.Decimal(k, kUm + kJamMes * meses, 6);
-            simplificado.Executar();
-        }
-
-        // Guias: the later fine and the JAM of the months from the due date to
-        // the edital, over the monthly deposit and over the termination fine.
-        TComandoPreparado guia(db, QStringLiteral("INSERT INTO SFGTBT16_INDICE_GUIA_RESCISORIA (DT_EDITAL_GUIA, DT_VENCIMENTO, "
-                                                  "DT_RCLTO_INDICE_RESCISORIA, VR_INDICE, VR_INDICE_MULTA_RESCISORIA) "
-                                                  "VALUES (?, ?, ?, ?, ?)"));
-        for (QDate v = edital.addMonths(-18); comGuias && v <= fim; v = v.addDays(1)) {
-            if (!Utilitarios.EhDiaUtil(DataDeQDate(v))) continue;
-            const int atraso = std::max(0, MesesEntre(ed, DataDeQDate(v)));
-            for (const QDate& p : pagamentos) {
-                if (v > p) continue;
-                guia.Data(0, ed);
-                guia.Data(1, DataDeQDate(v));
-                guia.Data(2, DataDeQDate(p));
-                guia.Decimal(3, Fator(kDeposito, kMultaAtraso, atraso), 6);
-                guia.Decimal(4, Fator(kBaseMulta, kMultaAtraso, atraso), 6);
-                guia.Executar();
-            }
-        }
-        if (propria) db.Confirmar();
-    } catch (...) {
-        if (propria && db.EmTransacao()) db.Desfazer();
-        throw;
+    // Pro-rata: the pay month of the edital carries the fine of the month;
+    // the month before, the later fine and one month of JAM; older months
+    // the later fine, times the simplified factor that carries their JAM.
+    TComandoPreparado proRata(db, QStringLiteral("INSERT INTO SFGTBT18_INDICE_PRORATA (DT_EDITAL_PRORATA, DT_RECOLHIMENTO_PRORATA, "
+                                                 "IN_ATRASO_2_MESES, IN_ATRASO_1_MES, IN_ATRASO_MES) VALUES (?, ?, ?, ?, ?)"));
+    for (const QDate& p : pagamentos) {
+        proRata.Data(0, ed);
+        proRata.Data(1, DataDeQDate(p));
+        proRata.Decimal(2, Fator(kDeposito, kMultaAtraso, 0), 6);
+        proRata.Decimal(3, Fator(kDeposito, kMultaAtraso, 1), 6);
+        proRata.Decimal(4, Fator(kDeposito, kMultaNoMes, 0), 6);
+        proRata.Executar();
     }
+
+    // JAM of every pay month back to 1967; the simplified factor is 1 plus that JAM.
+    TComandoPreparado simplificado(
+        db, QStringLiteral("INSERT INTO SFGTBT17_INDICE_SIMPLIFICADO (DT_EDITAL_SIMPLIFICADO, DT_COMPETENCIA_SIMPLIFICADO, "
+                           "IN_JAM_OPCAO_67, IN_JAM_OPCAO_68, IN_JAM_OPCAO_69, IN_JAM_OPCAO_70, IN_JAM_OPCAO_ATE_0971, "
+                           "IN_JAM_OPCAO_MAIOR_0971, IN_SIMPLIFICADO_1_OPCAO_67, IN_SIMPLIFICADO_2_OPCAO_67, "
+                           "IN_SIMPLIFICADO_1_OPCAO_68, IN_SIMPLIFICADO_2_OPCAO_68, IN_SIMPLIFICADO_1_OPCAO_69, "
+                           "IN_SIMPLIFICADO_2_OPCAO_69, IN_SIMPLIFICADO_1_OPCAO_70, IN_SIMPLIFICADO_2_OPCAO_70, "
+                           "IN_SMPLO_1_OPCAO_ATE_0971, IN_SMPLO_2_OPCAO_ATE_0971, IN_SMPLO_1_OPCAO_MAIOR_0971, "
+                           "IN_SMPLO_2_OPCAO_MAIOR_0971) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    int meses = 0;
+    for (QDate c = edital; c.year() >= 1967; c = c.addMonths(-1), ++meses) {
+        simplificado.Data(0, ed);
+        simplificado.Data(1, DataDeQDate(c));
+        for (int k = 2; k <= 7; ++k) simplificado.Decimal(k, kJamMes * meses, 6);
+        for (int k = 8; k <= 19; ++k) simplificado.Decimal(k, kUm + kJamMes * meses, 6);
+        simplificado.Executar();
+    }
+
+    // Guias: the later fine and the JAM of the months from the due date to
+    // the edital, over the monthly deposit and over the termination fine.
+    TComandoPreparado guia(db, QStringLiteral("INSERT INTO SFGTBT16_INDICE_GUIA_RESCISORIA (DT_EDITAL_GUIA, DT_VENCIMENTO, "
+                                              "DT_RCLTO_INDICE_RESCISORIA, VR_INDICE, VR_INDICE_MULTA_RESCISORIA) "
+                                              "VALUES (?, ?, ?, ?, ?)"));
+    for (QDate v = edital.addMonths(-18); comGuias && v <= fim; v = v.addDays(1)) {
+        if (!Utilitarios.EhDiaUtil(DataDeQDate(v))) continue;
+        const int atraso = std::max(0, MesesEntre(ed, DataDeQDate(v)));
+        for (const QDate& p : pagamentos) {
+            if (v > p) continue;
+            guia.Data(0, ed);
+            guia.Data(1, DataDeQDate(v));
+            guia.Data(2, DataDeQDate(p));
+            guia.Decimal(3, Fator(kDeposito, kMultaAtraso, atraso), 6);
+            guia.Decimal(4, Fator(kBaseMulta, kMultaAtraso, atraso), 6);
+            guia.Executar();
+        }
+    }
+    transacao.Confirmar();
 }
 
 QString DescricaoIndicesFicticios() {
