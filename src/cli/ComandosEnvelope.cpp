@@ -122,7 +122,7 @@ int Extrair(const QStringList& args) {
     if (args.size() != 3) throw EUso{QStringLiteral("Informe o envelope, o nome do arquivo e a pasta.")};
     const QString envelope = QFileInfo(args[0]).absoluteFilePath();
     if (!NomeConteudoSeguro(args[1])) return RecusarCodigo(QStringLiteral("0594"), {args[1]});
-    const TDestinoSaida alvo = ConferirPastaSaida(args[2]);
+    const TDestinoSaida alvo = ConferirPasta(args[2]);
     if (!alvo.Ok()) return RecusarCodigo(alvo.Codigo, alvo.Valores);
     const QString pasta = alvo.Caminho;
     if (!QFileInfo(envelope).isFile()) return RecusarCodigo(QStringLiteral("0595"), {args[0]});

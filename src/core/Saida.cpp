@@ -58,7 +58,7 @@ TDestinoSaida ResolverDestinoSaida(const QString& caminho) {
     return {alvo, QString(), {}};
 }
 
-TDestinoSaida ConferirPastaSaida(const QString& pasta) {
+TDestinoSaida ConferirPasta(const QString& pasta) {
     const QString absoluta = QFileInfo(pasta).absoluteFilePath();
     if (!NomeCabe(absoluta)) return Recusa(kSaidaNomeLongo, pasta);
     const QFileInfo info(absoluta);

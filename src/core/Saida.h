@@ -25,8 +25,8 @@ struct TDestinoSaida {
 
 TDestinoSaida ResolverDestinoSaida(const QString& caminho);
 
-// A folder that must exist to receive output (the envelope extraction's target).
-TDestinoSaida ConferirPastaSaida(const QString& pasta);
+// A folder that must exist (to receive output, or to be read): missing, or a file.
+TDestinoSaida ConferirPasta(const QString& pasta);
 
 // Puts the finished file `pronto` in the place of `destino`: a rename, or, when
 // the two are on different file systems, a copy to a hidden file beside the

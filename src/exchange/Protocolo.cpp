@@ -100,7 +100,7 @@ bool TProtocolo::Alterar() {
         return Executar(QStringLiteral("UPDATE SFGTBG13_ARQUIVO SET CO_PROTOCOLO = %1, DT_ENVIO_PROTOCOLO = %2, NM_ARQUIVO = %3, "
                                        "NU_ARQUIVO = %4, DT_GERACAO_ARQUIVO = %5, IC_ARQUIVO_VALIDO = %6, "
                                        "IC_ARQUIVO_ATENDIDO = %7 WHERE NU_IDENTIFICADOR_ARQUIVO = %8")
-                            .arg(TextoSQL(Protocolo), DataSQL(DataEnvioProtocolo, true), TextoSQL(NomeArquivo),
+                            .arg(AspasSQL(Protocolo), DataSQL(DataEnvioProtocolo, true), TextoSQL(NomeArquivo),
                                  InteiroSQL(TipoArquivo), DataSQL(DataGeracao, false), TextoSQL(ArquivoValido),
                                  TextoSQL(ArquivoAtendido), AspasSQL(IdentificadorArquivo)));
     } catch (const std::exception& e) {  // a date that cannot be written
@@ -122,16 +122,9 @@ bool TProtocolo::Excluir() {
 bool TProtocolo::MarcarValidade(bool valido, double data) {
     if (!Localizar()) return false;
     ArquivoValido = valido ? QStringLiteral("S") : QStringLiteral("N");
-    if (data > 0) {
-        DataGeracao = data;
-    } else {
-        try {
-            DataGeracao = DataDeQDate(MomentoServidor(*Conexao).date());
-        } catch (const std::exception& e) {
-            RegistrarErroTecnico(e);
-            return false;
-        }
-    }
+    // The generation moment stays as registered unless one is given: it orders
+    // the generated files.
+    if (data > 0) DataGeracao = data;
     return Alterar();
 }
 

@@ -43,7 +43,7 @@ public:
     bool Alterar();
     // True only when a row was deleted.
     bool Excluir();
-    // `data` > 0: that moment; otherwise today's date on the server.
+    // `data` > 0: that moment becomes the generation moment; otherwise it stays.
     bool MarcarValidade(bool valido, double data);
 
     bool IncluirOcorrenciaGuia(const QString& identificador, const QString& numeroLinha, const QString& textoLinha);

@@ -184,7 +184,7 @@ bool TSolicitacaoReenvio::SalvarSolicitacao(const QString& caminhoEnvelope) {
 
     try {
         const bool ok = RegistrarComEnvelope(
-            Conexao, caminhoEnvelope, [&] { return RegistrarSolicitacao(caminhoEnvelope, DataDeQDate(momento.date())); },
+            Conexao, caminhoEnvelope, [&] { return RegistrarSolicitacao(caminhoEnvelope, DataHoraDeQDateTime(momento)); },
             [&] { return GravarSolicitacao(caminhoEnvelope, linhas); });
         if (!ok) {
             IdentificadorArquivo.clear();

@@ -206,7 +206,7 @@ bool TSolicitacaoSaldoRecisorio::SolicitarSaldo(const QString& caminhoEnvelope, 
     try {
         const bool ok = RegistrarComEnvelope(
             Conexao, caminhoEnvelope,
-            [&] { return RegistrarSolicitacao(IdentificadorArquivo, caminhoEnvelope, registros, DataDeQDate(momento.date())); },
+            [&] { return RegistrarSolicitacao(IdentificadorArquivo, caminhoEnvelope, registros, DataHoraDeQDateTime(momento)); },
             [&] { return EmpacotarSolicitacao(caminhoEnvelope, IdentificadorArquivo, linhas); });
         if (!ok) IdentificadorArquivo.clear();
         return ok;

@@ -6,6 +6,7 @@
 #include "core/LiteraisSQL.h"
 #include "core/Transacao.h"
 #include "core/Progresso.h"
+#include "core/Saida.h"
 #include "core/Utilitarios.h"
 #include "core/Win1252.h"
 #include "register/Vinculo.h"
@@ -24,7 +25,6 @@ namespace kdvl {
 namespace {
 
 // Message codes of this unit.
-const QString kPastaInexistente = QStringLiteral("0570");
 const QString kErroVersao = QStringLiteral("0571");
 const QString kErroGravarTabela = QStringLiteral("0572");
 const QString kBackupInvalido = QStringLiteral("0573");
@@ -567,7 +567,7 @@ bool TBackup::ExportarTabelas(const QString& pasta) {
     ValoresMensagem.clear();
     Detalhe.clear();
     Resumo.clear();
-    if (!QFileInfo(pasta).isDir()) return Falhar(kPastaInexistente, {pasta});
+    if (const TDestinoSaida p = ConferirPasta(pasta); !p.Ok()) return Falhar(p.Codigo, p.Valores);
     const QDir dir(pasta);
     TIbxUtils& db = *BancoDados;
 
@@ -670,7 +670,7 @@ bool TBackup::ImportarTabelas(const QString& pasta) {
     Resumo.clear();
     EstruturaAlterada = false;
     HouveInconsistencia = false;
-    if (!QFileInfo(pasta).isDir()) return Falhar(kPastaInexistente, {pasta});
+    if (const TDestinoSaida p = ConferirPasta(pasta); !p.Ok()) return Falhar(p.Codigo, p.Valores);
     const QDir dir(pasta);
     // Only what the export writes: a file it would not write is no part of the
     // set (a misspelt table, a system table, a stray file) and is not ignored.

@@ -81,6 +81,8 @@ TEST_F(ComandosTabelas, RefusalsWriteAndChangeNothing) {
          1, "0581"},
         {"condição sem tabela", {QStringLiteral("export-tables"), pasta, QStringLiteral("--where"), QStringLiteral("1=1")}, 2, nullptr},
         {"pasta inexistente", {QStringLiteral("export-tables"), pasta + QStringLiteral("/nao")}, 1, "0570"},
+        {"exportar num arquivo", {QStringLiteral("export-tables"), QDir(Pasta()).filePath(QStringLiteral("PSMN.ini"))}, 1, "0591"},
+        {"importar de um arquivo", {QStringLiteral("import-tables"), QDir(Pasta()).filePath(QStringLiteral("PSMN.ini"))}, 1, "0591"},
         {"tabela sem identificador", {QStringLiteral("import-tables"), pasta, QStringLiteral("--table"), QStringLiteral("SFGTBG02_EMPRESA"),
                                        QStringLiteral("--identifier"), QStringLiteral("ARQ1")}, 1, "0585"},
         {"pasta sem arquivos", {QStringLiteral("import-tables"), pasta}, 1, "0573"},

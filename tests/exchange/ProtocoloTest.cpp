@@ -111,10 +111,12 @@ TEST_F(Protocolo_, MarkValidity) {
     EXPECT_EQ(Valor(QStringLiteral("SELECT IC_ARQUIVO_VALIDO FROM SFGTBG13_ARQUIVO")), QStringLiteral("S"));
     EXPECT_EQ(Valor(QStringLiteral("SELECT DT_GERACAO_ARQUIVO FROM SFGTBG13_ARQUIVO")), QStringLiteral("05/03/2009 14:07:09"));
 
-    const QDate hoje = MomentoServidor(Db()).date();
+    // Without a moment the generation moment stays, to the second, and an
+    // empty protocol stays empty (not NULL).
     ASSERT_TRUE(p.MarcarValidade(false, 0));
     EXPECT_EQ(Valor(QStringLiteral("SELECT IC_ARQUIVO_VALIDO FROM SFGTBG13_ARQUIVO")), QStringLiteral("N"));
-    EXPECT_EQ(Valor(QStringLiteral("SELECT DT_GERACAO_ARQUIVO FROM SFGTBG13_ARQUIVO")), hoje.toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT DT_GERACAO_ARQUIVO FROM SFGTBG13_ARQUIVO")), QStringLiteral("05/03/2009 14:07:09"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM SFGTBG13_ARQUIVO WHERE CO_PROTOCOLO IS NULL")), QStringLiteral("0"));
 
     p.IdentificadorArquivo = QStringLiteral("B");
     EXPECT_FALSE(p.MarcarValidade(true, 0));

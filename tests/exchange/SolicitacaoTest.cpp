@@ -135,6 +135,11 @@ TEST_F(Solicitacao_, BalanceRequestsMatchTheirGoldenFiles) {
         EXPECT_EQ(arq->Campo(QStringLiteral("NU_ARQUIVO")).Inteiro(), 7);
         EXPECT_EQ(arq->Campo(QStringLiteral("NM_ARQUIVO")).Texto(), envelope);
         EXPECT_EQ(QDateDeData(arq->Campo(QStringLiteral("D")).Data()), momento.date());
+        // The registry keeps the moment, not only the day: it orders the files.
+        auto hora = Db().Consultar(QStringLiteral("SELECT DT_GERACAO_ARQUIVO FROM SFGTBG13_ARQUIVO WHERE NU_IDENTIFICADOR_ARQUIVO = '") +
+                                   s.IdentificadorArquivo + u'\'');
+        EXPECT_EQ(QDateTimeDeDataHora(hora->Campo(0).Data()).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")),
+                  momento.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
         // One dispatch row per establishment line, one worker row per worker line.
         const int empresas = static_cast<int>(esperado.count("\r\n1"));
         const int trabalhadores = static_cast<int>(esperado.count("\r\n2"));
