@@ -82,7 +82,8 @@ int Construir(const QStringList& args) {
     const QString nomeEnvelope = infoSaida.fileName();
     if (vistos.contains(nomeEnvelope.toCaseFolded()))
         return Falha(QStringLiteral("0491"), QStringLiteral("o envelope tem o nome de um arquivo de conteúdo"));
-    if (!GerarEnvelope(trabalho.path(), nomeEnvelope, campos, nomes)) return Falha(UltimoErroCodigo);
+    QString codigoErro;
+    if (!GerarEnvelope(trabalho.path(), nomeEnvelope, campos, nomes, &codigoErro)) return Falha(codigoErro);
     std::error_code erro;
     std::filesystem::rename(QFile::encodeName(QDir(trabalho.path()).filePath(nomeEnvelope)).toStdString(),
                             QFile::encodeName(saida).toStdString(), erro);
@@ -129,7 +130,8 @@ int Extrair(const QStringList& args) {
     const QString envelope = QFileInfo(args[0]).absoluteFilePath();
     const QString pasta = QFileInfo(args[2]).absoluteFilePath();
     if (!QFileInfo(pasta).isDir()) return Falha(QStringLiteral("0489"), QStringLiteral("pasta inexistente: %1").arg(args[2]));
-    if (!ExtrairArquivoEnvelope(envelope, QString(), args[1], pasta)) return Falha(UltimoErroCodigo);
+    QString codigoErro;
+    if (!ExtrairArquivoEnvelope(envelope, QString(), args[1], pasta, &codigoErro)) return Falha(codigoErro);
     const QString destino = QDir(pasta).filePath(args[1]);
     Escrever(QStringLiteral("%1 gravado (%2 bytes).").arg(destino).arg(QFileInfo(destino).size()));
     return 0;

@@ -32,7 +32,7 @@ QString TextoCodigo(const QString& codigo, const QStringList& valores = {}) {
 }
 
 int Recusar(const QString& codigo, const QStringList& valores = {}) {
-    EscreverErro(TextoCodigo(codigo.isEmpty() ? QStringLiteral("0144") : codigo, valores));
+    EscreverErro(TextoCodigo(codigo.isEmpty() ? kCodigoErroBanco : codigo, valores));
     return kSaidaRecusada;
 }
 

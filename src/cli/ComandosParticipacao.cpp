@@ -75,7 +75,7 @@ int Recusar(const QString& item, const QString& motivo) {
 
 QString Motivo(TResultadoMarcacao r, const QString& codigo) {
     if (r == TResultadoMarcacao::ItemNaoModificavel) return kItemNaoModificavel;
-    return TextoCodigo(codigo.isEmpty() ? QStringLiteral("0144") : codigo);
+    return TextoCodigo(codigo.isEmpty() ? kCodigoErroBanco : codigo);
 }
 
 // The links of the tree (not closed nor collected) of one establishment, or of

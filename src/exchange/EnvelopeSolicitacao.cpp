@@ -1,7 +1,6 @@
 #include "exchange/EnvelopeSolicitacao.h"
 
 #include "core/DBUtils.h"
-#include "core/Mensagens.h"
 #include "core/Sistema.h"
 #include "exchange/Arquivo.h"
 #include "exchange/IdentificadorArquivo.h"
@@ -23,10 +22,6 @@ QDateTime MomentoSolicitacao(const TRelogioSolicitacao& relogio) {
 
 namespace {
 
-bool Falhar(const char* codigo) {
-    UltimoErroCodigo = QString::fromLatin1(codigo);
-    return false;
-}
 
 // Puts the finished envelope in its place: a rename, or a copy when the scratch
 // is on another file system.
@@ -48,8 +43,12 @@ bool Colocar(const QString& origem, const QString& destino) {
 }  // namespace
 
 bool GravarEnvelopeSolicitacao(const QString& caminhoEnvelope, const QString& nomeConteudo, const QStringList& linhas,
-                               const TCamposEnvelope& campos) {
-    UltimoErroCodigo.clear();
+                               const TCamposEnvelope& campos, QString* codigoErro) {
+    if (codigoErro) codigoErro->clear();
+    const auto Falhar = [codigoErro](const char* codigo) {
+        if (codigoErro) *codigoErro = QString::fromLatin1(codigo);
+        return false;
+    };
     const QFileInfo destino(caminhoEnvelope);
     if (destino.fileName().isEmpty() || !destino.absoluteDir().exists() || destino.isDir()) return Falhar("0491");
     const QString temp = CaminhoPrograma(QStringLiteral("TEMP"));
@@ -60,7 +59,7 @@ bool GravarEnvelopeSolicitacao(const QString& caminhoEnvelope, const QString& no
     if (!GravarLinhas(QDir(pasta).filePath(nomeConteudo), linhas)) return Falhar("0489");
     const QString nomeEnvelope = destino.fileName();
     if (nomeEnvelope.compare(nomeConteudo, Qt::CaseInsensitive) == 0) return Falhar("0491");
-    if (!GerarEnvelope(pasta, nomeEnvelope, campos, {nomeConteudo})) return false;
+    if (!GerarEnvelope(pasta, nomeEnvelope, campos, {nomeConteudo}, codigoErro)) return false;
     if (!Colocar(QDir(pasta).filePath(nomeEnvelope), destino.absoluteFilePath())) return Falhar("0491");
     return true;
 }

@@ -69,8 +69,7 @@ bool TFechamento::Fechar() {
             ValoresMensagem = gerador->ValoresMensagem;
         }
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(e);
         ok = false;
     }
     if (!ok) {
@@ -82,7 +81,7 @@ bool TFechamento::Fechar() {
             }
         }
         if (gerado) gerador->DesfazerEnvelope();
-        if (CodigoMensagem.isEmpty() && !Cancelado()) CodigoMensagem = QStringLiteral("0144");
+        if (CodigoMensagem.isEmpty() && !Cancelado()) CodigoMensagem = kCodigoErroBanco;
     } else {
         Identificador = gerador->Identificador;
         QuantidadeEmpresas = gerador->QuantidadeEmpresas;

@@ -92,8 +92,7 @@ bool AplicarRegra(QString& codigoMensagem, const std::function<QString()>& regra
     try {
         codigoMensagem = regra();
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        codigoMensagem = QStringLiteral("0144");
+        codigoMensagem = CodigoDaFalha(e);
     }
     return codigoMensagem.isEmpty();
 }
@@ -173,8 +172,7 @@ bool ExecutarEmTransacao(TIbxUtils* conexao, QString& codigoMensagem, const std:
         transacao.Confirmar();
         return true;
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        codigoMensagem = QStringLiteral("0144");
+        codigoMensagem = CodigoDaFalha(e);
         return false;
     }
 }

@@ -149,8 +149,7 @@ bool TEmpresa::Incluir() {
         transacao.Confirmar();
         EstadoEmpresa = QStringLiteral("E");
     } catch (const std::exception& ex) {
-        RegistrarErroTecnico(ex);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(ex);
     }
     return CodigoMensagem.isEmpty();
 }
@@ -185,8 +184,7 @@ bool TEmpresa::Alterar() {
         c.Executar();
         transacao.Confirmar();
     } catch (const std::exception& ex) {
-        RegistrarErroTecnico(ex);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(ex);
     }
     return CodigoMensagem.isEmpty();
 }
@@ -209,8 +207,7 @@ bool TEmpresa::Excluir() {
         if (propria) Conexao->Confirmar();
     } catch (const std::exception& ex) {
         if (propria && Conexao->EmTransacao()) Conexao->Desfazer();
-        RegistrarErroTecnico(ex);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(ex);
     }
     return CodigoMensagem.isEmpty();
 }

@@ -78,8 +78,7 @@ bool TResponsavel::Incluir() {
         InserirLinha(QStringLiteral("R"));
         EstadoEmpresa = QStringLiteral("R");
     } catch (const std::exception& ex) {
-        RegistrarErroTecnico(ex);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(ex);
     }
     return CodigoMensagem.isEmpty();
 }
@@ -128,8 +127,7 @@ bool TResponsavel::Alterar() {
         if (propria) Conexao->Confirmar();
     } catch (const std::exception& ex) {
         if (propria && Conexao->EmTransacao()) Conexao->Desfazer();
-        RegistrarErroTecnico(ex);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(ex);
     }
     return CodigoMensagem.isEmpty();
 }
@@ -151,8 +149,7 @@ bool TResponsavel::GravarAbertura() {
                                   .arg(InscricaoNumero())
                                   .arg(DataSQL(DataPagamento)));
     } catch (const std::exception& ex) {
-        RegistrarErroTecnico(ex);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(ex);
     }
     return CodigoMensagem.isEmpty();
 }

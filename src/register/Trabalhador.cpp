@@ -317,8 +317,7 @@ bool TTrabalhador::Incluir() {
         InserirRescisao();
         transacao.Confirmar();
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(e);
         throw;
     }
     v.EstadoMovimento = 0;
@@ -340,8 +339,7 @@ bool TTrabalhador::Alterar(bool soTrabalhador) {
         }
         transacao.Confirmar();
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(e);
         throw;
     }
     if (!soTrabalhador) v.ValidacaoPendente = false;
@@ -354,8 +352,7 @@ bool TTrabalhador::ExcluirVinculos(bool todos) {
     try {
         kdvl::ExcluirVinculos(v.TipoInscricao, v.Inscricao, v.Pis > 0 ? v.Pis : PisNumero(), v.Categoria, v.DataAdmissao, todos);
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        return Falhar(QStringLiteral("0144"));
+        return Falhar(CodigoDaFalha(e));
     }
     return true;
 }

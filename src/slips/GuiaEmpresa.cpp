@@ -10,7 +10,6 @@ namespace kdvl {
 namespace {
 
 const QString kSemCodigoBarras = QStringLiteral("0533");
-const QString kErroBanco = QStringLiteral("0144");
 
 double DataOuNula(const TCampo& c) { return c.Nulo() ? DataNula : c.Data(); }
 QString TextoOuVazio(const TCampo& c) { return c.Nulo() ? QString() : c.Texto(); }
@@ -87,7 +86,7 @@ bool TGuiaEmpresa::CarregarPorLista(const TListaDadoEmpresa& lista, const QStrin
     CodigoMensagem.clear();
     const QString ordem = colunaOrdem.trimmed().toUpper();
     if (lista.empty() || (!ordem.isEmpty() && !Colunas().contains(ordem))) {
-        CodigoMensagem = kErroBanco;
+        CodigoMensagem = kCodigoErroBanco;
         return false;
     }
     // Each line once: the same guia chosen twice is one row.
@@ -109,8 +108,7 @@ bool TGuiaEmpresa::CarregarPorLista(const TListaDadoEmpresa& lista, const QStrin
             ordem));
         Primeiro();
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = kErroBanco;
+        CodigoMensagem = CodigoDaFalha(e);
     }
     return CodigoMensagem.isEmpty();
 }
@@ -136,8 +134,7 @@ bool TGuiaEmpresa::Existe(bool* existe) {
         *existe = ds->Quantidade() > 0;
         return true;
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = kErroBanco;
+        CodigoMensagem = CodigoDaFalha(e);
         return false;
     }
 }
@@ -237,8 +234,7 @@ bool TGuiaEmpresa::AtualizarCodigoBarras(const QString& linhaAtual, const QStrin
         if (propria) Conexao->Confirmar();
     } catch (const std::exception& e) {
         if (propria && Conexao->EmTransacao()) Conexao->Desfazer();
-        RegistrarErroTecnico(e);
-        CodigoMensagem = kErroBanco;
+        CodigoMensagem = CodigoDaFalha(e);
     }
     return CodigoMensagem.isEmpty();
 }
@@ -256,8 +252,7 @@ bool TGuiaEmpresa::Excluir(const QString& clausulaWhere) {
         if (propria) Conexao->Confirmar();
     } catch (const std::exception& e) {
         if (propria && Conexao->EmTransacao()) Conexao->Desfazer();
-        RegistrarErroTecnico(e);
-        CodigoMensagem = kErroBanco;
+        CodigoMensagem = CodigoDaFalha(e);
     }
     return CodigoMensagem.isEmpty();
 }

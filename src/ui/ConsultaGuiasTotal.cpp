@@ -185,8 +185,7 @@ int TfrmConsultaGuiasTotal::CarregarGuias(const QString& tipo, const QString& id
     try {
         ds = BancoDados->Consultar(SqlConsultaGuias(TipoGuiasDoTexto(tipo), identificador, somenteEnviadas));
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        MostrarMensagem(QStringLiteral("GR0144"), tmErro, kBotoesOK, bmOK);
+        MostrarMensagem(QStringLiteral("GR") + CodigoDaFalha(e), tmErro, kBotoesOK, bmOK);
         return 0;
     }
     sgEmpresa->LimparSelecao();
@@ -236,8 +235,7 @@ void TfrmConsultaGuiasTotal::CarregarTrabalhadores(const QString& linha) {
     try {
         ds = BancoDados->Consultar(SqlTrabalhadoresGuia(linha));
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        MostrarMensagem(QStringLiteral("GR0144"), tmErro, kBotoesOK, bmOK);
+        MostrarMensagem(QStringLiteral("GR") + CodigoDaFalha(e), tmErro, kBotoesOK, bmOK);
         sgTrabalhador->DefinirLinhas(2);
         return;
     }
