@@ -95,7 +95,7 @@ double TCalculo::DataEditalDe(double dataPagamento) {
 void TCalculo::RegistrarFaltaJam() {
     TInconsistencia i;
     i.Limpar();
-    i.NumeroMensagem = kErroIndice;
+    i.NumeroMensagem = kErroIndice.toInt();
     i.TipoArquivo = iaFechamento;
     if (ComandoSQL) {
         i.Incluir(ComandoSQL);
@@ -145,7 +145,7 @@ void TCalculo::Limpar() {
     ParcelaRescisao = TParcelaCalculo{};
     ParcelaAvisoPrevio = TParcelaCalculo{};
     ParcelaMultaRescisoria = TParcelaCalculo{};
-    CodigoErro = 0;
+    CodigoErro.clear();
     JamSaldo = 0;
     DataPagamentoCalculo = DataNula;
     DataEditalCalculo = DataNula;
@@ -280,7 +280,7 @@ bool TCalculo::CalcularParcelas(const TEntradaCalculo& entrada) {
 }
 
 TParcelaCalculo TCalculo::CalcularParcela(int codigo, const TParcelaCalculo& entrada, const TContexto& ctx) {
-    CodigoErro = 0;
+    CodigoErro.clear();
     TParcelaCalculo r;
     r.DataDevida = entrada.DataDevida;
     r.Base = entrada.Base;
@@ -517,7 +517,7 @@ double TCalculo::CalcularGravar(const TEntradaCalculo* entrada, TComandoPreparad
     gravacao.Inteiro(k++, chave.Categoria);
     gravacao.Data(k++, chave.Admissao);
     if (gravacao.Executar() == 0)
-        throw ENegocio(QStringLiteral("Dados de rescisão do vínculo %1 não encontrados.").arg(chave.Texto()));
+        throw EFalha(QStringLiteral("Dados de rescisão do vínculo %1 não encontrados.").arg(chave.Texto()));
     return TotalCalculado();
 }
 
@@ -527,11 +527,11 @@ double TCalculo::CalcularGravar(const TEntradaCalculo* entrada) {
         return -1;
     }
     if (!CalcularParcelas(*entrada)) return -1;
-    if (!BancoDados) throw ENegocio(QStringLiteral("Banco de dados não conectado"));
+    if (!BancoDados) throw EFalha(QStringLiteral("Banco de dados não conectado"));
     const qint64 linhas = BancoDados->Executar(ComandoGravacao(*entrada));
     // The termination row is created with the link; its absence is a damaged register.
     if (linhas == 0)
-        throw ENegocio(QStringLiteral("Dados de rescisão do vínculo %1 não encontrados.").arg(entrada->Chave.Texto()));
+        throw EFalha(QStringLiteral("Dados de rescisão do vínculo %1 não encontrados.").arg(entrada->Chave.Texto()));
     return TotalCalculado();
 }
 

@@ -23,10 +23,10 @@ class TVinculo;
 // Parcel codes.
 enum CodigoParcela : int { cpAnterior = 406, cpRescisao = 407, cpAvisoPrevio = 408, cpMultaRescisoria = 400 };
 
-// Catalogue codes left in CodigoErro.
-inline constexpr int kErroSemAbertura = 62;  // no open collection: no payment date
-inline constexpr int kErroIndice = 372;      // an index is missing or not positive
-inline constexpr int kErroNegativo = 475;    // a computed value is negative
+// Message codes left in CodigoErro.
+inline const QString kErroSemAbertura = QStringLiteral("0062");  // no open collection: no payment date
+inline const QString kErroIndice = QStringLiteral("0372");       // an index is missing or not positive
+inline const QString kErroNegativo = QStringLiteral("0475");     // a computed value is negative
 
 struct TParcelaCalculo {
     double DataDevida = DataNula;  // DataNula when the parcel's base is not positive
@@ -57,9 +57,9 @@ public:
     TCalculo(const TCalculo&) = delete;
     TCalculo& operator=(const TCalculo&) = delete;
 
-    // 0, or the code of the last failure: 62 no payment date, 372 an index is
-    // missing or not positive, 475 a computed value is negative.
-    int CodigoErro = 0;
+    // "", or the message code of the last failure: 0062 no payment date, 0372 an
+    // index is missing or not positive, 0475 a computed value is negative.
+    QString CodigoErro;
     TParcelaCalculo ParcelaAnterior;         // 406
     TParcelaCalculo ParcelaRescisao;         // 407
     TParcelaCalculo ParcelaAvisoPrevio;      // 408
@@ -86,7 +86,7 @@ public:
 
     // Computes the four parcels in memory from the record (its DataPagamento is
     // the payment date). Every parcel is cleared first. True when all four were
-    // computed; otherwise CodigoErro tells why (0 for a missing JAM or guia index).
+    // computed; otherwise CodigoErro tells why ("" for a missing JAM or guia index).
     bool CalcularParcelas(const TEntradaCalculo& entrada);
     // Whether the last calculation computed all four parcels.
     bool Calculado() const;

@@ -16,7 +16,6 @@
 namespace kdvl {
 namespace {
 
-const QString kErroBanco = QStringLiteral("0144");
 const QString kErroDeposito = QStringLiteral("0372");
 
 bool MesmaChave(const TChaveVinculo& a, const TChaveVinculo& b) {
@@ -121,8 +120,7 @@ QList<int> TComplementoSaldo::GruposComplemento(const TChaveVinculo& chave) {
                 .arg(chave.Condicao()));
         for (ds->Primeiro(); !ds->Fim(); ds->Proximo()) grupos << ds->Campo(0).Inteiro();
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = kErroBanco;
+        CodigoMensagem = CodigoDaFalha(e);
     }
     return grupos;
 }
@@ -234,12 +232,11 @@ bool TComplementoSaldo::Incluir() {
     CodigoMensagem.clear();
     try {
         if (!Vinculo().Existe) {
-            CodigoMensagem = kErroBanco;
+            CodigoMensagem = kCodigoErroBanco;
             return false;
         }
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = kErroBanco;
+        CodigoMensagem = CodigoDaFalha(e);
         return false;
     }
     const double d = CalcularDeposito();
@@ -267,8 +264,7 @@ bool TComplementoSaldo::Incluir() {
         c.Executar();
         transacao.Confirmar();
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = kErroBanco;
+        CodigoMensagem = CodigoDaFalha(e);
         return false;
     }
     return true;
@@ -283,8 +279,7 @@ bool TComplementoSaldo::SomarComplementos() {
                               .arg(JuncaoVinculo(QStringLiteral("COMP."), QStringLiteral("RESC.")),
                                    Chave.Condicao(QStringLiteral("RESC."))));
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = kErroBanco;
+        CodigoMensagem = CodigoDaFalha(e);
         throw;
     }
     return true;
@@ -303,8 +298,7 @@ bool TComplementoSaldo::SomarComplementosSelecao(int tipo, qint64 inscricao, qin
                               .arg(JuncaoVinculo(QStringLiteral("COMP."), QStringLiteral("RESC.")),
                                    condicoes.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "))));
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = kErroBanco;
+        CodigoMensagem = CodigoDaFalha(e);
         throw;
     }
     return true;
@@ -352,8 +346,7 @@ bool TComplementoSaldo::RecalcularComplementos(int tipo, qint64 inscricao, qint6
             Deposito = d;
         }
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = kErroBanco;
+        CodigoMensagem = CodigoDaFalha(e);
         throw;
     }
     return true;
@@ -367,8 +360,7 @@ bool TComplementoSaldo::PodeIncluirComplemento() {
         const TVinculoComplemento& v = Vinculo();
         CodigoMensagem = TRegrasCadastro::PodeIncluirComplemento(v.DataDissidio, v.CodigoMovimentacao);
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = kErroBanco;
+        CodigoMensagem = CodigoDaFalha(e);
     }
     return CodigoMensagem.isEmpty();
 }
@@ -384,8 +376,7 @@ bool TComplementoSaldo::ValidarCompetencia(bool permitirVazio) {
         const double movimento = precisaVinculo ? Vinculo().DataMovimentacao : DataNula;
         CodigoMensagem = TRegrasCadastro::ValidarCompetencia(MesCompetencia, AnoCompetencia, opcao, movimento, permitirVazio);
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = kErroBanco;
+        CodigoMensagem = CodigoDaFalha(e);
     }
     return CodigoMensagem.isEmpty();
 }
@@ -422,8 +413,7 @@ bool TComplementoSaldo::ValidarNovaCompetencia(int grupo, const QString& mes, co
             if (ExisteCompetencia(grupo, AnoCompetencia.toInt(), MesCompetencia.toInt()))
                 CodigoMensagem = QStringLiteral("0292");
         } catch (const std::exception& e) {
-            RegistrarErroTecnico(e);
-            CodigoMensagem = kErroBanco;
+            CodigoMensagem = CodigoDaFalha(e);
         }
     }
     return CodigoMensagem.isEmpty();
@@ -484,8 +474,7 @@ bool TComplementoSaldo::CarregarResumo(const TChaveVinculo& chave, TResumoComple
             resumo->Linhas.push_back(l);
         }
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = kErroBanco;
+        CodigoMensagem = CodigoDaFalha(e);
         return false;
     }
     return true;

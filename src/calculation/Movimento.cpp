@@ -54,16 +54,16 @@ bool CalcularDetalhes(const TChaveVinculo& chave, TDetalhesRecolhimento* d, QStr
     valores->clear();
     TVinculo v;
     if (!v.Carregar(chave.Tipo, chave.Inscricao, chave.Pis, chave.Categoria, chave.Admissao) || v.Quantidade() == 0) {
-        *codigo = QStringLiteral("0144");
+        *codigo = kCodigoErroBanco;
         return false;
     }
     TCalculo c;
     if (!c.CalcularParcelas(v) || !c.Calculado()) {
-        if (c.CodigoErro == kErroIndice || c.CodigoErro == 0) {
+        if (c.CodigoErro == kErroIndice || c.CodigoErro.isEmpty()) {
             *codigo = QStringLiteral("0372");
             *valores = {Utilitarios.PeriodoVigenciaIndices(false)};
         } else {
-            *codigo = QString::number(c.CodigoErro).rightJustified(4, u'0');
+            *codigo = c.CodigoErro;
         }
         return false;
     }
@@ -131,8 +131,7 @@ bool TMovimento::ValidarAbertura(double data) {
             ValoresMensagem = {DataParaTexto(data)};
         }
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(e);
     }
     return false;
 }
@@ -209,8 +208,7 @@ bool TMovimento::Simular(TEscopoMovimento escopo, const TChaveVinculo& alvo) {
         transacao.Confirmar();
         return ok;
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(e);
         Empresas.clear();
         Linhas.clear();
         arvore_.Montar();
@@ -248,7 +246,7 @@ bool TMovimento::SimularEmTransacao(TEscopoMovimento escopo, const TChaveVinculo
                                     : vinculos.ListarParticipantes(false, alvo.Tipo, alvo.Inscricao, alvo.Pis,
                                                                    alvo.Categoria, alvo.Admissao);
         if (!lido) {
-            CodigoMensagem = vinculos.CodigoMensagem.isEmpty() ? QStringLiteral("0144") : vinculos.CodigoMensagem;
+            CodigoMensagem = vinculos.CodigoMensagem.isEmpty() ? kCodigoErroBanco : vinculos.CodigoMensagem;
             return false;
         }
 
@@ -343,7 +341,7 @@ bool TMovimento::ConferirFechamento() {
         LimparInconsistenciasFechamento();
         TVinculo vinculos;
         if (!vinculos.ListarParticipantes(true)) {
-            CodigoMensagem = vinculos.CodigoMensagem.isEmpty() ? QStringLiteral("0144") : vinculos.CodigoMensagem;
+            CodigoMensagem = vinculos.CodigoMensagem.isEmpty() ? kCodigoErroBanco : vinculos.CodigoMensagem;
             return false;
         }
         bool algumaFalha = false;
@@ -361,8 +359,7 @@ bool TMovimento::ConferirFechamento() {
         }
         return true;
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(e);
         arvore_.Montar();
         return false;
     }
@@ -380,12 +377,12 @@ bool TMovimento::Retirar(TEscopoMovimento escopo, const TChaveVinculo& alvo) {
         ok = RetirarEmTransacao(escopo, alvo);
         if (ok) transacao.Confirmar();
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        if (CodigoMensagem.isEmpty()) CodigoMensagem = QStringLiteral("0144");
+        const QString codigo = CodigoDaFalha(e);
+        if (CodigoMensagem.isEmpty()) CodigoMensagem = codigo;
         ok = false;
     }
     if (!ok) {
-        if (CodigoMensagem.isEmpty()) CodigoMensagem = QStringLiteral("0144");
+        if (CodigoMensagem.isEmpty()) CodigoMensagem = kCodigoErroBanco;
         // The tree's items may have followed writes that were rolled back.
         try {
             arvore_.Montar();
@@ -409,7 +406,7 @@ bool TMovimento::RetirarEmTransacao(TEscopoMovimento escopo, const TChaveVinculo
     TComplementoSaldo complementos;
     TAlteracaoCadastral alteracoes;
     auto falhar = [this](const TNegocio& n) {
-        CodigoMensagem = n.CodigoMensagem.isEmpty() ? QStringLiteral("0144") : n.CodigoMensagem;
+        CodigoMensagem = n.CodigoMensagem.isEmpty() ? kCodigoErroBanco : n.CodigoMensagem;
         return false;
     };
     int tipo = -1;

@@ -67,7 +67,7 @@ int Calculate(const QStringList& args) {
     Escrever(LinhaParcela(cpAvisoPrevio, calculo.ParcelaAvisoPrevio));
     Escrever(LinhaParcela(cpMultaRescisoria, calculo.ParcelaMultaRescisoria));
     Escrever(QStringLiteral("total=%1\tjam_saldo=%2\tcodigo_erro=%3")
-                 .arg(Valor(calculo.TotalCalculado()), Valor(calculo.JamSaldo), QString::number(calculo.CodigoErro)));
+                 .arg(Valor(calculo.TotalCalculado()), Valor(calculo.JamSaldo), QString::number(calculo.CodigoErro.toInt())));
     if (calculo.Calculado()) return 0;
     EscreverErro(TextoFalha(calculo));
     return 1;

@@ -74,7 +74,9 @@ int Construir(const QStringList& args) {
     const QString nomeEnvelope = infoSaida.fileName();
     if (vistos.contains(nomeEnvelope.toCaseFolded()))
         return EscreverRecusa({.forma = TFormaRecusa::Embutido, .codigo = QStringLiteral("0491"), .detalhe = QStringLiteral("o envelope tem o nome de um arquivo de conteúdo")});
-    if (!GerarEnvelope(trabalho.path(), nomeEnvelope, campos, nomes)) return EscreverRecusa({.forma = TFormaRecusa::Embutido, .codigo = UltimoErroCodigo});
+    QString codigoErro;
+    if (!GerarEnvelope(trabalho.path(), nomeEnvelope, campos, nomes, &codigoErro))
+        return EscreverRecusa({.forma = TFormaRecusa::Embutido, .codigo = codigoErro});
     if (!ColocarNoDestino(QDir(trabalho.path()).filePath(nomeEnvelope), saida))
         return EscreverRecusa({.forma = TFormaRecusa::Embutido, .codigo = QStringLiteral("0491"), .detalhe = QStringLiteral("não foi possível gravar %1").arg(saida)});
     Escrever(QStringLiteral("Envelope gravado: %1 (%2 arquivo(s), %3 campo(s) de negócio).")
@@ -133,7 +135,9 @@ int Extrair(const QStringList& args) {
     TConteudoEnvelope conteudo;
     if (LerSeloEnvelope(envelope, &conteudo) == feNenhuma && !conteudo.Arquivo(args[1]))
         return RecusarCodigo(QStringLiteral("0593"), {args[1]});
-    if (!ExtrairArquivoEnvelope(envelope, QString(), args[1], pasta)) return EscreverRecusa({.forma = TFormaRecusa::Embutido, .codigo = UltimoErroCodigo});
+    QString codigoErro;
+    if (!ExtrairArquivoEnvelope(envelope, QString(), args[1], pasta, &codigoErro))
+        return EscreverRecusa({.forma = TFormaRecusa::Embutido, .codigo = codigoErro});
     const QString destino = QDir(pasta).filePath(args[1]);
     Escrever(QStringLiteral("%1 gravado (%2 bytes).").arg(destino).arg(QFileInfo(destino).size()));
     return 0;

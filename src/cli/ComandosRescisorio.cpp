@@ -37,7 +37,7 @@ int TerminationFile(const QStringList& args) {
         return CodigoSaidaSinal(sinal);
     }
     if (!ok) {
-        const QString codigo = arquivo.CodigoMensagem.isEmpty() ? QStringLiteral("0144") : arquivo.CodigoMensagem;
+        const QString codigo = arquivo.CodigoMensagem.isEmpty() ? kCodigoErroBanco : arquivo.CodigoMensagem;
         EscreverErro(MontarMensagem(*BancoDados, codigo, tmErro, arquivo.ValoresMensagem).texto);
         EscreverErro(QStringLiteral("Nada foi gravado. As inconsistências: kdvl-cli inconsistencies --kind 3"));
         return kSaidaRecusada;

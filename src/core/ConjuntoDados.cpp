@@ -65,7 +65,7 @@ qint64 TCampo::Inteiro64() const {
         case TValor::Texto: {
             bool ok = false;
             const qint64 r = v.texto.trimmed().toLongLong(&ok);
-            if (!ok) throw ENegocio(QStringLiteral("'%1' não é um valor inteiro válido (campo %2)").arg(v.texto, nome_));
+            if (!ok) throw EFalha(QStringLiteral("'%1' não é um valor inteiro válido (campo %2)").arg(v.texto, nome_));
             return r;
         }
     }
@@ -87,7 +87,7 @@ double TCampo::Real() const {
             QString t = v.texto.trimmed();
             t.replace(u',', u'.');
             const double r = t.toDouble(&ok);
-            if (!ok) throw ENegocio(QStringLiteral("'%1' não é um valor numérico válido (campo %2)").arg(v.texto, nome_));
+            if (!ok) throw EFalha(QStringLiteral("'%1' não é um valor numérico válido (campo %2)").arg(v.texto, nome_));
             return r;
         }
     }
@@ -105,7 +105,7 @@ double TCampo::Data() const {
             if (d.isValid()) return DataDeQDate(d);
             const QDate d2 = QDate::fromString(v.texto.trimmed().left(10), QStringLiteral("dd/MM/yyyy"));
             if (d2.isValid()) return DataDeQDate(d2);
-            throw ENegocio(QStringLiteral("'%1' não é uma data válida (campo %2)").arg(v.texto, nome_));
+            throw EFalha(QStringLiteral("'%1' não é uma data válida (campo %2)").arg(v.texto, nome_));
         }
         default: return Real();
     }
@@ -155,7 +155,7 @@ void TConjuntoDados::Proximo() {
 }
 
 void TConjuntoDados::IrParaMarcador(int marcador) {
-    if (marcador < 0 || marcador >= static_cast<int>(linhas_.size())) throw ENegocio(QStringLiteral("Marcador inválido"));
+    if (marcador < 0 || marcador >= static_cast<int>(linhas_.size())) throw EFalha(QStringLiteral("Marcador inválido"));
     atual_ = marcador;
     fim_ = false;
 }
@@ -182,7 +182,7 @@ void TConjuntoDados::Esvaziar() {
 
 int TConjuntoDados::IndiceCampo(const QString& nome) const {
     const auto it = indice_.constFind(nome.toUpper());
-    if (it == indice_.cend()) throw ENegocio(QStringLiteral("Campo %1 não encontrado").arg(nome));
+    if (it == indice_.cend()) throw EFalha(QStringLiteral("Campo %1 não encontrado").arg(nome));
     return *it;
 }
 

@@ -27,7 +27,7 @@ IMaster* Mestre() {
     return m;
 }
 
-// Status holder that turns engine errors into EBancoDados.
+// Status holder that turns engine errors into a database EFalha.
 class TStatus {
 public:
     TStatus() : status_(Mestre()->getStatus()), w_(status_) {}
@@ -45,7 +45,7 @@ QString TextoErro(const FbException& e) {
     return DecodificarWin1252(buf, static_cast<qsizetype>(strlen(buf)));
 }
 
-[[noreturn]] void Relancar(const FbException& e) { throw EBancoDados(TextoErro(e)); }
+[[noreturn]] void Relancar(const FbException& e) { throw FalhaBanco(TextoErro(e)); }
 
 // Read committed, record versions, no wait: one user, and a conflict between the
 // two transactions of this process must fail at once instead of waiting forever.
@@ -123,7 +123,7 @@ TValor LerValor(IMessageMetadata* meta, unsigned i, const unsigned char* buf, IA
             blob->close(&st);
             return TValor::DeTexto(DecodificarWin1252(dados));
         }
-        default: throw EBancoDados(QStringLiteral("Tipo de coluna não suportado: %1").arg(tipo));
+        default: throw FalhaBanco(QStringLiteral("Tipo de coluna não suportado: %1").arg(tipo));
     }
 }
 
@@ -260,7 +260,7 @@ TIbxUtils::~TIbxUtils() {
 
 void TIbxUtils::ConfigurarConexao() {
     if (CaminhoBanco.contains(u':'))
-        throw EBancoDados(QStringLiteral("O caminho do banco de dados não pode conter ':' (%1)").arg(CaminhoBanco));
+        throw FalhaBanco(QStringLiteral("O caminho do banco de dados não pode conter ':' (%1)").arg(CaminhoBanco));
     dpb_ = MontarDpb(*this, false);
 }
 
@@ -296,7 +296,7 @@ void TIbxUtils::CriarBanco() {
 }
 
 ITransaction* TIbxUtils::NovaTransacao(bool leitura) {
-    if (!anexo_) throw EBancoDados(QStringLiteral("Banco de dados não conectado"));
+    if (!anexo_) throw FalhaBanco(QStringLiteral("Banco de dados não conectado"));
     try {
         TStatus st;
         if (leitura) return anexo_->startTransaction(&st, sizeof kTpbLeitura, kTpbLeitura);
@@ -476,7 +476,7 @@ TComandoPreparado::~TComandoPreparado() {
 }
 
 void TComandoPreparado::Definir(int indice, TValor valor) {
-    if (indice < 0) throw EBancoDados(QStringLiteral("Parâmetro %1 inválido").arg(indice));
+    if (indice < 0) throw FalhaBanco(QStringLiteral("Parâmetro %1 inválido").arg(indice));
     if (static_cast<size_t>(indice) >= valores_.size()) valores_.resize(static_cast<size_t>(indice) + 1);
     valores_[static_cast<size_t>(indice)] = std::move(valor);
 }
@@ -545,7 +545,7 @@ void TComandoPreparado::MontarMensagem() {
         const int escala = entrada_->getScale(&st, i);
         unsigned char* p = buf + entrada_->getOffset(&st, i);
         const auto recusar = [&](const char* motivo) {
-            throw EBancoDados(QStringLiteral("Parâmetro %1 (%2) de: %3").arg(i + 1).arg(QString::fromUtf8(motivo), sql_));
+            throw FalhaBanco(QStringLiteral("Parâmetro %1 (%2) de: %3").arg(i + 1).arg(QString::fromUtf8(motivo), sql_));
         };
         switch (tipo) {
             case SQL_TEXT:
@@ -629,7 +629,7 @@ void TComandoPreparado::MontarMensagem() {
 
 qint64 TComandoPreparado::Executar() {
     ITransaction* tr = comando_ ? comando_->transacao_ : conexao_.transacao_;
-    if (!tr) throw EBancoDados(QStringLiteral("Comando preparado fora de uma transação: %1").arg(sql_));
+    if (!tr) throw FalhaBanco(QStringLiteral("Comando preparado fora de uma transação: %1").arg(sql_));
     try {
         TStatus st;
         if (!comandoFb_) Preparar(tr);
@@ -639,7 +639,7 @@ qint64 TComandoPreparado::Executar() {
         if (conexao_.LogSQL) conexao_.GravarLog(sql_);
         return linhas;
     } catch (const FbException& e) {
-        const EBancoDados erro(TextoErro(e));
+        const EFalha erro = FalhaBanco(TextoErro(e));
         if (conexao_.LogSQL) {
             try {
                 conexao_.GravarLog(sql_, &erro);
@@ -654,7 +654,7 @@ qint64 TComandoPreparado::Executar() {
 
 TCursor::TCursor(TIbxUtils& conexao, const QString& sql, TComando* comando) : conexao_(conexao) {
     transacao_ = comando ? comando->transacao_ : conexao.transacao_;
-    if (!transacao_) throw EBancoDados(QStringLiteral("Consulta fora de uma transação: %1").arg(sql));
+    if (!transacao_) throw FalhaBanco(QStringLiteral("Consulta fora de uma transação: %1").arg(sql));
     try {
         TStatus st;
         const QByteArray texto = CodificarWin1252(sql);
@@ -673,12 +673,12 @@ TCursor::TCursor(TIbxUtils& conexao, const QString& sql, TComando* comando) : co
         Liberar();
         if (conexao_.LogSQL) {
             try {
-                const EBancoDados erro(texto);
+                const EFalha erro = FalhaBanco(texto);
                 conexao_.GravarLog(sql, &erro);
             } catch (...) {
             }
         }
-        throw EBancoDados(texto);
+        throw FalhaBanco(texto);
     }
     if (conexao_.LogSQL) conexao_.GravarLog(sql);
 }

@@ -2,6 +2,7 @@
 // The one connection of the program to its Firebird database (embedded engine).
 // Statements are SQL text with literals, or prepared with bound parameters.
 #include "core/ConjuntoDados.h"
+#include "core/Falha.h"
 
 #include <QString>
 #include <memory>
@@ -17,13 +18,6 @@ class IMessageMetadata;
 }  // namespace Firebird
 
 namespace kdvl {
-
-// A database error, with the engine's message.
-class EBancoDados : public std::runtime_error {
-public:
-    explicit EBancoDados(const QString& mensagem) : std::runtime_error(mensagem.toStdString()) {}
-    QString Mensagem() const { return QString::fromStdString(what()); }
-};
 
 class TIbxUtils;
 
@@ -138,7 +132,7 @@ public:
     void Data(int indice, double dias);  // DataNula (or less) gives NULL
     // Any value as read (TIMESTAMP and TIME columns take TValor::DataHora).
     void Valor(int indice, TValor valor) { Definir(indice, std::move(valor)); }
-    // Rows affected. Throws EBancoDados on an engine error, a value that does
+    // Rows affected. Throws a database EFalha on an engine error, a value that does
     // not fit its parameter, or no open transaction.
     qint64 Executar();
     const QString& Sql() const { return sql_; }

@@ -1,6 +1,5 @@
 #include "core/Datas.h"
 
-#include "core/Mensagens.h"
 
 #include <cmath>
 
@@ -67,9 +66,8 @@ QDate LerDiaMesAno(const QString& texto) {
 
 QString DoisDigitos(int n) { return QString::number(n).rightJustified(2, u'0'); }
 
-void RegistrarErroData(const QString& texto) {
-    UltimoErroCodigo = QStringLiteral("0212");
-    UltimoErroValor = texto;
+void RegistrarErroData(const QString& texto, TFalha* falha) {
+    if (falha) *falha = TFalha{QStringLiteral("0212"), {}, 0, texto};
 }
 
 }  // namespace
@@ -185,28 +183,27 @@ double ConverterData(const QString& texto, bool anoPrimeiro) {
     return d.isValid() ? DataDeQDate(d) : DataNaoConvertida;
 }
 
-QString ValidarTextoData(const QString& texto, bool anoPrimeiro) {
-    UltimoErroCodigo.clear();
-    UltimoErroValor.clear();
+QString ValidarTextoData(const QString& texto, bool anoPrimeiro, TFalha* falha) {
+    if (falha) *falha = TFalha{};
     const QString t = texto.trimmed();
     if (t.isEmpty() || texto.size() < 8) return kTextoDataVazia;
     qint64 n = 0;
     if (!LerInteiro(t, &n)) {
-        RegistrarErroData(texto);
+        RegistrarErroData(texto, falha);
         return kTextoDataVazia;
     }
     if (n == 0) return kTextoDataVazia;
     if (!anoPrimeiro) {
         const QString mascarado = t.size() == 8 ? t.left(2) + u'/' + t.mid(2, 2) + u'/' + t.mid(4, 4) : QString();
         if (LerDiaMesAno(mascarado).isValid()) return mascarado;
-        RegistrarErroData(texto);
+        RegistrarErroData(texto, falha);
         return kTextoDataVazia;
     }
     // Year first: a number that is not a calendar date is an error too (the bank's
     // dates must not pass as a meaningless date).
     const double d = ConverterData(t, true);
     if (d == DataNula || d == DataNaoConvertida) {
-        RegistrarErroData(texto);
+        RegistrarErroData(texto, falha);
         return kTextoDataVazia;
     }
     return DataParaTexto(d);
@@ -217,8 +214,9 @@ QString CodigoCampoData(const QString& texto, const QString& codigoInvalido, con
     if (d.isEmpty()) return codigoVazio;
     // A date typed only in part is not accepted as valid.
     if (d.size() < 8) return codigoInvalido;
-    ValidarTextoData(d, false);
-    return UltimoErroCodigo.isEmpty() ? QString() : codigoInvalido;
+    TFalha falha;
+    ValidarTextoData(d, false, &falha);
+    return falha.Houve() ? codigoInvalido : QString();
 }
 
 int MesesEntre(double a, double b) {

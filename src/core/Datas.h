@@ -1,6 +1,8 @@
 #pragma once
 // Dates are day counts from 30/12/1899 with the time as a fraction. Conversions
 // to and from the calendar live here, in one place.
+#include "core/Falha.h"
+
 #include <QDate>
 #include <QString>
 #include <QDateTime>
@@ -50,9 +52,9 @@ QString FormatarDataOuZeros(const QString& formato, bool vazioSeNulo, double dat
 QString FormatarData(const QString& texto, bool anoPrimeiro);
 // A date, DataNula (no digits or all zeros) or DataNaoConvertida (not a calendar date).
 double ConverterData(const QString& texto, bool anoPrimeiro);
-// Validating conversion of a file or screen date: returns the text to show and
-// sets the conversion-error register ("0212" and the text) when it is not a date.
-QString ValidarTextoData(const QString& texto, bool anoPrimeiro);
+// Validating conversion of a file or screen date: returns the text to show and,
+// when it is not a date, fills `falha` with "0212" and the text (cleared otherwise).
+QString ValidarTextoData(const QString& texto, bool anoPrimeiro, TFalha* falha = nullptr);
 // The check behind a screen's date field: "" when it may be accepted, else
 // codigoInvalido (digits that are not a whole date) or codigoVazio (no digits).
 QString CodigoCampoData(const QString& texto, const QString& codigoInvalido, const QString& codigoVazio);

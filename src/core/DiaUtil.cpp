@@ -22,7 +22,7 @@ bool DiaDe(double data, qint64* dia) {
 TDiaUtil::TDiaUtil(bool carregarDias) {
     DefinirConsulta();
     if (!carregarDias) return;
-    if (!Conexao) throw ENegocio(QStringLiteral("Banco de dados não conectado"));
+    if (!Conexao) throw EFalha(QStringLiteral("Banco de dados não conectado"));
     AtribuirDataSet(Conexao->Consultar(Campos + Tabelas));
     const TConjuntoDados& ds = ObterDataSet();
     const int coluna = ds.IndiceCampo(QStringLiteral("DATA"));

@@ -36,12 +36,12 @@ QString Substituir(const QString& texto, const TSelecaoTexto& s, const QString& 
 TDigitacaoValor::TDigitacaoValor() { cursor_ = static_cast<int>(Texto().size()); }
 
 void TDigitacaoValor::DefinirMin(double v) {
-    if (v > max_) throw EControle("Valor mínimo não pode ser maior do que Valor máximo!");
+    if (v > max_) throw FalhaControle("Valor mínimo não pode ser maior do que Valor máximo!");
     min_ = v;
 }
 
 void TDigitacaoValor::DefinirMax(double v) {
-    if (v < min_) throw EControle("Valor máximo não pode ser menor do que Valor mínimo!");
+    if (v < min_) throw FalhaControle("Valor máximo não pode ser menor do que Valor mínimo!");
     max_ = v;
 }
 

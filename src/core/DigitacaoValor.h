@@ -2,18 +2,17 @@
 // The money field's typing rules, typed from the right like a cash register.
 // The value is a whole number of hundredths V; the text is V/100 written with
 // `Digits` decimals. Typing 1, 2, 3 at the end shows 0,01, 0,12, 1,23.
+#include "core/Falha.h"
+
 #include <QString>
-#include <stdexcept>
 
 namespace kdvl {
 
 enum TFormatoValor { fNumero, fValor };  // 1.234,56 / R$ 1.234,56
 
-// Programming errors of the custom controls (bad property combinations).
-class EControle : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// Programming errors of the custom controls (bad property combinations) raise an
+// EFalha of origin Controle.
+inline EFalha FalhaControle(const char* mensagem) { return EFalha(QString::fromUtf8(mensagem), TOrigemFalha::Controle); }
 
 // ---- The typing rules (no widget needed) ----
 
@@ -30,7 +29,7 @@ public:
 
     double Min() const { return min_; }
     double Max() const { return max_; }
-    // Raise EControle when the range would be inverted; the value stays.
+    // Raise FalhaControle when the range would be inverted; the value stays.
     void DefinirMin(double v);
     void DefinirMax(double v);
     int Digits = 2;

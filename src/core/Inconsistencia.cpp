@@ -151,7 +151,7 @@ bool TInconsistencia::Listar() {
         bool ok = false;
         const int tipo = filtro.toInt(&ok);
         if (!ok) {
-            CodigoMensagem = QStringLiteral("0144");
+            CodigoMensagem = kCodigoErroBanco;
             return false;
         }
         onde = QStringLiteral("WHERE ARQ.NU_ARQUIVO = %1 ").arg(tipo);

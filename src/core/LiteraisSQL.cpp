@@ -73,10 +73,10 @@ QString DataSQL(double data, bool soData, bool comMilissegundos) {
     if (data <= DataNula) return QStringLiteral("NULL");
     // Neither a text that was not a date nor a value with no calendar day (NaN,
     // outside the years 1 to 9999) may become a literal.
-    if (data == DataNaoConvertida || !(data >= -693593.0 && data < 2958466.0)) throw ENegocio(QStringLiteral("Data inválida não pode ser gravada"));
+    if (data == DataNaoConvertida || !(data >= -693593.0 && data < 2958466.0)) throw EFalha(QStringLiteral("Data inválida não pode ser gravada"));
     if (soData) return u'\'' + QDateDeData(std::floor(data)).toString(QStringLiteral("yyyy-MM-dd")) + u'\'';
     const QDateTime dt = QDateTimeDeDataHora(data);
-    if (!dt.isValid()) throw ENegocio(QStringLiteral("Data inválida não pode ser gravada"));
+    if (!dt.isValid()) throw EFalha(QStringLiteral("Data inválida não pode ser gravada"));
     return u'\'' + dt.toString(comMilissegundos ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd hh:mm:ss")) + u'\'';
 }
 

@@ -1,5 +1,6 @@
 #include "core/LogErro.h"
 
+#include "core/Falha.h"
 #include "core/Sistema.h"
 
 #include <QDateTime>
@@ -11,7 +12,20 @@
 
 namespace kdvl {
 
+QString NomeOrigemFalha(TOrigemFalha origem) {
+    switch (origem) {
+        case TOrigemFalha::BancoDados: return QStringLiteral("EBancoDados");
+        case TOrigemFalha::Controle: return QStringLiteral("EControle");
+        case TOrigemFalha::Registro: return QStringLiteral("ERegistro");
+        case TOrigemFalha::Gravacao: return QStringLiteral("EFalhaGravacao");
+        case TOrigemFalha::Negocio: break;
+    }
+    return QStringLiteral("ENegocio");
+}
+
 QString NomeClasseExcecao(const std::exception& e) {
+    // The one failure type is named by its origin, as the log always showed it.
+    if (typeid(e) == typeid(EFalha)) return NomeOrigemFalha(static_cast<const EFalha&>(e).Origem());
     const char* bruto = typeid(e).name();
     int estado = 0;
     char* nome = abi::__cxa_demangle(bruto, nullptr, nullptr, &estado);
@@ -49,6 +63,12 @@ QString RegistrarExcecao(const std::exception& e) {
 
 void RegistrarErroTecnico(const std::exception& e) {
     GravarLogErro(QStringLiteral("Erro tratado pela operação (código de mensagem)"), TextoExcecao(e), NomeClasseExcecao(e));
+}
+
+QString CodigoDaFalha(const std::exception& e) {
+    RegistrarErroTecnico(e);
+    const auto* falha = dynamic_cast<const EFalha*>(&e);
+    return falha && falha->Falha().Houve() ? falha->Falha().Codigo : kCodigoErroBanco;
 }
 
 }  // namespace kdvl

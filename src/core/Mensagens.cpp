@@ -38,7 +38,7 @@ QString SubstituirMarcadores(QString texto, const QStringList& valores) {
 }
 
 TMensagemMontada MontarMensagem(TDBUtils& db, const QString& codigo, int tipo, const QStringList& valores) {
-    if (codigo.trimmed().isEmpty()) throw ENegocio(QStringLiteral("Código de mensagem inválida: ''"));
+    if (codigo.trimmed().isEmpty()) throw EFalha(QStringLiteral("Código de mensagem inválida: ''"));
     TMensagemMontada m;
     m.tipo = tipo;
     const QString numero = codigo.right(4);

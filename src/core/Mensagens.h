@@ -40,14 +40,14 @@ struct TMensagemMontada {
 QString SubstituirMarcadores(QString texto, const QStringList& valores);
 
 // The text a dialog shows for `codigo` (4 digits, or a 2-character prefix + 4
-// digits shown in front of the text). Throws ENegocio for a blank code.
+// digits shown in front of the text). Throws EFalha for a blank code.
 TMensagemMontada MontarMensagem(TDBUtils& db, const QString& codigo, int tipo, const QStringList& valores = {});
 
 // The standard "saved" / "deleted" / "changed" notices of the register screens.
 QString CodigoMensagemPadrao(const QString& prefixo, int tipo);
 
-// Conversion-error register: set by the validating conversions and the envelope
-// operations, read by the file readers right after each call.
+// Conversion-error register of the record reader, read right after each call.
+// Being removed: only the record reader still uses it.
 extern QString UltimoErroCodigo;
 extern QString UltimoErroValor;
 

@@ -17,7 +17,7 @@ void TNegocio::AtribuirDataSet(std::unique_ptr<TConjuntoDados> ds) {
 }
 
 TConjuntoDados& TNegocio::Exigir() {
-    if (!dataSet_) throw ENegocio(QStringLiteral("DataSet não inicializado"));
+    if (!dataSet_) throw EFalha(QStringLiteral("DataSet não inicializado"));
     return *dataSet_;
 }
 
@@ -49,8 +49,7 @@ bool TNegocio::LocalizarValor(const QString& campo, const QString& valor) {
 }
 
 void TNegocio::RegistrarFalha(const std::exception& e) {
-    RegistrarErroTecnico(e);
-    CodigoMensagem = QStringLiteral("0144");
+    CodigoMensagem = CodigoDaFalha(e);
 }
 
 bool TNegocio::ConsultarPadrao(const QString& sql, const QString& codigoErro) {

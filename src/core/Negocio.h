@@ -3,6 +3,7 @@
 // query and the message code of the last failed operation.
 #include "core/ConjuntoDados.h"
 #include "core/DBUtils.h"
+#include "core/Falha.h"
 
 #include <QString>
 #include <functional>
@@ -12,12 +13,8 @@
 
 namespace kdvl {
 
-// Exception of the business layer: a message text only.
-class ENegocio : public std::runtime_error {
-public:
-    explicit ENegocio(const QString& mensagem) : std::runtime_error(mensagem.toStdString()) {}
-    QString Mensagem() const { return QString::fromStdString(what()); }
-};
+// Being removed: the business layer raises EFalha.
+using ENegocio = EFalha;
 
 class TNegocio {
 public:
@@ -72,9 +69,9 @@ protected:
 
     // Query pattern of the entities: runs the SELECT, keeps the rows, loads the first.
     // Turns any failure into `codigoErro`; returns whether it succeeded.
-    bool ConsultarPadrao(const QString& sql, const QString& codigoErro = QStringLiteral("0144"));
+    bool ConsultarPadrao(const QString& sql, const QString& codigoErro = kCodigoErroBanco);
     // Write pattern: runs the statement; a failure sets `codigoErro`. Returns rows affected or -1.
-    qint64 ExecutarPadrao(const QString& sql, const QString& codigoErro = QStringLiteral("0144"),
+    qint64 ExecutarPadrao(const QString& sql, const QString& codigoErro = kCodigoErroBanco,
                           TComando* comando = nullptr);
 
 private:

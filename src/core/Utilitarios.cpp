@@ -139,9 +139,8 @@ bool TodosDigitos(const QString& t, qsizetype tamanho) {
     return true;
 }
 
-void RegistrarErroNumero(const QString& texto) {
-    UltimoErroCodigo = QStringLiteral("0011");
-    UltimoErroValor = texto;
+void RegistrarErroNumero(const QString& texto, TFalha* falha) {
+    if (falha) *falha = TFalha{QStringLiteral("0011"), {}, 0, texto};
 }
 
 }  // namespace
@@ -346,21 +345,19 @@ double TUtilitarios::TextoParaNumero(const QString& texto) const {
     return LerNumeroVirgula(SemPontos(texto), &v) ? v : 0;
 }
 
-qint64 TUtilitarios::TextoParaInteiro(const QString& texto) const {
-    UltimoErroCodigo.clear();
-    UltimoErroValor.clear();
+qint64 TUtilitarios::TextoParaInteiro(const QString& texto, TFalha* falha) const {
+    if (falha) *falha = TFalha{};
     if (texto.isEmpty()) return 0;
     qint64 v = 0;
     if (EhNumerico(texto) && LerDigitos(texto, &v)) return v;
-    RegistrarErroNumero(texto);
+    RegistrarErroNumero(texto, falha);
     return 0;
 }
 
-double TUtilitarios::TextoParaValor(const QString& texto) const {
-    UltimoErroCodigo.clear();
-    UltimoErroValor.clear();
+double TUtilitarios::TextoParaValor(const QString& texto, TFalha* falha) const {
+    if (falha) *falha = TFalha{};
     if (EhNumerico(texto)) return TextoParaNumero(texto);
-    RegistrarErroNumero(texto);
+    RegistrarErroNumero(texto, falha);
     return 0;
 }
 
@@ -514,7 +511,7 @@ bool TUtilitarios::LocalizarNaColecao(TConjuntoDados& resultado, bool parcial, c
         coluna = QStringLiteral("NU_PIS");
         valor = QString::number(Inteiro64Def(valor));
     } else {
-        throw ENegocio(QStringLiteral("Campo não localizado na Coleção."));
+        throw EFalha(QStringLiteral("Campo não localizado na Coleção."));
     }
     const QString procurado = Maiusculas(valor);
     const int c = resultado.IndiceCampo(coluna);

@@ -64,10 +64,10 @@ public:
     QString FormatarPIS(const QString& texto) const;
     QString AplicarMascara(const QString& texto, const QString& tipo) const;  // tipo "CNPJ" or "PIS"
     double TextoParaNumero(const QString& texto) const;  // "1.234,5" -> 1234.5; 0 when not a number
-    // Validating conversions: a text that is not all digits gives 0 and sets the
-    // conversion-error register to "0011" and the text.
-    qint64 TextoParaInteiro(const QString& texto) const;
-    double TextoParaValor(const QString& texto) const;
+    // Validating conversions: a text that is not all digits gives 0 and fills
+    // `falha` with "0011" and the text (cleared otherwise).
+    qint64 TextoParaInteiro(const QString& texto, TFalha* falha = nullptr) const;
+    double TextoParaValor(const QString& texto, TFalha* falha = nullptr) const;
     double ValorImplicito(const QString& texto) const;  // 15 digits, two of them decimals
     int InteiroDef(const QString& texto) const;
     qint64 Inteiro64Def(const QString& texto) const;
@@ -105,7 +105,9 @@ public:
     }
     QString FormatarData(const QString& texto, bool anoPrimeiro) const { return kdvl::FormatarData(texto, anoPrimeiro); }
     double ConverterData(const QString& texto, bool anoPrimeiro) const { return kdvl::ConverterData(texto, anoPrimeiro); }
-    QString ValidarTextoData(const QString& texto, bool anoPrimeiro) const { return kdvl::ValidarTextoData(texto, anoPrimeiro); }
+    QString ValidarTextoData(const QString& texto, bool anoPrimeiro, TFalha* falha = nullptr) const {
+        return kdvl::ValidarTextoData(texto, anoPrimeiro, falha);
+    }
     int MesesEntre(double a, double b) const { return kdvl::MesesEntre(a, b); }
     // The collection period of the index table, from DataEdital.
     QString PeriodoVigenciaIndices(bool curto) const;

@@ -30,7 +30,6 @@
 namespace kdvl {
 namespace {
 
-const QString kErroBancoDados = QStringLiteral("0144");
 const QString kErroEnvelope = QStringLiteral("0491");
 const QString kErroConteudo = QStringLiteral("0489");
 
@@ -201,8 +200,8 @@ bool TArqRescisorio::Processar() {
     } catch (const EAbortarProcesso&) {
         ok = false;
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        if (CodigoMensagem.isEmpty()) CodigoMensagem = kErroBancoDados;
+        const QString codigo = CodigoDaFalha(e);
+        if (CodigoMensagem.isEmpty()) CodigoMensagem = codigo;
         ok = false;
     }
     saida_.reset();  // closed before its folder may go
@@ -255,7 +254,7 @@ bool TArqRescisorio::Reempacotar(const QString& identificador, const QStringList
     bool ok = false;
     try {
         if (!responsavel_.CarregarResponsavel() || responsavel_.Quantidade() == 0) {
-            CodigoMensagem = responsavel_.CodigoMensagem.isEmpty() ? kErroBancoDados : responsavel_.CodigoMensagem;
+            CodigoMensagem = responsavel_.CodigoMensagem.isEmpty() ? kCodigoErroBanco : responsavel_.CodigoMensagem;
         } else {
             Linhas = linhas;
             IdentificadorArquivo = identificador;
@@ -266,8 +265,8 @@ bool TArqRescisorio::Reempacotar(const QString& identificador, const QStringList
                 ok = EmpacotarArquivo(identificador, dataPagamento);
         }
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        if (CodigoMensagem.isEmpty()) CodigoMensagem = kErroBancoDados;
+        const QString codigo = CodigoDaFalha(e);
+        if (CodigoMensagem.isEmpty()) CodigoMensagem = codigo;
         ok = false;
     }
     if (!ok) DesfazerEnvelope();
@@ -333,7 +332,7 @@ bool TArqRescisorio::Gerar() {
         return false;
     }
     if (!responsavel_.CarregarResponsavel() || responsavel_.Quantidade() == 0) {
-        CodigoMensagem = responsavel_.CodigoMensagem.isEmpty() ? kErroBancoDados : responsavel_.CodigoMensagem;
+        CodigoMensagem = responsavel_.CodigoMensagem.isEmpty() ? kCodigoErroBanco : responsavel_.CodigoMensagem;
         return false;
     }
 
@@ -379,7 +378,7 @@ bool TArqRescisorio::Gerar() {
     protocolo_->DataGeracao = DataHoraDeQDateTime(MomentoServidor());
     protocolo_->NomeArquivo = QFileInfo(CaminhoEnvelope).absoluteFilePath();
     if (!protocolo_->Incluir()) {
-        CodigoMensagem = kErroBancoDados;
+        CodigoMensagem = kCodigoErroBanco;
         return false;
     }
     // The file's lines go out establishment by establishment (DescarregarLinhas).
@@ -401,7 +400,7 @@ bool TArqRescisorio::Gerar() {
     for (const TEstabelecimento& estabelecimento : estabelecimentos) {
         TVinculo vinculo;
         if (!vinculo.ListarParticipantes(false, estabelecimento.Tipo, estabelecimento.Inscricao)) {
-            CodigoMensagem = vinculo.CodigoMensagem.isEmpty() ? kErroBancoDados : vinculo.CodigoMensagem;
+            CodigoMensagem = vinculo.CodigoMensagem.isEmpty() ? kCodigoErroBanco : vinculo.CodigoMensagem;
             return false;
         }
         CarregarEntradas(estabelecimento.Tipo, estabelecimento.Inscricao);
@@ -432,7 +431,7 @@ bool TArqRescisorio::Gerar() {
     if (Progresso) Progresso->MarcarEtapa(5);
     if (Cancelado()) return false;
     if (!protocolo_->OcorrenciaGuiaCompleta(IdentificadorArquivo)) {
-        CodigoMensagem = kErroBancoDados;
+        CodigoMensagem = kCodigoErroBanco;
         return false;
     }
     return EmpacotarArquivo(IdentificadorArquivo, dataPagamento_);
@@ -817,7 +816,7 @@ void TArqRescisorio::FecharEmpresa() {
     QString codigo;
     const QString barras = Emissor().GerarCodigoBarras(dataPagamento_, totaisEmpresa_.Guia, inscricaoEmpresa_, &codigo);
     if (barras.isEmpty()) {
-        CodigoMensagem = codigo.isEmpty() ? kErroBancoDados : codigo;
+        CodigoMensagem = codigo.isEmpty() ? kCodigoErroBanco : codigo;
         return;
     }
     QString& linha = Linhas[linhaEmpresa_];
@@ -905,8 +904,9 @@ bool TArqRescisorio::EmpacotarArquivo(const QString& identificador, double dataP
         return false;
     }
     if (Cancelado()) return false;
-    if (!GerarEnvelope(pasta, nomeEnvelope, campos, {kNomeExportacaoGuias, kNomeArquivoRescisorio})) {
-        CodigoMensagem = UltimoErroCodigo.isEmpty() ? kErroEnvelope : UltimoErroCodigo;
+    QString codigoEnvelope;
+    if (!GerarEnvelope(pasta, nomeEnvelope, campos, {kNomeExportacaoGuias, kNomeArquivoRescisorio}, &codigoEnvelope)) {
+        CodigoMensagem = codigoEnvelope.isEmpty() ? kErroEnvelope : codigoEnvelope;
         return false;
     }
     // Into its place in one rename; a copy of the file the path held waits in

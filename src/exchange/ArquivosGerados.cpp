@@ -17,7 +17,6 @@
 namespace kdvl {
 namespace {
 
-const QString kErroBanco = QStringLiteral("0144");
 const QString kErroExclusao = QStringLiteral("0258");
 const QString kSemLinhas = QStringLiteral("0306");
 
@@ -50,7 +49,7 @@ bool ListarArquivosGerados(std::vector<TArquivoGerado>* arquivos, QString* codig
     arquivos->clear();
     TProtocolo p;
     if (!p.ListarPorTipos(TiposArquivosGerados())) {
-        if (codigo) *codigo = p.CodigoMensagem.isEmpty() ? kErroBanco : p.CodigoMensagem;
+        if (codigo) *codigo = p.CodigoMensagem.isEmpty() ? kCodigoErroBanco : p.CodigoMensagem;
         return false;
     }
     for (int i = 0; i < p.Quantidade(); ++i) {
@@ -98,7 +97,7 @@ QString SoDigitos(const QString& texto, int maximo) {
     return d.size() > maximo ? QString() : d;
 }
 
-// The rows of a query, one object each; a database failure is logged and gives kErroBanco.
+// The rows of a query, one object each; a database failure is logged and gives kCodigoErroBanco.
 template <class T, class Consulta, class Linha>
 bool LerLinhas(Consulta consulta, std::vector<T>* saida, QString* codigo, Linha linha) {
     saida->clear();
@@ -110,8 +109,8 @@ bool LerLinhas(Consulta consulta, std::vector<T>* saida, QString* codigo, Linha 
         }
         return true;
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        if (codigo) *codigo = kErroBanco;
+        const QString falha = CodigoDaFalha(e);  // logged even when no code is asked for
+        if (codigo) *codigo = falha;
         return false;
     }
 }
@@ -202,7 +201,7 @@ bool TArquivosGerados::SalvarArquivo(const QString& identificador, const QString
     TProtocolo protocolo;
     protocolo.IdentificadorArquivo = identificador;
     if (identificador.isEmpty() || !protocolo.Localizar()) {
-        CodigoMensagem = protocolo.CodigoMensagem.isEmpty() ? QStringLiteral("0299") : kErroBanco;
+        CodigoMensagem = protocolo.CodigoMensagem.isEmpty() ? QStringLiteral("0299") : kCodigoErroBanco;
         return false;
     }
     // Only a termination collection file has stored lines to pack.
@@ -216,8 +215,7 @@ bool TArquivosGerados::SalvarArquivo(const QString& identificador, const QString
         const auto ds = guia.ObterLinhasArquivo(identificador);
         for (int i = 0; ds && i < ds->Quantidade(); ++i) linhas << ds->Valor(i, 0).texto;
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = kErroBanco;
+        CodigoMensagem = CodigoDaFalha(e);
         return false;
     }
     if (linhas.isEmpty()) {
@@ -244,13 +242,13 @@ bool TArquivosGerados::SalvarArquivo(const QString& identificador, const QString
             ValoresMensagem = gerador.ValoresMensagem;
         } else {
             protocolo.NomeArquivo = gerador.CaminhoEnvelope;
-            if (!protocolo.Alterar()) CodigoMensagem = kErroBanco;
+            if (!protocolo.Alterar()) CodigoMensagem = kCodigoErroBanco;
             else ok = true;
         }
         if (ok) transacao.Confirmar();
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        if (CodigoMensagem.isEmpty()) CodigoMensagem = kErroBanco;
+        const QString codigo = CodigoDaFalha(e);
+        if (CodigoMensagem.isEmpty()) CodigoMensagem = codigo;
         ok = false;
     }
     if (!ok) {

@@ -1,6 +1,5 @@
 #include "exchange/EnvelopadorQTX.h"
 
-#include "core/Mensagens.h"
 #include "exchange/EnvelopeZip.h"
 
 #include <QDir>
@@ -166,9 +165,9 @@ bool TSeloQTX::CarregarDadosSelo() {
 void DefinirFabricaBibliotecaEnvelope(TFabricaBibliotecaEnvelope fabrica) { Fabrica() = std::move(fabrica); }
 
 bool GerarEnvelope(const QString& pasta, const QString& nomeEnvelope, const TCamposEnvelope& campos,
-                   const QStringList& arquivos) {
-    UltimoErroCodigo.clear();
-    bool ok = [&] {
+                   const QStringList& arquivos, QString* codigoErro) {
+    QString codigo;
+    const bool ok = [&] {
         TEnvelopadorQTX env;
         env.Caminho = pasta;
         env.NomeEnvelope = nomeEnvelope;
@@ -178,7 +177,7 @@ bool GerarEnvelope(const QString& pasta, const QString& nomeEnvelope, const TCam
         env.Opcao2 = 1;
         env.Opcao3 = 1;
         if (!env.IniciarEnvelopador() || !env.CriarHandle()) {
-            UltimoErroCodigo = QStringLiteral("0489");
+            codigo = QStringLiteral("0489");
             return false;
         }
         TArquivosQTX* lista = env.CriarArquivos();
@@ -186,7 +185,7 @@ bool GerarEnvelope(const QString& pasta, const QString& nomeEnvelope, const TCam
         bool adicionou = true;
         for (const QString& nome : arquivos) adicionou = lista->InserirArquivo(Juntar(pasta, nome)) && adicionou;
         if (!adicionou) {
-            UltimoErroCodigo = QStringLiteral("0489");
+            codigo = QStringLiteral("0489");
             return false;
         }
         TSeloQTX* selo = env.CriarSelo();
@@ -197,27 +196,28 @@ bool GerarEnvelope(const QString& pasta, const QString& nomeEnvelope, const TCam
         int indice = 0;
         for (const auto& [nome, valor] : campos) gravou = selo->EscreverSelo(kPrefixoCampoNegocio + nome, ++indice, valor) && gravou;
         if (!gravou) {
-            UltimoErroCodigo = QStringLiteral("0490");
+            codigo = QStringLiteral("0490");
             return false;
         }
         if (!env.AtualizarEnvelope()) {
-            UltimoErroCodigo = QStringLiteral("0491");
+            codigo = QStringLiteral("0491");
             return false;
         }
         return true;
     }();
     for (const QString& nome : arquivos) QFile::remove(Juntar(pasta, nome));
+    if (codigoErro) *codigoErro = codigo;
     return ok;
 }
 
 namespace {
 
 // Opens and checks the envelope of `env` (Caminho = its full path) and writes
-// its content file into `pastaDestino`. UltimoErroCodigo as IncluirArquivoEnvelope.
+// its content file into `pastaDestino`. The code in *codigoErro as IncluirArquivoEnvelope.
 bool AbrirExtrair(TEnvelopadorQTX& env, const QString& identificador, const QString& nomeArquivo,
-                  const QString& pastaDestino) {
-    auto falhar = [](const char* codigo) {
-        UltimoErroCodigo = QString::fromLatin1(codigo);
+                  const QString& pastaDestino, QString* codigoErro) {
+    auto falhar = [codigoErro](const char* codigo) {
+        if (codigoErro) *codigoErro = QString::fromLatin1(codigo);
         return false;
     };
     if (!env.IniciarEnvelopador() || !env.CriarHandle() || !env.ValidarEnvelope()) return falhar("0488");
@@ -255,24 +255,24 @@ void PrepararAbertura(TEnvelopadorQTX& env, const QString& envelope, const QStri
 }  // namespace
 
 bool IncluirArquivoEnvelope(const QString& pasta, const QString& nomeEnvelope, const QString& identificador,
-                            const QString& nomeArquivo) {
-    UltimoErroCodigo.clear();
+                            const QString& nomeArquivo, QString* codigoErro) {
+    if (codigoErro) codigoErro->clear();
     TEnvelopadorQTX env;
     PrepararAbertura(env, Juntar(pasta, nomeEnvelope), pasta);
-    if (!AbrirExtrair(env, identificador, nomeArquivo, pasta)) return false;
+    if (!AbrirExtrair(env, identificador, nomeArquivo, pasta, codigoErro)) return false;
     if (!env.AtualizarEnvelope()) {
-        UltimoErroCodigo = QStringLiteral("0490");
+        if (codigoErro) *codigoErro = QStringLiteral("0490");
         return false;
     }
     return true;
 }
 
 bool ExtrairArquivoEnvelope(const QString& envelope, const QString& identificador, const QString& nomeArquivo,
-                            const QString& pastaDestino) {
-    UltimoErroCodigo.clear();
+                            const QString& pastaDestino, QString* codigoErro) {
+    if (codigoErro) codigoErro->clear();
     TEnvelopadorQTX env;
     PrepararAbertura(env, envelope, QFileInfo(envelope).absolutePath());
-    return AbrirExtrair(env, identificador, nomeArquivo, pastaDestino);
+    return AbrirExtrair(env, identificador, nomeArquivo, pastaDestino, codigoErro);
 }
 
 }  // namespace kdvl

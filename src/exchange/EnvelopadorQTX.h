@@ -96,24 +96,24 @@ using TCamposEnvelope = QList<QPair<QString, QString>>;
 
 // Builds the envelope pasta/nomeEnvelope from the files pasta/each name, with
 // the stamp's fixed fields and the business fields in order. False with
-// UltimoErroCodigo "0489" (a file could not be added), "0490" (any stamp write
-// failed) or "0491" (the envelope could not be written). The content files are
-// deleted in every case.
+// *codigoErro "0489" (a file could not be added), "0490" (any stamp write
+// failed) or "0491" (the envelope could not be written); "" on success. The
+// content files are deleted in every case.
 bool GerarEnvelope(const QString& pasta, const QString& nomeEnvelope, const TCamposEnvelope& campos,
-                   const QStringList& arquivos);
+                   const QStringList& arquivos, QString* codigoErro = nullptr);
 
 // Opens the envelope pasta/nomeEnvelope, checks it and, with an identificador,
 // that its "nra" field equals it; writes its content file nomeArquivo into
-// pasta and saves the envelope. False with UltimoErroCodigo "0488" (library,
+// pasta and saves the envelope. False with *codigoErro "0488" (library,
 // validation, list, stamp or "nra"), "0489" (extraction, or a name with a
-// folder part) or "0490" (saving).
+// folder part) or "0490" (saving); "" on success.
 bool IncluirArquivoEnvelope(const QString& pasta, const QString& nomeEnvelope, const QString& identificador,
-                            const QString& nomeArquivo);
+                            const QString& nomeArquivo, QString* codigoErro = nullptr);
 
 // IncluirArquivoEnvelope without saving the envelope: its content file
 // nomeArquivo is written into pastaDestino (an existing folder), and nowhere else.
 bool ExtrairArquivoEnvelope(const QString& envelope, const QString& identificador, const QString& nomeArquivo,
-                            const QString& pastaDestino);
+                            const QString& pastaDestino, QString* codigoErro = nullptr);
 
 // The library the two operations above use; by default AbrirBibliotecaEnvelope.
 // Tests replace it.

@@ -3,7 +3,6 @@
 #include "core/Saida.h"
 
 #include "core/DBUtils.h"
-#include "core/Mensagens.h"
 #include "core/Sistema.h"
 #include "core/Transacao.h"
 #include "exchange/Arquivo.h"
@@ -26,16 +25,16 @@ QDateTime MomentoSolicitacao(const TRelogioSolicitacao& relogio) {
 
 namespace {
 
-bool Falhar(const char* codigo) {
-    UltimoErroCodigo = QString::fromLatin1(codigo);
-    return false;
-}
 
 }  // namespace
 
 bool GravarEnvelopeSolicitacao(const QString& caminhoEnvelope, const QString& nomeConteudo, const QStringList& linhas,
-                               const TCamposEnvelope& campos) {
-    UltimoErroCodigo.clear();
+                               const TCamposEnvelope& campos, QString* codigoErro) {
+    if (codigoErro) codigoErro->clear();
+    const auto Falhar = [codigoErro](const char* codigo) {
+        if (codigoErro) *codigoErro = QString::fromLatin1(codigo);
+        return false;
+    };
     const QFileInfo destino(caminhoEnvelope);
     if (destino.fileName().isEmpty() || !destino.absoluteDir().exists() || destino.isDir()) return Falhar("0491");
     const QString temp = CaminhoPrograma(QStringLiteral("TEMP"));
@@ -46,7 +45,7 @@ bool GravarEnvelopeSolicitacao(const QString& caminhoEnvelope, const QString& no
     if (!GravarLinhas(QDir(pasta).filePath(nomeConteudo), linhas)) return Falhar("0489");
     const QString nomeEnvelope = destino.fileName();
     if (nomeEnvelope.compare(nomeConteudo, Qt::CaseInsensitive) == 0) return Falhar("0491");
-    if (!GerarEnvelope(pasta, nomeEnvelope, campos, {nomeConteudo})) return false;
+    if (!GerarEnvelope(pasta, nomeEnvelope, campos, {nomeConteudo}, codigoErro)) return false;
     if (!ColocarNoDestino(QDir(pasta).filePath(nomeEnvelope), destino.absoluteFilePath())) return Falhar("0491");
     return true;
 }

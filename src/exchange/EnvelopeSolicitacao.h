@@ -21,11 +21,11 @@ QDateTime MomentoSolicitacao(const TRelogioSolicitacao& relogio);
 
 // Writes `linhas` as `nomeConteudo`, packs it with `campos` into the envelope
 // `caminhoEnvelope` (replacing a file of that name) and removes the scratch.
-// False with UltimoErroCodigo: "0489" when the plain file cannot be written or
+// False with *codigoErro: "0489" when the plain file cannot be written or
 // added, "0490" stamp, "0491" when the envelope cannot be written or put in
-// its place.
+// its place; "" on success.
 bool GravarEnvelopeSolicitacao(const QString& caminhoEnvelope, const QString& nomeConteudo, const QStringList& linhas,
-                               const TCamposEnvelope& campos);
+                               const TCamposEnvelope& campos, QString* codigoErro = nullptr);
 
 // The five stamp fields of a request's envelope: file type, the responsible
 // party and the file identifier.

@@ -70,13 +70,12 @@ bool TFechamento::Fechar() {
             ValoresMensagem = gerador->ValoresMensagem;
         }
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(e);
         ok = false;
     }
     if (!ok) {
         if (gerado) gerador->DesfazerEnvelope();
-        if (CodigoMensagem.isEmpty() && !Cancelado()) CodigoMensagem = QStringLiteral("0144");
+        if (CodigoMensagem.isEmpty() && !Cancelado()) CodigoMensagem = kCodigoErroBanco;
     } else {
         Identificador = gerador->Identificador;
         QuantidadeEmpresas = gerador->QuantidadeEmpresas;

@@ -38,7 +38,6 @@ const QString kErroLeiaute = QStringLiteral("0385");
 const QString kErroAssinatura = QStringLiteral("0491");
 const QString kErroGuias = QStringLiteral("0486");
 const QString kErroArquivo = QStringLiteral("0487");
-const QString kErroBanco = QStringLiteral("0144");
 const QString kErroAbrir = QStringLiteral("0151");
 
 // The trusted certificates are the user's own files, not the receipt's: they
@@ -259,16 +258,17 @@ QString PastaCertificadosConfigurada() {
     return QDir::isAbsolutePath(pasta) ? pasta : QDir(PastaPrograma()).absoluteFilePath(pasta);
 }
 
-bool VerificarAssinatura(const QString& assinatura, QByteArray* conteudo) {
-    return VerificarAssinatura(assinatura, PastaCertificadosConfigurada(), conteudo);
+bool VerificarAssinatura(const QString& assinatura, QByteArray* conteudo, QString* codigoErro) {
+    return VerificarAssinatura(assinatura, PastaCertificadosConfigurada(), conteudo, codigoErro);
 }
 
-bool VerificarAssinatura(const QString& assinatura, const QString& pastaCertificados, QByteArray* conteudo) {
-    UltimoErroCodigo.clear();
+bool VerificarAssinatura(const QString& assinatura, const QString& pastaCertificados, QByteArray* conteudo,
+                         QString* codigoErro) {
+    if (codigoErro) codigoErro->clear();
     if (conteudo) conteudo->clear();
-    const auto falha = [] {
+    const auto falha = [codigoErro] {
         ERR_clear_error();
-        UltimoErroCodigo = kErroAssinatura;
+        if (codigoErro) *codigoErro = kErroAssinatura;
         return false;
     };
     QByteArray der;
@@ -341,7 +341,8 @@ bool TRegistroProtocolo::RegistrarProtocolo() {
     if (!erro.isEmpty()) return Falhar(erro);
 
     QByteArray assinado;
-    if (!VerificarAssinatura(Recibo.Assinatura, &assinado)) return Falhar(UltimoErroCodigo);
+    QString codigoAssinatura;
+    if (!VerificarAssinatura(Recibo.Assinatura, &assinado, &codigoAssinatura)) return Falhar(codigoAssinatura);
     // The elements beside the signature are not signed: the signed content must carry them.
     const QString textoAssinado = QString::fromUtf8(assinado);
     if (!ContemComoTermo(textoAssinado, Recibo.Identificador) || !ContemComoTermo(textoAssinado, Recibo.Protocolo))
@@ -351,7 +352,7 @@ bool TRegistroProtocolo::RegistrarProtocolo() {
     protocolo.IdentificadorArquivo = Recibo.Identificador;
     // "1" marks a row without an identifier of its own: no receipt can name it.
     if (Recibo.Identificador == QStringLiteral("1")) return Falhar(kErroArquivo);
-    if (!protocolo.Localizar()) return Falhar(protocolo.CodigoMensagem.isEmpty() ? kErroArquivo : kErroBanco);
+    if (!protocolo.Localizar()) return Falhar(protocolo.CodigoMensagem.isEmpty() ? kErroArquivo : kCodigoErroBanco);
     TipoArquivo = protocolo.TipoArquivo;
     if (TipoArquivo == taSolicitacaoReenvio || TipoArquivo == taSolicitacaoSaldo) {
         // Requests carry no guias.
@@ -375,10 +376,10 @@ bool TRegistroProtocolo::RegistrarProtocolo() {
 bool TRegistroProtocolo::GravarProtocolo() {
     TProtocolo protocolo;
     protocolo.IdentificadorArquivo = Recibo.Identificador;
-    if (!protocolo.Localizar()) return Falhar(protocolo.CodigoMensagem.isEmpty() ? kErroArquivo : kErroBanco);
+    if (!protocolo.Localizar()) return Falhar(protocolo.CodigoMensagem.isEmpty() ? kErroArquivo : kCodigoErroBanco);
     protocolo.Protocolo = Recibo.Protocolo;
     protocolo.DataEnvioProtocolo = Recibo.DataProtocolo;
-    if (!protocolo.Alterar()) return Falhar(protocolo.CodigoMensagem.isEmpty() ? kErroBanco : protocolo.CodigoMensagem);
+    if (!protocolo.Alterar()) return Falhar(protocolo.CodigoMensagem.isEmpty() ? kCodigoErroBanco : protocolo.CodigoMensagem);
     return true;
 }
 
@@ -400,8 +401,9 @@ bool TRegistroProtocolo::RegistrarComGuiasDoEnvelope() {
     QDir().mkpath(CaminhoPrograma(QStringLiteral("TEMP")));
     QTemporaryDir temp(QDir(CaminhoPrograma(QStringLiteral("TEMP"))).filePath(QStringLiteral("recibo-XXXXXX")));
     if (!temp.isValid()) return Falhar(QStringLiteral("0489"));
-    if (!ExtrairArquivoEnvelope(envelope, Recibo.Identificador, kNomeExportacaoGuias, temp.path()))
-        return Falhar(UltimoErroCodigo.isEmpty() ? QStringLiteral("0488") : UltimoErroCodigo);
+    QString codigoEnvelope;
+    if (!ExtrairArquivoEnvelope(envelope, Recibo.Identificador, kNomeExportacaoGuias, temp.path(), &codigoEnvelope))
+        return Falhar(codigoEnvelope.isEmpty() ? QStringLiteral("0488") : codigoEnvelope);
 
     try {
         TTransacao transacao;  // an early return rolls back
@@ -413,11 +415,10 @@ bool TRegistroProtocolo::RegistrarComGuiasDoEnvelope() {
         GuiasDoEnvelope = true;
         TGuiaEmpresa guias;
         // Without a consultation the guias only prove the envelope: they go at once.
-        if (!ConsultarGuias && !guias.ExcluirPorIdentificadorArquivo(Recibo.Identificador)) return Falhar(kErroBanco);
+        if (!ConsultarGuias && !guias.ExcluirPorIdentificadorArquivo(Recibo.Identificador)) return Falhar(kCodigoErroBanco);
         transacao.Confirmar();
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        return Falhar(kErroBanco);
+        return Falhar(CodigoDaFalha(e));
     }
     if (ConsultarGuias) {
         ConsultarGuias(Recibo.Identificador);

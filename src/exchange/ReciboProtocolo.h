@@ -51,9 +51,10 @@ QString PastaCertificadosConfigurada();
 // attached; blanks and line breaks and PEM armour are ignored). With a trust
 // folder the signer's chain must verify against its certificates; without
 // one only the signature over the content is checked. False with
-// UltimoErroCodigo "0491" on any failure; the signed content in `conteudo`.
-bool VerificarAssinatura(const QString& assinatura, QByteArray* conteudo = nullptr);
-bool VerificarAssinatura(const QString& assinatura, const QString& pastaCertificados, QByteArray* conteudo);
+// *codigoErro "0491" on any failure ("" on success); the signed content in `conteudo`.
+bool VerificarAssinatura(const QString& assinatura, QByteArray* conteudo = nullptr, QString* codigoErro = nullptr);
+bool VerificarAssinatura(const QString& assinatura, const QString& pastaCertificados, QByteArray* conteudo,
+                         QString* codigoErro = nullptr);
 
 // Whether `valor` occurs in `texto` as a whole token (not inside a longer run
 // of letters and digits).

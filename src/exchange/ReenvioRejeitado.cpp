@@ -219,8 +219,7 @@ bool TArqReeenvioRejeitado::RegistrarOcorrencia(int codigoRegistro, const QStrin
     } catch (const EAbortarProcesso&) {
         return false;
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(e);
         return false;
     }
 }
@@ -252,7 +251,7 @@ bool TArqReeenvioRejeitado::Importar() {
     if (Progresso) Progresso->DefinirMaximo(static_cast<int>(Linhas.size()) * 5);
     try {
         if (!ExcluirInconsistencias()) {
-            CodigoMensagem = QStringLiteral("0144");
+            CodigoMensagem = kCodigoErroBanco;
             return false;
         }
         if (GravaArquivo) {
@@ -277,8 +276,7 @@ bool TArqReeenvioRejeitado::Importar() {
     } catch (const EAbortarProcesso&) {
         return false;
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(e);
         return false;
     }
 }

@@ -4,7 +4,6 @@
 #include "core/DBUtils.h"
 #include "core/Datas.h"
 #include "core/LogErro.h"
-#include "core/Mensagens.h"
 #include "core/Utilitarios.h"
 #include "core/Transacao.h"
 #include "exchange/IdentificadorArquivo.h"
@@ -154,9 +153,7 @@ TCamposEnvelope TSolicitacaoReenvio::CamposEnvelope() const {
 }
 
 bool TSolicitacaoReenvio::GravarSolicitacao(const QString& caminhoEnvelope, const QStringList& linhas) {
-    const bool ok = GravarEnvelopeSolicitacao(caminhoEnvelope, kArquivoSolicitacaoReenvio, linhas, CamposEnvelope());
-    CodigoMensagem = ok ? QString() : UltimoErroCodigo;
-    return ok;
+    return GravarEnvelopeSolicitacao(caminhoEnvelope, kArquivoSolicitacaoReenvio, linhas, CamposEnvelope(), &CodigoMensagem);
 }
 
 bool TSolicitacaoReenvio::SalvarSolicitacao(const QString& caminhoEnvelope) {

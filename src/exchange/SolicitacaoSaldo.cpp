@@ -4,7 +4,6 @@
 #include "core/Datas.h"
 #include "core/LiteraisSQL.h"
 #include "core/LogErro.h"
-#include "core/Mensagens.h"
 #include "core/Utilitarios.h"
 #include "core/Transacao.h"
 #include "exchange/IdentificadorArquivo.h"
@@ -176,9 +175,8 @@ TCamposEnvelope TSolicitacaoSaldoRecisorio::CamposEnvelope(const QString& identi
 
 bool TSolicitacaoSaldoRecisorio::EmpacotarSolicitacao(const QString& caminhoEnvelope, const QString& identificador,
                                                       const QStringList& linhas) {
-    const bool ok = GravarEnvelopeSolicitacao(caminhoEnvelope, kArquivoSolicitacaoSaldo, linhas, CamposEnvelope(identificador));
-    CodigoMensagem = ok ? QString() : UltimoErroCodigo;
-    return ok;
+    return GravarEnvelopeSolicitacao(caminhoEnvelope, kArquivoSolicitacaoSaldo, linhas, CamposEnvelope(identificador),
+                                     &CodigoMensagem);
 }
 
 bool TSolicitacaoSaldoRecisorio::SolicitarSaldo(const QString& caminhoEnvelope, const TArrRegRegistro& registros) {

@@ -732,15 +732,15 @@ bool TBackup::RevalidarAposRestauracao() {
     if (RevalidarVinculos) {
         TInconsistencia inconsistencias;
         inconsistencias.TipoArquivo = 3;
-        if (!inconsistencias.ExcluirPorArquivo()) return Falhar(QStringLiteral("0144"));
-        if (!vinculo.CarregarTodos()) return Falhar(QStringLiteral("0144"));
+        if (!inconsistencias.ExcluirPorArquivo()) return Falhar(kCodigoErroBanco);
+        if (!vinculo.CarregarTodos()) return Falhar(kCodigoErroBanco);
         // The failures go to the log as closing inconsistencies.
         HouveInconsistencia = !vinculo.ValidarVinculos(true);
-        if (HouveInconsistencia && vinculo.CodigoMensagem == u"0144") return Falhar(QStringLiteral("0144"));
+        if (HouveInconsistencia && vinculo.CodigoMensagem == kCodigoErroBanco) return Falhar(kCodigoErroBanco);
         return true;
     }
     // Every link waits for validation; none stays in the collection.
-    if (!vinculo.MarcarValidacao(true, true)) return Falhar(QStringLiteral("0144"));
+    if (!vinculo.MarcarValidacao(true, true)) return Falhar(kCodigoErroBanco);
     return true;
 }
 

@@ -159,8 +159,7 @@ bool TAlteracaoCadastral::ConfirmarAlteracao(int tipo, int categoria, const QStr
         }
         transacao.Confirmar();
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(e);
     }
     return CodigoMensagem.isEmpty();
 }

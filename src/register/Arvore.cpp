@@ -86,7 +86,7 @@ TArvore::~TArvore() = default;
 TIbxUtils& TArvore::Db() {
     // The tree lives for the whole process while the connection may be replaced.
     Conexao = BancoDados;
-    if (!Conexao) throw EBancoDados(QStringLiteral("Banco de dados não conectado"));
+    if (!Conexao) throw FalhaBanco(QStringLiteral("Banco de dados não conectado"));
     return *Conexao;
 }
 
@@ -580,7 +580,7 @@ bool TArvore::GravarEstadoVinculo(const TRecArvore& item, int estado) {
     } catch (const std::exception& e) {
         RegistrarErroTecnico(e);
     }
-    CodigoMensagem = QStringLiteral("0144");
+    CodigoMensagem = kCodigoErroBanco;
     return false;
 }
 
@@ -600,7 +600,7 @@ bool TArvore::GravarEstadoEmpresa(int tipo, qint64 inscricao, int estadoNovo, co
     } catch (const std::exception& e) {
         RegistrarErroTecnico(e);
     }
-    CodigoMensagem = QStringLiteral("0144");
+    CodigoMensagem = kCodigoErroBanco;
     return false;
 }
 
@@ -609,8 +609,7 @@ bool TArvore::ZerarAbertura() {
     try {
         Db().Executar(QStringLiteral("DELETE FROM SFGTBG01_ABERTURA_RECOLHIMENTO"));
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(e);
         return false;
     }
     DataPagamentoSistema = DataNula;

@@ -12,7 +12,7 @@ bool TArvore::ConfirmarAlteracaoPendente(TNoArvore* no, bool adotarNomeBanco, TN
     if (trabalhador) *trabalhador = no ? no->Pai() : nullptr;
     const TRecArvore* item = ItemDoNo(no);
     if (!item || item->TipoNo != kNoAlteracao || !no->Pai()) {
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = kCodigoErroBanco;
         return false;
     }
     const TRecArvore chave = *item;

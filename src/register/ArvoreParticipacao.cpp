@@ -98,7 +98,7 @@ TResultadoMarcacao TArvore::PrepararParticipacao(TNoArvore* no) {
         TInconsistencia fechamento;
         fechamento.TipoArquivo = iaFechamento;
         if (!fechamento.ExcluirPorArquivo()) {
-            CodigoMensagem = fechamento.CodigoMensagem.isEmpty() ? QStringLiteral("0144") : fechamento.CodigoMensagem;
+            CodigoMensagem = fechamento.CodigoMensagem.isEmpty() ? kCodigoErroBanco : fechamento.CodigoMensagem;
             return TResultadoMarcacao::Falhou;
         }
     }
@@ -163,7 +163,7 @@ bool TArvore::ValidarParticipacao(int modo, TVinculo* vinculo, const QString& or
 
     if (vinculo->ValidacaoPendente) {
         if (!vinculo->ValidarVinculoAtual()) {
-            falhar(vinculo->CodigoMensagem.isEmpty() ? QStringLiteral("0144") : vinculo->CodigoMensagem);
+            falhar(vinculo->CodigoMensagem.isEmpty() ? kCodigoErroBanco : vinculo->CodigoMensagem);
             return false;
         }
     }
@@ -251,7 +251,7 @@ bool TArvore::ParticiparItem(int indice, const QString& origem, TResponsavel* re
         v.Pis = item.Pis;
         v.Categoria = item.Categoria;
         v.DataAdmissao = item.DataAdmissao;
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = kCodigoErroBanco;
         RegistrarFalha(2, &v, responsavel);
         return false;
     }
@@ -274,7 +274,7 @@ TResultadoMarcacao TArvore::ParticiparVinculo(TNoArvore* no, bool forcar) {
     TVinculo v;
     if (!v.Carregar(item.TipoInscricao, item.Inscricao, item.Pis, item.Categoria, item.DataAdmissao) ||
         v.Quantidade() == 0) {
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = kCodigoErroBanco;
         return TResultadoMarcacao::Falhou;
     }
     if (!ValidarParticipacao(1, &v, kOrigemParticipar, nullptr)) return TResultadoMarcacao::Falhou;

@@ -92,8 +92,7 @@ bool AplicarRegra(QString& codigoMensagem, const std::function<QString()>& regra
     try {
         codigoMensagem = regra();
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        codigoMensagem = QStringLiteral("0144");
+        codigoMensagem = CodigoDaFalha(e);
     }
     return codigoMensagem.isEmpty();
 }

@@ -219,8 +219,7 @@ bool TContaSaldoTrabalhador::Incluir(bool recalcular) {
         }
         transacao.Confirmar();
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(e);
     }
     return CodigoMensagem.isEmpty();
 }

@@ -144,8 +144,7 @@ bool TEmpresa::Incluir() {
         transacao.Confirmar();
         EstadoEmpresa = QStringLiteral("E");
     } catch (const std::exception& ex) {
-        RegistrarErroTecnico(ex);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(ex);
     }
     return CodigoMensagem.isEmpty();
 }
@@ -180,8 +179,7 @@ bool TEmpresa::Alterar() {
         c.Executar();
         transacao.Confirmar();
     } catch (const std::exception& ex) {
-        RegistrarErroTecnico(ex);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(ex);
     }
     return CodigoMensagem.isEmpty();
 }
@@ -202,8 +200,7 @@ bool TEmpresa::Excluir() {
         }
         transacao.Confirmar();
     } catch (const std::exception& ex) {
-        RegistrarErroTecnico(ex);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(ex);
     }
     return CodigoMensagem.isEmpty();
 }

@@ -94,9 +94,9 @@ bool PesquisarCadastro(TChavePesquisa chave, TProcurarPor procurarPor, const QSt
         }
         return true;
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
+        const QString codigo = CodigoDaFalha(e);
         linhas.clear();
-        if (codigoMensagem) *codigoMensagem = QStringLiteral("0144");
+        if (codigoMensagem) *codigoMensagem = codigo;
         return false;
     }
 }

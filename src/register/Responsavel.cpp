@@ -79,8 +79,7 @@ bool TResponsavel::Incluir() {
         InserirLinha(QStringLiteral("R"));
         EstadoEmpresa = QStringLiteral("R");
     } catch (const std::exception& ex) {
-        RegistrarErroTecnico(ex);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(ex);
     }
     return CodigoMensagem.isEmpty();
 }
@@ -127,8 +126,7 @@ bool TResponsavel::Alterar() {
         AtualizarColunas();
         transacao.Confirmar();
     } catch (const std::exception& ex) {
-        RegistrarErroTecnico(ex);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(ex);
     }
     return CodigoMensagem.isEmpty();
 }
@@ -150,8 +148,7 @@ bool TResponsavel::GravarAbertura() {
                                   .arg(InscricaoNumero())
                                   .arg(DataSQL(DataPagamento)));
     } catch (const std::exception& ex) {
-        RegistrarErroTecnico(ex);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(ex);
     }
     return CodigoMensagem.isEmpty();
 }

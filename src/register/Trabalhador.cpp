@@ -318,8 +318,7 @@ bool TTrabalhador::Incluir() {
         InserirRescisao();
         transacao.Confirmar();
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(e);
         throw;
     }
     v.EstadoMovimento = 0;
@@ -341,8 +340,7 @@ bool TTrabalhador::Alterar(bool soTrabalhador) {
         }
         transacao.Confirmar();
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(e);
         throw;
     }
     if (!soTrabalhador) v.ValidacaoPendente = false;
@@ -355,8 +353,7 @@ bool TTrabalhador::ExcluirVinculos(bool todos) {
     try {
         kdvl::ExcluirVinculos(v.TipoInscricao, v.Inscricao, v.Pis > 0 ? v.Pis : PisNumero(), v.Categoria, v.DataAdmissao, todos);
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        return Falhar(QStringLiteral("0144"));
+        return Falhar(CodigoDaFalha(e));
     }
     return true;
 }

@@ -270,8 +270,7 @@ bool TVinculo::MarcarValidacao(bool todaTabela, bool pendente) {
                                              "WHERE  IC_VALIDACAO_VINCULO  = 'S' AND IC_ESTADO_MOVIMENTO = 1"));
             transacao.Confirmar();
         } catch (const std::exception& e) {
-            RegistrarErroTecnico(e);
-            CodigoMensagem = QStringLiteral("0144");
+            CodigoMensagem = CodigoDaFalha(e);
         }
         return CodigoMensagem.isEmpty();
     }
@@ -322,8 +321,7 @@ bool TVinculo::ValidarVinculos(bool registrar, TResponsavel* responsavel, const 
         }
         transacao.Confirmar();
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = CodigoDaFalha(e);
         throw;
     }
     CodigoMensagem = ultimo;

@@ -260,7 +260,7 @@ void ListarTrabalhadores(TDBUtils& db, const std::vector<TEstabelecimentoSelecio
     auto indices = [&](const QStringList& colunas) {
         auto i = [&](const char* nome) {
             const int k = static_cast<int>(colunas.indexOf(QLatin1String(nome)));
-            if (k < 0) throw EBancoDados(QStringLiteral("Coluna ausente na listagem: ") + QLatin1String(nome));
+            if (k < 0) throw FalhaBanco(QStringLiteral("Coluna ausente na listagem: ") + QLatin1String(nome));
             return k;
         };
         c = {i("NU_TIPO_INSO_EMPRA"), i("NU_INSCRICAO"),    i("NO_RAZAO_SOCIAL"),   i("PIS_EMPREGADO"),

@@ -221,7 +221,7 @@ bool ExcluirGuias(const QStringList& linhas, std::vector<TChaveVinculo>* devolvi
             if (ds->Quantidade() > 0) empresas.insert({ds->Campo(0).Inteiro(), ds->Campo(1).Inteiro64()});
             TGuiaEmpresa guia;
             guia.CodigoBarras = l.trimmed();
-            if (!guia.ExcluirPorCodigoBarras()) throw EBancoDados(QStringLiteral("Falha ao excluir a guia ") + l);
+            if (!guia.ExcluirPorCodigoBarras()) throw FalhaBanco(QStringLiteral("Falha ao excluir a guia ") + l);
         }
         // A collected link goes back to closed once no processed guia of it is left.
         for (const auto& [tipo, inscricao] : empresas) {
@@ -239,7 +239,7 @@ bool ExcluirGuias(const QStringList& linhas, std::vector<TChaveVinculo>* devolvi
                 v.Categoria = chave.Categoria;
                 v.DataAdmissao = chave.Admissao;
                 gt.Trabalhador().Pis = QString::number(chave.Pis).rightJustified(11, u'0');
-                if (!gt.CarregarPorVinculo()) throw EBancoDados(QStringLiteral("Falha ao consultar as guias do vínculo"));
+                if (!gt.CarregarPorVinculo()) throw FalhaBanco(QStringLiteral("Falha ao consultar as guias do vínculo"));
                 if (gt.Quantidade() > 0) continue;
                 db.Executar(QStringLiteral("UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = 2 WHERE ") +
                             chave.Condicao());
@@ -248,8 +248,8 @@ bool ExcluirGuias(const QStringList& linhas, std::vector<TChaveVinculo>* devolvi
         }
         transacao.Confirmar();
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        if (codigoMensagem) *codigoMensagem = QStringLiteral("0144");
+        const QString falha = CodigoDaFalha(e);  // logged even when no code is asked for
+        if (codigoMensagem) *codigoMensagem = falha;
         return false;
     }
     if (codigoMensagem) codigoMensagem->clear();

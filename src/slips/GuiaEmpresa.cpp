@@ -11,7 +11,6 @@ namespace kdvl {
 namespace {
 
 const QString kSemCodigoBarras = QStringLiteral("0533");
-const QString kErroBanco = QStringLiteral("0144");
 
 double DataOuNula(const TCampo& c) { return c.Nulo() ? DataNula : c.Data(); }
 QString TextoOuVazio(const TCampo& c) { return c.Nulo() ? QString() : c.Texto(); }
@@ -88,7 +87,7 @@ bool TGuiaEmpresa::CarregarPorLista(const TListaDadoEmpresa& lista, const QStrin
     CodigoMensagem.clear();
     const QString ordem = colunaOrdem.trimmed().toUpper();
     if (lista.empty() || (!ordem.isEmpty() && !Colunas().contains(ordem))) {
-        CodigoMensagem = kErroBanco;
+        CodigoMensagem = kCodigoErroBanco;
         return false;
     }
     // Each line once: the same guia chosen twice is one row.
@@ -110,8 +109,7 @@ bool TGuiaEmpresa::CarregarPorLista(const TListaDadoEmpresa& lista, const QStrin
             ordem));
         Primeiro();
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = kErroBanco;
+        CodigoMensagem = CodigoDaFalha(e);
     }
     return CodigoMensagem.isEmpty();
 }
@@ -137,8 +135,7 @@ bool TGuiaEmpresa::Existe(bool* existe) {
         *existe = ds->Quantidade() > 0;
         return true;
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = kErroBanco;
+        CodigoMensagem = CodigoDaFalha(e);
         return false;
     }
 }
@@ -236,8 +233,7 @@ bool TGuiaEmpresa::AtualizarCodigoBarras(const QString& linhaAtual, const QStrin
                           QStringLiteral(" WHERE CO_BARRAS = ") + TextoSQL(linhaAtual));
         transacao.Confirmar();
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = kErroBanco;
+        CodigoMensagem = CodigoDaFalha(e);
     }
     return CodigoMensagem.isEmpty();
 }
@@ -253,8 +249,7 @@ bool TGuiaEmpresa::Excluir(const QString& clausulaWhere) {
         Conexao->Executar(QStringLiteral("DELETE FROM SFGTBG08_GUIA_TOTALIZADORA ") + clausulaWhere);
         transacao.Confirmar();
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = kErroBanco;
+        CodigoMensagem = CodigoDaFalha(e);
     }
     return CodigoMensagem.isEmpty();
 }

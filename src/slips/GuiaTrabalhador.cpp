@@ -14,7 +14,6 @@ namespace kdvl {
 namespace {
 
 const QString kSemCodigoBarras = QStringLiteral("0533");
-const QString kErroBanco = QStringLiteral("0144");
 
 double DataOuNula(const TCampo& c) { return c.Nulo() ? DataNula : c.Data(); }
 QString TextoOuVazio(const TCampo& c) { return c.Nulo() ? QString() : c.Texto(); }
@@ -134,7 +133,7 @@ bool TGuiaTrabalhador::CarregarPorGuia(const std::vector<TChaveGuiaTrabalhador>&
     CodigoMensagem.clear();
     const QString ordem = colunaOrdem.trimmed().toUpper();
     if (!ordem.isEmpty() && !Colunas().contains(ordem)) {
-        CodigoMensagem = kErroBanco;
+        CodigoMensagem = kCodigoErroBanco;
         return false;
     }
     const QString base = Campos + Tabelas +
@@ -163,8 +162,7 @@ bool TGuiaTrabalhador::CarregarPorGuia(const std::vector<TChaveGuiaTrabalhador>&
             ordem, 100));
         Primeiro();
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = kErroBanco;
+        CodigoMensagem = CodigoDaFalha(e);
     }
     return CodigoMensagem.isEmpty();
 }
@@ -232,8 +230,7 @@ bool TGuiaTrabalhador::Executar(TComandoPreparado& comando) {
         for (double* d : ValoresGuia(r)) comando.Centavos(k++, static_cast<qint64>(std::round(*d * 100.0)));
         comando.Executar();
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        CodigoMensagem = kErroBanco;
+        CodigoMensagem = CodigoDaFalha(e);
     }
     return CodigoMensagem.isEmpty();
 }

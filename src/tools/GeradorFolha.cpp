@@ -423,12 +423,12 @@ QString LinhaComplemento(const TEmpresaGer& e, const TTrabalhadorGer& t, const T
 
 QString LinhaTrailer() { return TEscritorRegistro(LeiauteFolhaTrailer()).Linha(); }
 
-struct TFalha {
+struct TFalhaGerador {
     const char* nome;
     const char* descricao;
 };
 
-const TFalha kFalhas[] = {
+const TFalhaGerador kFalhas[] = {
     {"sem-asterisco", "nenhuma linha tem o * da posição 360 (0385)"},
     {"tres-linhas", "arquivo de três linhas: cabeçalho, empresa e trailer (0385)"},
     {"asterisco-meio", "uma linha do meio sem o * da posição 360 (0211)"},
@@ -516,12 +516,12 @@ QString CompletarCpf(const QString& nove) {
 
 QStringList FalhasGeradorFolha() {
     QStringList r;
-    for (const TFalha& f : kFalhas) r << QLatin1String(f.nome);
+    for (const TFalhaGerador& f : kFalhas) r << QLatin1String(f.nome);
     return r;
 }
 
 QString DescricaoFalhaGeradorFolha(const QString& falha) {
-    for (const TFalha& f : kFalhas)
+    for (const TFalhaGerador& f : kFalhas)
         if (falha == QLatin1String(f.nome)) return QString::fromUtf8(f.descricao);
     return {};
 }

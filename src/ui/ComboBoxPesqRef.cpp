@@ -78,7 +78,7 @@ void TComboBoxPesqRef::keyPressEvent(QKeyEvent* evento) {
     // A code counts as typed only when the user typed it: no inline completion.
     if (completer()) setCompleter(nullptr);
     if (tecla != Qt::Key_Backspace && maxLength_ <= 0)
-        throw EControle("Opção AvancaFoco requer definir MaxLength da combo");
+        throw FalhaControle("Opção AvancaFoco requer definir MaxLength da combo");
     const bool seta = tecla == Qt::Key_Up || tecla == Qt::Key_Down;
     const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
     QComboBox::keyPressEvent(evento);

@@ -192,8 +192,7 @@ int TfrmConsultaGuiasTotal::CarregarGuias(const QString& tipo, const QString& id
     try {
         guias = ConsultarGuias(*BancoDados, TipoGuiasDoTexto(tipo), identificador, somenteEnviadas);
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        MostrarMensagem(QStringLiteral("GR0144"), tmErro, kBotoesOK, bmOK);
+        MostrarMensagem(QStringLiteral("GR") + CodigoDaFalha(e), tmErro, kBotoesOK, bmOK);
         return 0;
     }
     guias_ = std::move(guias);
@@ -253,8 +252,7 @@ void TfrmConsultaGuiasTotal::CarregarTrabalhadores(const QString& linha) {
     try {
         trabalhadores_ = ConsultarTrabalhadoresGuia(*BancoDados, linha);
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        MostrarMensagem(QStringLiteral("GR0144"), tmErro, kBotoesOK, bmOK);
+        MostrarMensagem(QStringLiteral("GR") + CodigoDaFalha(e), tmErro, kBotoesOK, bmOK);
         sgTrabalhador->DefinirLinhas(2);
         return;
     }

@@ -191,8 +191,7 @@ void TfrmDadosComplementares::btnNovoComplementoClick() {
     try {
         pagamento = LerDataPagamento();
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        Mostrar(QStringLiteral("0144"), tmErro);
+        Mostrar(CodigoDaFalha(e), tmErro);
         return;
     }
     if (!(pagamento > 0)) {
@@ -220,7 +219,7 @@ void TfrmDadosComplementares::btnNovoComplementoClick() {
             Mostrar(QStringLiteral("0372"), tmErro, kBotoesOK,
                     {complemento_.MesCompetencia + complemento_.AnoCompetencia, DataParaTexto(DataEdital)});
         else
-            Mostrar(QStringLiteral("0144"), tmErro);
+            Mostrar(kCodigoErroBanco, tmErro);
         return;
     }
     Carregar(chave_);
@@ -247,7 +246,7 @@ void TfrmDadosComplementares::btnExcluirClick() {
     complemento_.MesCompetencia = competencia.left(2);
     complemento_.AnoCompetencia = competencia.mid(3);
     if (!complemento_.ExcluirComplemento()) {
-        Mostrar(QStringLiteral("0144"), tmErro);
+        Mostrar(kCodigoErroBanco, tmErro);
         return;
     }
     Carregar(chave_);

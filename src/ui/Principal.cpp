@@ -324,7 +324,7 @@ TNoArvore* TfrmPrincipal::TratarAlteracaoPendente(TNoArvore* no) {
     const int resposta = dialogos_->MostrarMensagem(QStringLiteral("990301"), tmConfirmacao, kBotoesSimNaoCancelar, bmNao);
     if (resposta == kRespostaNaoJanela) {
         // The register adopts the bank's name, when it passes the worker-name rule.
-        if (!Arvore.ConfirmarAlteracaoPendente(no, true) && Arvore.CodigoMensagem != QStringLiteral("0144"))
+        if (!Arvore.ConfirmarAlteracaoPendente(no, true) && Arvore.CodigoMensagem != kCodigoErroBanco)
             dialogos_->MostrarMensagem(QStringLiteral("99") + Arvore.CodigoMensagem, tmErro, kBotoesOK, bmOK);
     } else if (resposta == kRespostaSimJanela) {
         dialogos_->MostrarMensagem(QStringLiteral("990302"), tmInformacao, kBotoesOK, bmOK);

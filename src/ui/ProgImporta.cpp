@@ -81,7 +81,7 @@ void TMyThread::run() {
         RegistrarErroTecnico(e);
         ok = false;
         codigo = j.ObjetoArquivo ? j.ObjetoArquivo->CodigoMensagem : QString();
-        if (codigo.isEmpty()) codigo = QStringLiteral("0144");
+        if (codigo.isEmpty()) codigo = kCodigoErroBanco;
     }
     const bool cancelado = progresso.Cancelado();
     if (j.TipoOperacao == toChaveIdentificacao || j.TipoOperacao == toRetornoGuia) {
@@ -309,7 +309,7 @@ void TfrmProgImporta::ConcluirOperacao() {
                         Mensagem(QStringLiteral("990476"), tmInformacao, kBotoesOK);
                 } else {
                     // A database or envelope failure leaves no inconsistency: its own code says what happened.
-                    Mensagem(QStringLiteral("99") + (codigo.isEmpty() ? QStringLiteral("0144") : codigo), tmErro, kBotoesOK);
+                    Mensagem(QStringLiteral("99") + (codigo.isEmpty() ? kCodigoErroBanco : codigo), tmErro, kBotoesOK);
                 }
             }
             break;

@@ -208,7 +208,7 @@ void TfrmReenvioArqProcessado::SalvarSolicitacao() {
                 Exibir(QStringLiteral("SP0485"), tmInformacao, kBotoesOK, {QStringLiteral("de Reenvio gerado")}, bmOK);
             } else {
                 // The envelope's code (or a database failure): nothing was kept.
-                const QString codigo = solicitacao_.CodigoMensagem.isEmpty() ? QStringLiteral("0144") : solicitacao_.CodigoMensagem;
+                const QString codigo = solicitacao_.CodigoMensagem.isEmpty() ? kCodigoErroBanco : solicitacao_.CodigoMensagem;
                 Exibir(QStringLiteral("SP") + codigo, tmErro, kBotoesOK, bmOK);
             }
         }

@@ -101,7 +101,7 @@ bool SolicitarSaldo(QWidget* pai, const TArrRegRegistro& registros, const TExibi
     const bool ok = solicitacao.SolicitarSaldo(caminho, registros);
     QApplication::restoreOverrideCursor();
     if (!ok) {
-        const QString codigo = solicitacao.CodigoMensagem.isEmpty() ? QStringLiteral("0144") : solicitacao.CodigoMensagem;
+        const QString codigo = solicitacao.CodigoMensagem.isEmpty() ? kCodigoErroBanco : solicitacao.CodigoMensagem;
         exibir(QStringLiteral("SS") + codigo, tmErro, kBotoesOK, bmOK);
     }
     return ok;

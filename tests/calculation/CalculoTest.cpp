@@ -31,6 +31,9 @@ double PrimeiroDoMes(double d) {
 QString Data(double d) { return d > 0 ? QDateDeData(d).toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("--"); }
 
 // "due deposit jam fine contribution fine-on-contribution fine-base computed"
+// The message code of a calculation failure numbered `n` ("" for none).
+QString Codigo(int n) { return n == 0 ? QString() : QString::number(n).rightJustified(4, u'0'); }
+
 QString Resumo(const TParcelaCalculo& p) {
     return QStringList{Data(p.DataDevida), Valor(p.Deposito),          Valor(p.Jam),       Valor(p.Multa),
                        Valor(p.Contribuicao), Valor(p.MultaContribuicao), Valor(p.BaseMulta), p.Calculada ? "S" : "N"}
@@ -195,7 +198,7 @@ TEST_F(Calculo_, WorkedValues) {
         const bool ok = Calcular(calculo, v);
         EXPECT_EQ(ok, c.codigo == 0);
         EXPECT_EQ(calculo.Calculado(), ok);
-        EXPECT_EQ(calculo.CodigoErro, c.codigo);
+        EXPECT_EQ(calculo.CodigoErro, Codigo(c.codigo));
         EXPECT_EQ(Resumo(calculo.ParcelaAnterior), QString::fromUtf8(c.p406));
         EXPECT_EQ(Resumo(calculo.ParcelaRescisao), QString::fromUtf8(c.p407));
         EXPECT_EQ(Resumo(calculo.ParcelaAvisoPrevio), QString::fromUtf8(c.p408));
@@ -408,7 +411,7 @@ TEST_F(Calculo_, FailedBalanceJamFailsTheCalculation) {
     InserirConta(Db(), v, 777, 0, "2004-06-10");
     TCalculo calculo;
     EXPECT_FALSE(Calcular(calculo, v));
-    EXPECT_EQ(calculo.CodigoErro, 372);
+    EXPECT_EQ(calculo.CodigoErro, Codigo(372));
     EXPECT_FALSE(calculo.Calculado());
     EXPECT_EQ(Valor(calculo.JamSaldo), "0.00");
     for (const TParcelaCalculo* p : {&calculo.ParcelaAnterior, &calculo.ParcelaRescisao, &calculo.ParcelaAvisoPrevio,
@@ -436,7 +439,7 @@ TEST_F(Calculo_, FailedParcelLeavesNothingOfThePreviousLink) {
     ASSERT_TRUE(Calcular(calculo, bom));
     EXPECT_EQ(Valor(calculo.TotalCalculado()), "5467.17");
     EXPECT_FALSE(Calcular(calculo, ruim));
-    EXPECT_EQ(calculo.CodigoErro, 475);
+    EXPECT_EQ(calculo.CodigoErro, Codigo(475));
     EXPECT_FALSE(calculo.Calculado());
     // The fine of the first link must not stay in the parcels the second did not reach.
     EXPECT_EQ(Resumo(calculo.ParcelaMultaRescisoria), "23/03/2005 0.00 0.00 0.00 0.00 0.00 0.00 N");
@@ -472,7 +475,7 @@ TEST_F(Calculo_, MissingJamRowSurvivesTheClosingRollback) {
         TCalculo calculo;
         calculo.ComandoSQL = &comando;
         EXPECT_FALSE(Calcular(calculo, v));
-        EXPECT_EQ(calculo.CodigoErro, 0);
+        EXPECT_EQ(calculo.CodigoErro, Codigo(0));
         EXPECT_FALSE(calculo.ParcelaAnterior.Calculada);
         EXPECT_FALSE(calculo.ParcelaRescisao.Calculada);
     }
@@ -513,7 +516,7 @@ TEST_F(Calculo_, NoOpenCollection) {
         TCalculo calculo;
         EXPECT_EQ(calculo.LerDataPagamento(), DataNula);
         EXPECT_FALSE(Calcular(calculo, v));
-        EXPECT_EQ(calculo.CodigoErro, 62);
+        EXPECT_EQ(calculo.CodigoErro, Codigo(62));
         EXPECT_EQ(Resumo(calculo.ParcelaRescisao), "-- 0.00 0.00 0.00 0.00 0.00 0.00 N");
         const TEntradaCalculo e = Entrada(v);
         EXPECT_EQ(calculo.CalcularGravar(&e), -1);

@@ -51,7 +51,7 @@ std::string Parcelas(const TCalculo& c) {
                  .arg(Cent(p->MultaContribuicao))
                  .arg(Cent(p->BaseMulta))
                  .arg(p->Calculada ? 'S' : 'N');
-    r << QString::number(c.CodigoErro) << QString::number(Cent(c.JamSaldo));
+    r << QString::number(c.CodigoErro.toInt()) << QString::number(Cent(c.JamSaldo));
     return r.join(u'|').toStdString();
 }
 

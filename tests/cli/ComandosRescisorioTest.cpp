@@ -103,7 +103,8 @@ TEST_F(CliRescisorio_, DemoAmountsAreTheCalculation) {
 
     const QString pasta = Saida(QStringLiteral("extraido"));
     QDir().mkpath(pasta);
-    ASSERT_TRUE(ExtrairArquivoEnvelope(envelope, QString(), kNomeArquivoRescisorio, pasta)) << UltimoErroCodigo.toStdString();
+    QString codigo;
+    ASSERT_TRUE(ExtrairArquivoEnvelope(envelope, QString(), kNomeArquivoRescisorio, pasta, &codigo)) << codigo.toStdString();
     QFile f(QDir(pasta).filePath(kNomeArquivoRescisorio));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList linhas = DividirLinhas(f.readAll());

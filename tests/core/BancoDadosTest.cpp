@@ -127,9 +127,9 @@ TEST_F(BancoDados_, QueryInsideCallersTransactionNeitherCommitsNorRollsBack) {
     Db().Executar(QStringLiteral("INSERT INTO SFGTBT08_UNIDADE_FEDERACAO (SG_UF) VALUES ('ZZ')"));
     EXPECT_EQ(Contar(QStringLiteral("SFGTBT08_UNIDADE_FEDERACAO WHERE SG_UF = 'ZZ'")), 1);  // sees its own change
     EXPECT_TRUE(Db().EmTransacao());
-    EXPECT_THROW(Db().Consultar(QStringLiteral("SELECT NADA FROM TABELA_INEXISTENTE")), EBancoDados);
+    EXPECT_THROW(Db().Consultar(QStringLiteral("SELECT NADA FROM TABELA_INEXISTENTE")), EFalha);
     EXPECT_TRUE(Db().EmTransacao());  // a failing query leaves the caller's transaction alone
-    EXPECT_THROW(Db().Executar(QStringLiteral("INSERT INTO TABELA_INEXISTENTE VALUES (1)")), EBancoDados);
+    EXPECT_THROW(Db().Executar(QStringLiteral("INSERT INTO TABELA_INEXISTENTE VALUES (1)")), EFalha);
     EXPECT_TRUE(Db().EmTransacao());
     Db().Desfazer();
     EXPECT_EQ(Contar(QStringLiteral("SFGTBT08_UNIDADE_FEDERACAO WHERE SG_UF = 'ZZ'")), 0);
@@ -158,7 +158,7 @@ TEST_F(BancoDados_, SqlLogRecordsSuccessAndFailure) {
     Db().DefinirLogSQL(true);
     Db().Executar(QStringLiteral("UPDATE SFGTBG02_EMPRESA SET NO_BAIRRO = 'X' WHERE 1 = 0"));
     Db().Consultar(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
-    EXPECT_THROW(Db().Executar(QStringLiteral("DELETE FROM TABELA_INEXISTENTE")), EBancoDados);
+    EXPECT_THROW(Db().Executar(QStringLiteral("DELETE FROM TABELA_INEXISTENTE")), EFalha);
     const QStringList linhas = LerLog(QStringLiteral("PSMNBD.log")).split(u'\n');
     // Entry: empty line, window caption (none here), date line, text, result, empty line.
     ASSERT_GE(linhas.size(), 6);

@@ -44,16 +44,16 @@ TEST_F(ComandoPreparado_, RefusesWhatWouldNotBeStoredAsGiven) {
     TComandoPreparado semTransacao(Db(), QStringLiteral("UPDATE SFGTBG03_EMPREGADO SET NO_EMPREGADO = ? WHERE NU_PIS = ?"));
     semTransacao.Texto(0, QStringLiteral("X"));
     semTransacao.Inteiro(1, 1);
-    EXPECT_THROW(semTransacao.Executar(), EBancoDados);
+    EXPECT_THROW(semTransacao.Executar(), EFalha);
 
     Db().IniciarTransacao();
     TComandoPreparado texto(Db(), QStringLiteral("INSERT INTO SFGTBG03_EMPREGADO (NU_PIS, NU_CTPS) VALUES (?, ?)"));
     texto.Inteiro(0, 1);
     texto.Texto(1, QStringLiteral("12345678"));  // the column holds 7
-    EXPECT_THROW(texto.Executar(), EBancoDados);
+    EXPECT_THROW(texto.Executar(), EFalha);
     TComandoPreparado centavos(Db(), QStringLiteral("UPDATE SFGTBG06_INFORMACAO_RESCISAO SET VR_DISSIDIO = ? WHERE NU_PIS = 0"));
     centavos.Decimal(0, 1005, 3);  // 1.005 has no exact cents
-    EXPECT_THROW(centavos.Executar(), EBancoDados);
+    EXPECT_THROW(centavos.Executar(), EFalha);
     // A failed run leaves the transaction usable.
     texto.Texto(1, QStringLiteral("1234567"));
     EXPECT_EQ(texto.Executar(), 1);

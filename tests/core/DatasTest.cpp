@@ -128,11 +128,10 @@ TEST(Datas, ValidarTextoDataSetsTheRegister) {
         {"01011890", false, "01/01/1890", ""},  // a date; its age is the caller's rule
     };
     for (const auto& c : casos) {
-        UltimoErroCodigo = QStringLiteral("x");
-        UltimoErroValor = QStringLiteral("x");
-        EXPECT_EQ(ValidarTextoData(Q(c.texto), c.anoPrimeiro), Q(c.mostrado)) << c.texto;
-        EXPECT_EQ(UltimoErroCodigo, Q(c.codigo)) << c.texto;
-        EXPECT_EQ(UltimoErroValor, *c.codigo ? Q(c.texto) : QString()) << c.texto;
+        TFalha falha{QStringLiteral("x"), {}, 0, QStringLiteral("x")};
+        EXPECT_EQ(ValidarTextoData(Q(c.texto), c.anoPrimeiro, &falha), Q(c.mostrado)) << c.texto;
+        EXPECT_EQ(falha.Codigo, Q(c.codigo)) << c.texto;
+        EXPECT_EQ(falha.Valor, *c.codigo ? Q(c.texto) : QString()) << c.texto;
     }
 }
 

@@ -165,19 +165,18 @@ TEST(Utilitarios, ConversionsAndTheirErrorRegister) {
         {"123456789012345678901", 0, "0011"},  // beyond 64 bits
     };
     for (const auto& c : inteiros) {
-        UltimoErroCodigo = QStringLiteral("x");
-        UltimoErroValor = QStringLiteral("x");
-        EXPECT_EQ(U.TextoParaInteiro(Q(c.texto)), static_cast<qint64>(c.valor)) << c.texto;
-        EXPECT_EQ(UltimoErroCodigo, Q(c.codigo)) << c.texto;
-        EXPECT_EQ(UltimoErroValor, *c.codigo ? Q(c.texto) : QString()) << c.texto;
+        TFalha falha{QStringLiteral("x"), {}, 0, QStringLiteral("x")};
+        EXPECT_EQ(U.TextoParaInteiro(Q(c.texto), &falha), static_cast<qint64>(c.valor)) << c.texto;
+        EXPECT_EQ(falha.Codigo, Q(c.codigo)) << c.texto;
+        EXPECT_EQ(falha.Valor, *c.codigo ? Q(c.texto) : QString()) << c.texto;
     }
     const Caso valores[] = {
         {"12345678000195", 12345678000195.0, ""}, {"", 0, ""}, {"1,5", 0, "0011"}, {"1.5", 0, "0011"}, {"12 ", 0, "0011"},
     };
     for (const auto& c : valores) {
-        UltimoErroCodigo = QStringLiteral("x");
-        EXPECT_EQ(U.TextoParaValor(Q(c.texto)), c.valor) << c.texto;
-        EXPECT_EQ(UltimoErroCodigo, Q(c.codigo)) << c.texto;
+        TFalha falha{QStringLiteral("x"), {}, 0, {}};
+        EXPECT_EQ(U.TextoParaValor(Q(c.texto), &falha), c.valor) << c.texto;
+        EXPECT_EQ(falha.Codigo, Q(c.codigo)) << c.texto;
     }
 
     struct CasoNumero {

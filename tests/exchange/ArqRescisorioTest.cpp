@@ -11,6 +11,7 @@
 #include "core/Mensagens.h"
 #include "core/LiteraisSQL.h"
 #include "core/Sistema.h"
+#include "core/Utilitarios.h"
 #include "exchange/ArqRescisorio.h"
 #include "exchange/Arquivo.h"
 #include "exchange/BibliotecaEnvelope.h"
@@ -235,8 +236,9 @@ TEST_P(RescisorioGolden_, FileStampAndStoredRows) {
     // What went into the envelope is what the golden file holds.
     const QString extraido = QDir(saida_.path()).filePath(QStringLiteral("extraido"));
     QDir().mkpath(extraido);
-    ASSERT_TRUE(ExtrairArquivoEnvelope(Envelope(), a.IdentificadorArquivo, kNomeArquivoRescisorio, extraido))
-        << UltimoErroCodigo.toStdString();
+    QString codigo;
+    ASSERT_TRUE(ExtrairArquivoEnvelope(Envelope(), a.IdentificadorArquivo, kNomeArquivoRescisorio, extraido, &codigo))
+        << codigo.toStdString();
     const QByteArray gerado = Ler(QDir(extraido).filePath(kNomeArquivoRescisorio));
     const QByteArray esperado = Ler(pasta + kNomeArquivoRescisorio);
     if (gerado != esperado) {

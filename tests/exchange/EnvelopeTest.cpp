@@ -108,11 +108,12 @@ protected:
         Gravar(Caminho(kGuia), QByteArray(500, '0') + "\r\n" + QByteArray(500, '9') + "\r\n");
     }
     QString Envelope() {
+        QString codigo;
         Conteudos();
         conteudoExportacao_ = Ler(Caminho(kExportacao));
         conteudoGuia_ = Ler(Caminho(kGuia));
-        EXPECT_TRUE(GerarEnvelope(pasta_, QStringLiteral("GuiaKDVL.KDV"), kCamposRescisorio, {kExportacao, kGuia}))
-            << UltimoErroCodigo.toStdString();
+        EXPECT_TRUE(GerarEnvelope(pasta_, QStringLiteral("GuiaKDVL.KDV"), kCamposRescisorio, {kExportacao, kGuia}, &codigo))
+            << codigo.toStdString();
         return Caminho(QStringLiteral("GuiaKDVL.KDV"));
     }
     void Usar(std::function<void(TBibliotecaFalha&)> ajustar) {
@@ -186,22 +187,23 @@ TEST_F(Envelope_, BuildsTheStampInOrderAndDeletesTheContentFiles) {
 // Round trip: each content file comes back byte for byte, through the
 // operation of the list of generated files and through a plain extraction.
 TEST_F(Envelope_, RoundTripGivesTheContentFilesBack) {
+    QString codigo;
     const QString envelope = Envelope();
     const QByteArray antes = Ler(envelope);
-    ASSERT_TRUE(IncluirArquivoEnvelope(pasta_, QStringLiteral("GuiaKDVL.KDV"), kNra, kExportacao))
-        << UltimoErroCodigo.toStdString();
+    ASSERT_TRUE(IncluirArquivoEnvelope(pasta_, QStringLiteral("GuiaKDVL.KDV"), kNra, kExportacao, &codigo))
+        << codigo.toStdString();
     EXPECT_EQ(Ler(Caminho(kExportacao)), conteudoExportacao_);
     EXPECT_EQ(Ler(envelope), antes) << "an unchanged envelope is left as it was";
 
     const QString outra = NovaPasta(QStringLiteral("saida"));
-    ASSERT_TRUE(ExtrairArquivoEnvelope(envelope, QString(), kGuia, outra)) << UltimoErroCodigo.toStdString();
+    ASSERT_TRUE(ExtrairArquivoEnvelope(envelope, QString(), kGuia, outra, &codigo)) << codigo.toStdString();
     EXPECT_EQ(Ler(QDir(outra).filePath(kGuia)), conteudoGuia_);
 
     // The identifier must match; a missing content name is an extraction failure.
-    EXPECT_FALSE(IncluirArquivoEnvelope(pasta_, QStringLiteral("GuiaKDVL.KDV"), kNra.left(29) + u'X', kExportacao));
-    EXPECT_EQ(UltimoErroCodigo, QStringLiteral("0488"));
-    EXPECT_FALSE(IncluirArquivoEnvelope(pasta_, QStringLiteral("GuiaKDVL.KDV"), kNra, QStringLiteral("outro.txt")));
-    EXPECT_EQ(UltimoErroCodigo, QStringLiteral("0489"));
+    EXPECT_FALSE(IncluirArquivoEnvelope(pasta_, QStringLiteral("GuiaKDVL.KDV"), kNra.left(29) + u'X', kExportacao, &codigo));
+    EXPECT_EQ(codigo, QStringLiteral("0488"));
+    EXPECT_FALSE(IncluirArquivoEnvelope(pasta_, QStringLiteral("GuiaKDVL.KDV"), kNra, QStringLiteral("outro.txt"), &codigo));
+    EXPECT_EQ(codigo, QStringLiteral("0489"));
 }
 
 // A tampered envelope is refused by the validation (1117 through the wrapper,
@@ -283,6 +285,7 @@ TEST_F(Envelope_, TamperedEnvelopesAreRefused) {
     };
     for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.nome);
+        QString codigo;
         const QString envelope = Envelope();
         caso.estragar(envelope);
         EXPECT_EQ(ValidarEnvelopeZip(envelope), caso.falha) << DescreverFalhaEnvelope(ValidarEnvelopeZip(envelope)).toStdString();
@@ -293,8 +296,8 @@ TEST_F(Envelope_, TamperedEnvelopesAreRefused) {
         EXPECT_EQ(env.CodigoErro, QStringLiteral("1117"));
 
         const QString destino = NovaPasta(QStringLiteral("destino"));
-        EXPECT_FALSE(IncluirArquivoEnvelope(destino, QStringLiteral("../GuiaKDVL.KDV"), QString(), kGuia));
-        EXPECT_EQ(UltimoErroCodigo, QStringLiteral("0488"));
+        EXPECT_FALSE(IncluirArquivoEnvelope(destino, QStringLiteral("../GuiaKDVL.KDV"), QString(), kGuia, &codigo));
+        EXPECT_EQ(codigo, QStringLiteral("0488"));
         EXPECT_TRUE(QDir(destino).isEmpty());
         QDir(destino).removeRecursively();
         QFile::remove(envelope);
@@ -317,8 +320,9 @@ TEST_F(Envelope_, ExtractionWritesOnlyInsideTheGivenFolder) {
                                 QStringLiteral("sub/GuiaKDVL.GR"), QStringLiteral("sub\\GuiaKDVL.GR"),
                                 QStringLiteral("/tmp/GuiaKDVL.GR"), QStringLiteral(""), QStringLiteral("QTXStamp")}) {
         SCOPED_TRACE(nome.toStdString());
-        EXPECT_FALSE(ExtrairArquivoEnvelope(envelope, QString(), nome, destino));
-        EXPECT_EQ(UltimoErroCodigo, QStringLiteral("0489"));
+        QString codigo;
+        EXPECT_FALSE(ExtrairArquivoEnvelope(envelope, QString(), nome, destino, &codigo));
+        EXPECT_EQ(codigo, QStringLiteral("0489"));
     }
     EXPECT_FALSE(pediuExtracao);
     EXPECT_TRUE(QDir(destino).isEmpty());
@@ -354,14 +358,15 @@ TEST_F(Envelope_, EachFailingStepGivesItsCode) {
     };
     for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.nome);
+        QString codigo;
         Usar([caso](TBibliotecaFalha& b) {
             b.Falhar = [caso](const QString& nome, const QString& arg) {
                 return nome == caso.chamada && arg.contains(caso.argumento);
             };
         });
         Conteudos();
-        EXPECT_FALSE(GerarEnvelope(pasta_, QStringLiteral("GuiaKDVL.KDV"), kCamposRescisorio, {kExportacao, kGuia}));
-        EXPECT_EQ(UltimoErroCodigo, QString::fromLatin1(caso.codigo));
+        EXPECT_FALSE(GerarEnvelope(pasta_, QStringLiteral("GuiaKDVL.KDV"), kCamposRescisorio, {kExportacao, kGuia}, &codigo));
+        EXPECT_EQ(codigo, QString::fromLatin1(caso.codigo));
         EXPECT_FALSE(QFile::exists(Caminho(QStringLiteral("GuiaKDVL.KDV"))));
         EXPECT_FALSE(QFile::exists(Caminho(kExportacao)));
         EXPECT_FALSE(QFile::exists(Caminho(kGuia)));
@@ -398,13 +403,14 @@ TEST_F(Envelope_, WrappersCarryTheirCodes) {
 // PSMN.ini names a shared library: the wrappers load it and pass it the stamp
 // fields in order; a missing library is 1147 and the operation ends with 0489.
 TEST_F(Envelope_, ConfiguredSharedLibraryIsLoaded) {
+    QString codigo;
     Gravar(Caminho(QStringLiteral("PSMN.ini")),
            QStringLiteral("LOGSQL=N\nBIBLIOTECA_ENVELOPE=%1\n").arg(QStringLiteral(KDVL_ENVELOPE_FALSO)).toUtf8());
     EXPECT_EQ(CaminhoBibliotecaConfigurada(), QStringLiteral(KDVL_ENVELOPE_FALSO));
     Conteudos();
     const TCamposEnvelope campos{{QStringLiteral("tparquivo"), QStringLiteral("7")}, {QStringLiteral("nra"), kNra}};
-    ASSERT_TRUE(GerarEnvelope(pasta_, QStringLiteral("S.KDV"), campos, {kExportacao, kGuia}))
-        << UltimoErroCodigo.toStdString();
+    ASSERT_TRUE(GerarEnvelope(pasta_, QStringLiteral("S.KDV"), campos, {kExportacao, kGuia}, &codigo))
+        << codigo.toStdString();
     const QByteArray esperado = "FALSO\nopcoes\t011\n"
                                 "selo\tQTXStamp.envelope.requiredlevel\t0\t2\n"
                                 "selo\tQTXStamp.content.file.name\t0\tGuiaKDVL.GR\n"
@@ -414,11 +420,11 @@ TEST_F(Envelope_, ConfiguredSharedLibraryIsLoaded) {
                                 Caminho(kGuia).toLatin1() + "\n";
     EXPECT_EQ(Ler(Caminho(QStringLiteral("S.KDV"))), esperado);
 
-    ASSERT_TRUE(IncluirArquivoEnvelope(pasta_, QStringLiteral("S.KDV"), kNra, kExportacao)) << UltimoErroCodigo.toStdString();
+    ASSERT_TRUE(IncluirArquivoEnvelope(pasta_, QStringLiteral("S.KDV"), kNra, kExportacao, &codigo)) << codigo.toStdString();
     EXPECT_EQ(Ler(Caminho(kExportacao)), QByteArray("extraido\n"));
     QFile::remove(Caminho(kExportacao));
-    EXPECT_FALSE(IncluirArquivoEnvelope(pasta_, QStringLiteral("S.KDV"), kNra, QStringLiteral("../fora.txt")));
-    EXPECT_EQ(UltimoErroCodigo, QStringLiteral("0489"));
+    EXPECT_FALSE(IncluirArquivoEnvelope(pasta_, QStringLiteral("S.KDV"), kNra, QStringLiteral("../fora.txt"), &codigo));
+    EXPECT_EQ(codigo, QStringLiteral("0489"));
     EXPECT_FALSE(QFile::exists(QFileInfo(pasta_).dir().filePath(QStringLiteral("fora.txt"))));
 
     // A field the library refuses in the middle of the stamp.
@@ -426,8 +432,8 @@ TEST_F(Envelope_, ConfiguredSharedLibraryIsLoaded) {
     const TCamposEnvelope comFalha{{QStringLiteral("tparquivo"), QStringLiteral("7")},
                                    {QStringLiteral("falha"), QStringLiteral("x")},
                                    {QStringLiteral("nra"), kNra}};
-    EXPECT_FALSE(GerarEnvelope(pasta_, QStringLiteral("T.KDV"), comFalha, {kGuia}));
-    EXPECT_EQ(UltimoErroCodigo, QStringLiteral("0490"));
+    EXPECT_FALSE(GerarEnvelope(pasta_, QStringLiteral("T.KDV"), comFalha, {kGuia}, &codigo));
+    EXPECT_EQ(codigo, QStringLiteral("0490"));
     EXPECT_FALSE(QFile::exists(Caminho(QStringLiteral("T.KDV"))));
 
     Gravar(Caminho(QStringLiteral("PSMN.ini")), "BIBLIOTECA_ENVELOPE=biblioteca-que-nao-existe.so\n");
@@ -436,12 +442,12 @@ TEST_F(Envelope_, ConfiguredSharedLibraryIsLoaded) {
         EXPECT_EQ(env.CodigoErro, QStringLiteral("1147"));
     }
     Conteudos();
-    EXPECT_FALSE(GerarEnvelope(pasta_, QStringLiteral("U.KDV"), campos, {kExportacao, kGuia}));
-    EXPECT_EQ(UltimoErroCodigo, QStringLiteral("0489"));
+    EXPECT_FALSE(GerarEnvelope(pasta_, QStringLiteral("U.KDV"), campos, {kExportacao, kGuia}, &codigo));
+    EXPECT_EQ(codigo, QStringLiteral("0489"));
     EXPECT_FALSE(QFile::exists(Caminho(QStringLiteral("U.KDV"))));
     EXPECT_FALSE(QFile::exists(Caminho(kGuia)));
-    EXPECT_FALSE(IncluirArquivoEnvelope(pasta_, QStringLiteral("S.KDV"), kNra, kExportacao));
-    EXPECT_EQ(UltimoErroCodigo, QStringLiteral("0488"));
+    EXPECT_FALSE(IncluirArquivoEnvelope(pasta_, QStringLiteral("S.KDV"), kNra, kExportacao, &codigo));
+    EXPECT_EQ(codigo, QStringLiteral("0488"));
 }
 
 // A content file of a compressible size larger than the stamp says is not read

@@ -160,9 +160,10 @@ TEST(ReciboLeitura, HostileSizesAreRefusedAtOnce) {
 TEST(ReciboAssinatura, AttachedSignatureVerifiesAndGivesItsContent) {
     ASSERT_TRUE(Assinante().Ok);
     QByteArray conteudo;
-    ASSERT_TRUE(VerificarAssinatura(Assinatura(), QString(), &conteudo)) << UltimoErroCodigo.toStdString();
+    QString codigo = QStringLiteral("x");
+    ASSERT_TRUE(VerificarAssinatura(Assinatura(), QString(), &conteudo, &codigo)) << codigo.toStdString();
     EXPECT_EQ(conteudo, ConteudoAssinado(kId, kProtocolo));
-    EXPECT_TRUE(UltimoErroCodigo.isEmpty());
+    EXPECT_TRUE(codigo.isEmpty());
 
     // Blanks, tabs and CR LF anywhere, and PEM armour, are no part of the Base64.
     QString espacado = Assinatura();
@@ -195,10 +196,10 @@ TEST(ReciboAssinatura, RefusesEverySignatureThatDoesNotVerify) {
         {"empty", QString()},
     };
     for (const auto& c : casos) {
-        UltimoErroCodigo.clear();
+        QString codigo;
         QByteArray conteudo = "x";
-        EXPECT_FALSE(VerificarAssinatura(c.assinatura, QString(), &conteudo)) << c.nome;
-        EXPECT_EQ(UltimoErroCodigo, QStringLiteral("0491")) << c.nome;
+        EXPECT_FALSE(VerificarAssinatura(c.assinatura, QString(), &conteudo, &codigo)) << c.nome;
+        EXPECT_EQ(codigo, QStringLiteral("0491")) << c.nome;
         EXPECT_TRUE(conteudo.isEmpty()) << c.nome;
     }
 }

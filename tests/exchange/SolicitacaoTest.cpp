@@ -64,7 +64,8 @@ protected:
     // The content file, taken back out of the envelope.
     QByteArray Extrair(const QString& envelope, const QString& nome) {
         QTemporaryDir destino;
-        EXPECT_TRUE(ExtrairArquivoEnvelope(envelope, QString(), nome, destino.path())) << UltimoErroCodigo.toStdString();
+        QString codigo;
+        EXPECT_TRUE(ExtrairArquivoEnvelope(envelope, QString(), nome, destino.path(), &codigo)) << codigo.toStdString();
         return Ler(QDir(destino.path()).filePath(nome));
     }
     // Nothing but the envelope in the chosen folder, and no scratch left in TEMP.

@@ -70,7 +70,7 @@ protected:
             for (TEntradaCalculo e : entradas) {
                 e.DataPagamento = pagamento;
                 const std::string onde = e.Chave.Texto().toStdString() + " pago em " + DataParaTexto(pagamento).toStdString();
-                EXPECT_TRUE(calculo.CalcularParcelas(e)) << onde << ": código " << calculo.CodigoErro;
+                EXPECT_TRUE(calculo.CalcularParcelas(e)) << onde << ": código " << calculo.CodigoErro.toStdString();
                 const TParcelaCalculo* parcelas[] = {&calculo.ParcelaAnterior, &calculo.ParcelaRescisao,
                                                      &calculo.ParcelaAvisoPrevio, &calculo.ParcelaMultaRescisoria};
                 for (int i = 0; i < 4; ++i) {

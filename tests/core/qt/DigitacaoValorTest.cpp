@@ -139,7 +139,7 @@ void DigitacaoValorTest::RangeErrorsKeepTheProperty() {
     try {
         m.DefinirMin(101);
         QFAIL("Min above Max accepted");
-    } catch (const EControle& e) {
+    } catch (const EFalha& e) {
         QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Valor mínimo não pode ser maior do que Valor máximo!"));
     }
     QCOMPARE(m.Min(), 0.0);
@@ -147,7 +147,7 @@ void DigitacaoValorTest::RangeErrorsKeepTheProperty() {
     try {
         m.DefinirMax(9);
         QFAIL("Max below Min accepted");
-    } catch (const EControle& e) {
+    } catch (const EFalha& e) {
         QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Valor máximo não pode ser menor do que Valor mínimo!"));
     }
     QCOMPARE(m.Max(), 100.0);
