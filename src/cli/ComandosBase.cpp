@@ -19,7 +19,7 @@ QString TextoCodigo(const QString& codigo, const QStringList& valores) {
 QString TextoCodigoEmbutido(const QString& codigo, const QStringList& valores) { return TextoMensagemEmbutida(codigo, valores); }
 
 QString CodigoOuFalha(const QString& codigo) {
-    return codigo.isEmpty() ? QStringLiteral("0144") : codigo;
+    return codigo.isEmpty() ? kCodigoErroBanco : codigo;
 }
 
 int EscreverRecusa(const TRecusa& r) {

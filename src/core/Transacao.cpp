@@ -65,8 +65,7 @@ bool TTransacao::Executar(TIbxUtils& conexao, QString& codigoMensagem, const std
         transacao.Confirmar();
         return true;
     } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        codigoMensagem = QStringLiteral("0144");
+        codigoMensagem = CodigoDaFalha(e);
         return false;
     }
 }
