@@ -227,28 +227,28 @@ void TArqFolha::Registrar(int indice, int mensagem, const QString& conteudo, con
     const TRegRegistro& cab = !Registros.empty() && Registros[0].TipoRegistro == u"00" ? Registros[0] : vazio;
     const TRegRegistro& r = indice >= 0 && static_cast<size_t>(indice) < Registros.size() ? Registros[static_cast<size_t>(indice)] : vazio;
     const QString tipo = codigoRegistro.isNull() ? r.TipoRegistro : codigoRegistro;
-    QString nomeEmpregado, admissao, categoria, pis, razao, inscricao, tipoInscricao;
+    TDadosInconsistencia d{.Mensagem = mensagem,
+                           .Linha = indice + 1,
+                           .CodigoRegistro = tipo,
+                           .Conteudo = conteudo,
+                           .NomeResponsavel = cab.Nome,
+                           .InscricaoResponsavel = cab.Inscricao,
+                           .TipoInscricaoResponsavel = cab.TipoInscricao};
     if (!soCabecalho && (r.TipoRegistro == u"10" || TipoTrabalhador(r.TipoRegistro))) {
-        razao = r.Nome;
-        inscricao = r.Inscricao;
-        tipoInscricao = r.TipoInscricao;
+        d.RazaoSocial = r.Nome;
+        d.InscricaoEmpresa = r.Inscricao;
+        d.TipoInscricaoEmpresa = r.TipoInscricao;
         if (TipoTrabalhador(r.TipoRegistro)) {
-            nomeEmpregado = r.NomeEmpregado;
-            admissao = r.DataAdmissao;
-            categoria = r.Categoria;
-            pis = r.Pis;
+            d.NomeEmpregado = r.NomeEmpregado;
+            d.DataAdmissao = r.DataAdmissao;
+            d.Categoria = r.Categoria;
+            d.Pis = r.Pis;
         }
     }
-    IncluirInconsistencia(conteudo, tipo, nomeEmpregado, admissao, categoria, pis, razao, inscricao, tipoInscricao, cab.Nome,
-                          cab.Inscricao, cab.TipoInscricao, mensagem, indice + 1);
+    IncluirInconsistencia(d);
 }
 
-void TArqFolha::IncluirInconsistencia(const QString& conteudo, const QString& codigoRegistro, const QString& nomeEmpregado,
-                                      const QString& dataAdmissao, const QString& categoria, const QString& pis,
-                                      const QString& razaoSocial, const QString& inscricaoEmpresa,
-                                      const QString& tipoInscricaoEmpresa, const QString& nomeResponsavel,
-                                      const QString& inscricaoResponsavel, const QString& tipoInscricaoResponsavel,
-                                      int numeroMensagem, int linha) {
+void TArqFolha::IncluirInconsistencia(const TDadosInconsistencia& dados) {
     ArquivoValido = false;
     RegistroValido = false;
     ValoresMensagem.clear();
@@ -258,14 +258,12 @@ void TArqFolha::IncluirInconsistencia(const QString& conteudo, const QString& co
         for (ds->Primeiro(); !ds->Fim(); ds->Proximo()) mensagens_.insert(ds->Campo(0).Inteiro());
         mensagensLidas_ = true;
     }
-    CodigoMensagem = QString::number(numeroMensagem).rightJustified(4, u'0');
-    if (!mensagens_.contains(numeroMensagem)) {
+    CodigoMensagem = QString::number(dados.Mensagem).rightJustified(4, u'0');
+    if (!mensagens_.contains(dados.Mensagem)) {
         CodigoMensagem = QStringLiteral("0396");
         throw EAbortarProcesso();
     }
-    PreencherInconsistencia(conteudo, codigoRegistro, nomeEmpregado, dataAdmissao, categoria, pis, razaoSocial,
-                            inscricaoEmpresa, tipoInscricaoEmpresa, nomeResponsavel, inscricaoResponsavel,
-                            tipoInscricaoResponsavel, numeroMensagem, linha);
+    PreencherInconsistencia(dados);
     TInconsistencia& i = Inconsistencia;
     try {
         Conexao->Executar(i.ComandoInclusao(), ComandoSQL);
@@ -299,8 +297,7 @@ bool TArqFolha::Importar() {
     try {
         ExcluirInconsistencias();
         if (!AbrirLeitura()) {
-            IncluirInconsistencia(NomeArquivo, QString(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
-                                  ArquivoIrregular ? 542 : 151, 0);
+            IncluirInconsistencia({.Mensagem = ArquivoIrregular ? 542 : 151, .Conteudo = NomeArquivo});
             return false;
         }
         // Trailing lines without the end mark (an empty last line, a cut line) are no records.

@@ -58,12 +58,7 @@ public:
     bool Importar() override;
     // Clears ArquivoValido and RegistroValido, then records the row through the
     // pass's own transaction (message texts read once per import).
-    void IncluirInconsistencia(const QString& conteudo, const QString& codigoRegistro, const QString& nomeEmpregado,
-                               const QString& dataAdmissao, const QString& categoria, const QString& pis,
-                               const QString& razaoSocial, const QString& inscricaoEmpresa,
-                               const QString& tipoInscricaoEmpresa, const QString& nomeResponsavel,
-                               const QString& inscricaoResponsavel, const QString& tipoInscricaoResponsavel,
-                               int numeroMensagem, int linha) override;
+    void IncluirInconsistencia(const TDadosInconsistencia& dados) override;
 
     // The passes, each only after the previous one succeeded.
     bool ValidarEstrutura();

@@ -120,30 +120,38 @@ TEmissorIdentificadorGuia& TArqRescisorio::Emissor() const {
     return Relogio.Emissor ? *Relogio.Emissor : EmissorIdentificadorGuia();
 }
 
-void TArqRescisorio::IncluirInconsistencia(const QString& conteudo, const QString& codigoRegistro,
-                                           const QString& nomeEmpregado, const QString& dataAdmissao,
-                                           const QString& categoria, const QString& pis, const QString& razaoSocial,
-                                           const QString& inscricaoEmpresa, const QString& tipoInscricaoEmpresa,
-                                           const QString& nomeResponsavel, const QString& inscricaoResponsavel,
-                                           const QString& tipoInscricaoResponsavel, int numeroMensagem, int linha) {
-    CodigoMensagem = QString::number(numeroMensagem).rightJustified(4, u'0');
-    TArquivo::IncluirInconsistencia(conteudo, codigoRegistro, nomeEmpregado, dataAdmissao, categoria, pis, razaoSocial,
-                                    inscricaoEmpresa, tipoInscricaoEmpresa, nomeResponsavel, inscricaoResponsavel,
-                                    tipoInscricaoResponsavel, numeroMensagem, linha);
+void TArqRescisorio::IncluirInconsistencia(const TDadosInconsistencia& dados) {
+    CodigoMensagem = QString::number(dados.Mensagem).rightJustified(4, u'0');
+    TArquivo::IncluirInconsistencia(dados);
 }
 
 void TArqRescisorio::Inconsistencia(int mensagem, const QString& registro, TVinculo* v, const QString& conteudo) {
     const QString tipoResp = QString::number(responsavel_.TipoInscricao);
     if (!v) {
-        IncluirInconsistencia(conteudo, registro, {}, {}, {}, {}, {}, {}, {}, responsavel_.RazaoSocial,
-                              responsavel_.Inscricao, tipoResp, mensagem, linhasGravadas_ + Linhas.size() + 1);
+        IncluirInconsistencia({.Mensagem = mensagem,
+                               .Linha = static_cast<int>(linhasGravadas_ + Linhas.size() + 1),
+                               .CodigoRegistro = registro,
+                               .Conteudo = conteudo,
+                               .NomeResponsavel = responsavel_.RazaoSocial,
+                               .InscricaoResponsavel = responsavel_.Inscricao,
+                               .TipoInscricaoResponsavel = tipoResp});
         return;
     }
     const QString admissao = v->DataAdmissao > 0 ? QDateDeData(v->DataAdmissao).toString(QStringLiteral("ddMMyyyy")) : QString();
-    IncluirInconsistencia(conteudo, registro, v->Trabalhador().Nome, admissao, QString::number(v->Categoria),
-                          QString::number(v->Pis).rightJustified(11, u'0'), empresa_.RazaoSocial,
-                          QString::number(v->Inscricao), QString::number(v->TipoInscricao), responsavel_.RazaoSocial,
-                          responsavel_.Inscricao, tipoResp, mensagem, linhasGravadas_ + Linhas.size() + 1);
+    IncluirInconsistencia({.Mensagem = mensagem,
+                           .Linha = static_cast<int>(linhasGravadas_ + Linhas.size() + 1),
+                           .CodigoRegistro = registro,
+                           .Conteudo = conteudo,
+                           .NomeEmpregado = v->Trabalhador().Nome,
+                           .DataAdmissao = admissao,
+                           .Categoria = QString::number(v->Categoria),
+                           .Pis = QString::number(v->Pis).rightJustified(11, u'0'),
+                           .RazaoSocial = empresa_.RazaoSocial,
+                           .InscricaoEmpresa = QString::number(v->Inscricao),
+                           .TipoInscricaoEmpresa = QString::number(v->TipoInscricao),
+                           .NomeResponsavel = responsavel_.RazaoSocial,
+                           .InscricaoResponsavel = responsavel_.Inscricao,
+                           .TipoInscricaoResponsavel = tipoResp});
 }
 
 void TArqRescisorio::Avancar() {

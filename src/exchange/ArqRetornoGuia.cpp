@@ -85,16 +85,9 @@ void TArqRetornoGuia::Avancar() {
     if (Progresso) Progresso->AvancarProgresso();
 }
 
-void TArqRetornoGuia::IncluirInconsistencia(const QString& conteudo, const QString& codigoRegistro,
-                                            const QString& nomeEmpregado, const QString& dataAdmissao,
-                                            const QString& categoria, const QString& pis, const QString& razaoSocial,
-                                            const QString& inscricaoEmpresa, const QString& tipoInscricaoEmpresa,
-                                            const QString& nomeResponsavel, const QString& inscricaoResponsavel,
-                                            const QString& tipoInscricaoResponsavel, int numeroMensagem, int linha) {
+void TArqRetornoGuia::IncluirInconsistencia(const TDadosInconsistencia& dados) {
     ++QuantidadeInconsistencias;
-    TArqGuia::IncluirInconsistencia(conteudo, codigoRegistro, nomeEmpregado, dataAdmissao, categoria, pis, razaoSocial,
-                                    inscricaoEmpresa, tipoInscricaoEmpresa, nomeResponsavel, inscricaoResponsavel,
-                                    tipoInscricaoResponsavel, numeroMensagem, linha);
+    TArqGuia::IncluirInconsistencia(dados);
 }
 
 void TArqRetornoGuia::CarregarRegras() {
@@ -115,7 +108,7 @@ bool TArqRetornoGuia::Importar() {
         ExcluirInconsistencias();
         Etapa(1);
         if (!AbrirLeitura()) {
-            IncluirInconsistencia(NomeArquivo, QString(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, 151, 0);
+            IncluirInconsistencia({.Mensagem = 151, .Conteudo = NomeArquivo});
         } else if (!Linhas.isEmpty() && TipoGuia == iaRetornoGuia && EhAvisoRejeicao(Linhas.first())) {
             LerAvisoRejeicao();
         } else {
@@ -124,7 +117,7 @@ bool TArqRetornoGuia::Importar() {
             if (ValidarEstrutura() && ValidarChaves() && ValidarRegistros()) {
                 ok = GravarGuias();
                 if (!ok && !Cancelado())
-                    IncluirInconsistencia(QString(), QString(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, 442, 0);
+                    IncluirInconsistencia({.Mensagem = 442});
             }
         }
     } catch (const EAbortarProcesso&) {
@@ -213,24 +206,28 @@ void TArqRetornoGuia::Registrar(int indice, int mensagem, const QString& conteud
     const TRegRegistro& cab = temCabecalho ? Registros[0] : vazio;
     const bool naLinha = indice >= 0 && static_cast<size_t>(indice) < Registros.size();
     const TRegRegistro& r = naLinha ? Registros[static_cast<size_t>(indice)] : vazio;
-    QString nomeEmpregado, admissao, categoria, pis, razao, inscricao, tipoInscricao;
+    TDadosInconsistencia d{.Mensagem = mensagem,
+                           .Linha = indice + 1,
+                           .CodigoRegistro = naLinha ? r.TipoRegistro : (temCabecalho ? QStringLiteral("00") : QString()),
+                           .Conteudo = conteudo};
     const bool empresa = r.TipoRegistro == u"10" || r.TipoRegistro == u"80" || TipoTrabalhador(r.TipoRegistro);
     if (!soTipo && empresa) {
-        razao = r.Nome;
-        inscricao = r.Inscricao;
-        tipoInscricao = r.TipoInscricao;
+        d.RazaoSocial = r.Nome;
+        d.InscricaoEmpresa = r.Inscricao;
+        d.TipoInscricaoEmpresa = r.TipoInscricao;
         if (TipoTrabalhador(r.TipoRegistro)) {
-            nomeEmpregado = r.NomeEmpregado;
-            admissao = r.DataAdmissao;
-            categoria = r.Categoria;
-            pis = r.Pis;
+            d.NomeEmpregado = r.NomeEmpregado;
+            d.DataAdmissao = r.DataAdmissao;
+            d.Categoria = r.Categoria;
+            d.Pis = r.Pis;
         }
     }
-    const bool chavesCabecalho = !soTipo && (indice < 0 || empresa);
-    IncluirInconsistencia(conteudo, naLinha ? r.TipoRegistro : (temCabecalho ? QStringLiteral("00") : QString()),
-                          nomeEmpregado, admissao, categoria, pis, razao, inscricao, tipoInscricao,
-                          chavesCabecalho ? cab.Nome : QString(), chavesCabecalho ? cab.Inscricao : QString(),
-                          chavesCabecalho ? cab.TipoInscricao : QString(), mensagem, indice + 1);
+    if (!soTipo && (indice < 0 || empresa)) {
+        d.NomeResponsavel = cab.Nome;
+        d.InscricaoResponsavel = cab.Inscricao;
+        d.TipoInscricaoResponsavel = cab.TipoInscricao;
+    }
+    IncluirInconsistencia(d);
 }
 
 // ---- ValidarEstrutura ---------------------------------------------------------------
@@ -744,8 +741,16 @@ void TArqRetornoGuia::ValidarTotalArquivo() {
         while (k > 0 && Registros[static_cast<size_t>(k)].TipoRegistro != u"10") --k;
         const TRegRegistro& e = Registros[static_cast<size_t>(k)];
         const TRegRegistro& cab = Registros[0];
-        IncluirInconsistencia(kLabelSequencia + seq, QStringLiteral("90"), {}, {}, {}, {}, e.Nome, e.Inscricao,
-                              e.TipoInscricao, cab.Nome, cab.Inscricao, cab.TipoInscricao, 11, linhaAtual_ + 1);
+        IncluirInconsistencia({.Mensagem = 11,
+                               .Linha = linhaAtual_ + 1,
+                               .CodigoRegistro = QStringLiteral("90"),
+                               .Conteudo = kLabelSequencia + seq,
+                               .RazaoSocial = e.Nome,
+                               .InscricaoEmpresa = e.Inscricao,
+                               .TipoInscricaoEmpresa = e.TipoInscricao,
+                               .NomeResponsavel = cab.Nome,
+                               .InscricaoResponsavel = cab.Inscricao,
+                               .TipoInscricaoResponsavel = cab.TipoInscricao});
     }
 }
 

@@ -60,12 +60,7 @@ public:
     bool GravarGuias();
 
     // Counts, then records through TArqGuia.
-    void IncluirInconsistencia(const QString& conteudo, const QString& codigoRegistro, const QString& nomeEmpregado,
-                               const QString& dataAdmissao, const QString& categoria, const QString& pis,
-                               const QString& razaoSocial, const QString& inscricaoEmpresa,
-                               const QString& tipoInscricaoEmpresa, const QString& nomeResponsavel,
-                               const QString& inscricaoResponsavel, const QString& tipoInscricaoResponsavel,
-                               int numeroMensagem, int linha) override;
+    void IncluirInconsistencia(const TDadosInconsistencia& dados) override;
 
     // Positions 91 to the end of the line are blank: the first line of a
     // rejection notice, not of a guia file.
