@@ -1,7 +1,6 @@
 #include "exchange/Registro.h"
 
 #include "core/Datas.h"
-#include "core/Mensagens.h"
 #include "core/Utilitarios.h"
 
 #include <cmath>
@@ -28,11 +27,6 @@ bool LerDigitos(const QString& texto, qint64 limite, qint64& valor) {
     }
     valor = v;
     return true;
-}
-
-void ErroConversao(const QString& codigo, const QString& texto) {
-    UltimoErroCodigo = codigo;
-    UltimoErroValor = texto;
 }
 
 QString NomeTipo(Campo::Formato tipo) {
@@ -114,48 +108,31 @@ QString TLeitorRegistro::TextoAparado(const QString& nome, int indice) const {
     return t;
 }
 
-int TLeitorRegistro::Inteiro(const QString& nome, int indice) const {
-    UltimoErroCodigo.clear();
-    UltimoErroValor.clear();
+TCampoLido<int> TLeitorRegistro::LerInteiro(const QString& nome, int indice) const {
     const QString t = Texto(nome, indice);
     qint64 v = 0;
-    if (!LerDigitos(t, std::numeric_limits<int>::max(), v)) {
-        ErroConversao(QStringLiteral("0011"), t);
-        return 0;
-    }
-    return static_cast<int>(v);
+    if (!LerDigitos(t, std::numeric_limits<int>::max(), v)) return {0, QStringLiteral("0011"), t};
+    return {static_cast<int>(v)};
 }
 
-qint64 TLeitorRegistro::Inteiro64(const QString& nome, int indice) const {
-    UltimoErroCodigo.clear();
-    UltimoErroValor.clear();
+TCampoLido<qint64> TLeitorRegistro::LerInteiro64(const QString& nome, int indice) const {
     const QString t = Texto(nome, indice);
     qint64 v = 0;
-    if (!LerDigitos(t, std::numeric_limits<qint64>::max(), v)) {
-        ErroConversao(QStringLiteral("0011"), t);
-        return 0;
-    }
-    return v;
+    if (!LerDigitos(t, std::numeric_limits<qint64>::max(), v)) return {0, QStringLiteral("0011"), t};
+    return {v};
 }
 
-qint64 TLeitorRegistro::Centavos(const QString& nome, int indice) const { return Inteiro64(nome, indice); }
-
-double TLeitorRegistro::Data(const QString& nome, int indice) const {
-    UltimoErroCodigo.clear();
-    UltimoErroValor.clear();
+TCampoLido<double> TLeitorRegistro::LerData(const QString& nome, int indice) const {
     const Campo& c = registro_.Localizar(nome, indice);
     const QString t = linha_.mid(c.Posicao - 1, c.Tamanho);
-    if (SoCaractere(t, u' ') || SoCaractere(t, u'0')) return DataNula;
+    if (SoCaractere(t, u' ') || SoCaractere(t, u'0')) return {DataNula};
     QDate d;
     if (t.size() == 8 && Utilitarios.EhNumeroPreenchido(t)) {
         d = c.Tipo == Campo::DataAMD ? QDate(t.left(4).toInt(), t.mid(4, 2).toInt(), t.mid(6, 2).toInt())
                                      : QDate(t.mid(4, 4).toInt(), t.mid(2, 2).toInt(), t.left(2).toInt());
     }
-    if (!d.isValid()) {
-        ErroConversao(QStringLiteral("0212"), t);
-        return DataNaoConvertida;
-    }
-    return DataDeQDate(d);
+    if (!d.isValid()) return {DataNaoConvertida, QStringLiteral("0212"), t};
+    return {DataDeQDate(d)};
 }
 
 // ---- TEscritorRegistro ----------------------------------------------------

@@ -76,6 +76,17 @@ private:
     QHash<QString, TGrupo> indice_;
 };
 
+// A field converted by TLeitorRegistro: its value and, when the text did not
+// convert, the error's code ("0011": not all digits or too large; "0212": not a
+// calendar date) and the text as cut.
+template <class T>
+struct TCampoLido {
+    T Valor{};
+    QString CodigoErro{};
+    QString TextoErro{};
+    bool Ok() const { return CodigoErro.isEmpty(); }
+};
+
 // Cuts the fields of one line. A line shorter than the record is read as if
 // padded with blanks; characters beyond the record's length are not read and
 // are reported by Excedente().
@@ -96,16 +107,21 @@ public:
     // "label" + the field's text: the content of a conversion inconsistency.
     QString Conteudo(const QString& nome, int indice = 0) const { return Rotulo(nome, indice) + Texto(nome, indice); }
 
-    // Validating conversions. Each clears the conversion-error register first;
-    // a field that is not all digits (or does not fit the type) returns 0 and
-    // sets it to "0011" and the field's text.
-    int Inteiro(const QString& nome, int indice = 0) const;
-    qint64 Inteiro64(const QString& nome, int indice = 0) const;
+    // Validating conversions. A field that is not all digits (or does not fit
+    // the type) gives 0 and the error "0011" with the field's text.
+    TCampoLido<int> LerInteiro(const QString& nome, int indice = 0) const;
+    TCampoLido<qint64> LerInteiro64(const QString& nome, int indice = 0) const;
     // A money field's digits as cents (two implied decimals).
-    qint64 Centavos(const QString& nome, int indice = 0) const;
+    TCampoLido<qint64> LerCentavos(const QString& nome, int indice = 0) const { return LerInteiro64(nome, indice); }
     // A date field (ddmmyyyy, or yyyymmdd for DataAMD). Blank or all zeros:
     // DataNula and no error. Not a calendar date: DataNaoConvertida and "0212".
-    double Data(const QString& nome, int indice = 0) const;
+    TCampoLido<double> LerData(const QString& nome, int indice = 0) const;
+
+    // The values alone, for a reader that checks the field elsewhere.
+    int Inteiro(const QString& nome, int indice = 0) const { return LerInteiro(nome, indice).Valor; }
+    qint64 Inteiro64(const QString& nome, int indice = 0) const { return LerInteiro64(nome, indice).Valor; }
+    qint64 Centavos(const QString& nome, int indice = 0) const { return LerInteiro64(nome, indice).Valor; }
+    double Data(const QString& nome, int indice = 0) const { return LerData(nome, indice).Valor; }
 
 private:
     const Registro& registro_;
