@@ -8,7 +8,8 @@ namespace kdvl {
 TEstruturaRegistros::TEstruturaRegistros(QStringList abertura, QString ultimo, std::initializer_list<TSucessao> sucessoes)
     : abertura_(std::move(abertura)), ultimo_(std::move(ultimo)) {
     tamanhoTipo_ = abertura_.isEmpty() ? ultimo_.size() : abertura_.first().size();
-    for (const TSucessao& s : sucessoes) sucessores_.insert(s.Tipo, s.Seguintes);
+    for (const TSucessao& s : sucessoes)
+        for (const QString& tipo : s.Tipos) sucessores_.insert(tipo, s.Seguintes);
 }
 
 bool TEstruturaRegistros::Permitido(const QString& tipo, const QString& seguinte) const {

@@ -32,8 +32,9 @@ enum class TEtapaImportacao : int {
 // follow it. A type is as wide as the first of the opening types.
 class TEstruturaRegistros {
 public:
+    // The types that may follow each of `Tipos`.
     struct TSucessao {
-        QString Tipo;
+        QStringList Tipos;
         QStringList Seguintes;
     };
     TEstruturaRegistros(QStringList abertura, QString ultimo, std::initializer_list<TSucessao> sucessoes);

@@ -35,12 +35,6 @@ void RemoverArvoreImportacao() { ArvoreImportacao = TArvoreImportacao{}; }
 
 namespace {
 
-bool SoCaractere(const QString& texto, QChar c) {
-    for (QChar x : texto)
-        if (x != c) return false;
-    return true;
-}
-
 bool SemDataFolha(double d) { return d <= DataNula || d == 0; }
 
 bool TipoTrabalhador(const QString& t) { return t == u"40" || t == u"43" || t == u"44" || t == u"45"; }
@@ -49,15 +43,11 @@ bool TipoComplemento(const QString& t) { return t == u"43" || t == u"44" || t ==
 // Header, establishments each with its workers (a worker's complements after
 // it), trailer.
 const TEstruturaRegistros& EstruturaFolha() {
-    static const QStringList aposTrabalhador{"10", "40", "43", "44", "45", "90"};
     static const TEstruturaRegistros estrutura({"00", "10", "40"}, "90",
-                                               {{"00", {"10"}},
-                                                {"10", {"40"}},
-                                                {"40", aposTrabalhador},
-                                                {"43", aposTrabalhador},
-                                                {"44", aposTrabalhador},
-                                                {"45", aposTrabalhador},
-                                                {"90", {}}});
+                                               {{{"00"}, {"10"}},
+                                                {{"10"}, {"40"}},
+                                                {{"40", "43", "44", "45"}, {"10", "40", "43", "44", "45", "90"}},
+                                                {{"90"}, {}}});
     return estrutura;
 }
 

@@ -18,29 +18,19 @@
 namespace kdvl {
 namespace {
 
-bool SoCaractere(const QString& texto, QChar c) {
-    for (QChar x : texto)
-        if (x != c) return false;
-    return true;
-}
-
 bool TipoTrabalhador(const QString& t) { return t == u"40" || t == u"42" || t == u"44" || t == u"45" || t == u"46"; }
 bool TipoComplemento(const QString& t) { return t == u"44" || t == u"45" || t == u"46"; }
 
 // Header; per establishment its guia (10), each worker with its amounts (40,
 // 42) and complements (44-46), and its totals (80); the file's totals (90).
 const TEstruturaRegistros& EstruturaRetorno() {
-    static const QStringList aposValores{"10", "40", "44", "45", "46", "80"};
     static const TEstruturaRegistros estrutura({"00", "10", "40"}, "90",
-                                               {{"00", {"10"}},
-                                                {"10", {"40"}},
-                                                {"40", {"42"}},
-                                                {"42", aposValores},
-                                                {"44", aposValores},
-                                                {"45", aposValores},
-                                                {"46", aposValores},
-                                                {"80", {"10", "90"}},
-                                                {"90", {}}});
+                                               {{{"00"}, {"10"}},
+                                                {{"10"}, {"40"}},
+                                                {{"40"}, {"42"}},
+                                                {{"42", "44", "45", "46"}, {"10", "40", "44", "45", "46", "80"}},
+                                                {{"80"}, {"10", "90"}},
+                                                {{"90"}, {}}});
     return estrutura;
 }
 

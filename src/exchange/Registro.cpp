@@ -9,13 +9,6 @@
 namespace kdvl {
 namespace {
 
-
-bool SoCaractere(const QString& texto, QChar caractere) {
-    for (QChar c : texto)
-        if (c != caractere) return false;
-    return true;
-}
-
 // Digits read as an unsigned number; false when not all digits or too large.
 bool LerDigitos(const QString& texto, qint64 limite, qint64& valor) {
     if (!Utilitarios.EhNumeroPreenchido(texto)) return false;
@@ -45,6 +38,12 @@ QString Descricao(const Registro& r, const Campo& c) {
 }
 
 }  // namespace
+
+bool SoCaractere(const QString& texto, QChar caractere) {
+    for (QChar c : texto)
+        if (c != caractere) return false;
+    return true;
+}
 
 // ---- Registro -------------------------------------------------------------
 

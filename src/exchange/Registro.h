@@ -87,6 +87,10 @@ struct TCampoLido {
     bool Ok() const { return CodigoErro.isEmpty(); }
 };
 
+// Whether every character of `texto` is `caractere` (a field of blanks, zeros
+// or nines); an empty text is.
+bool SoCaractere(const QString& texto, QChar caractere);
+
 // Cuts the fields of one line. A line shorter than the record is read as if
 // padded with blanks; characters beyond the record's length are not read and
 // are reported by Excedente().
