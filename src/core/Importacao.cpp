@@ -5,7 +5,8 @@
 
 namespace kdvl {
 
-TEstruturaRegistros::TEstruturaRegistros(QStringList abertura, QString ultimo, std::initializer_list<TSucessao> sucessoes)
+TEstruturaRegistros::TEstruturaRegistros(QStringList abertura, QString ultimo,
+                                         std::initializer_list<TSucessao> sucessoes)
     : abertura_(std::move(abertura)), ultimo_(std::move(ultimo)) {
     tamanhoTipo_ = abertura_.isEmpty() ? ultimo_.size() : abertura_.first().size();
     for (const TSucessao& s : sucessoes)
@@ -84,7 +85,8 @@ bool TImportacao::ExecutarPasso(TIbxUtils& db, TComando*& comando, const std::fu
     return ok;
 }
 
-bool TImportacao::GravarInconsistencia(TIbxUtils& db, TComando* comando, int tipoArquivo, const TDadosInconsistencia& dados) {
+bool TImportacao::GravarInconsistencia(TIbxUtils& db, TComando* comando, int tipoArquivo,
+                                       const TDadosInconsistencia& dados) {
     ++QuantidadeInconsistencias;
     if (!mensagensLidas_) {
         auto ds = db.Consultar(QStringLiteral("SELECT NU_MENSAGEM FROM SFGTBT13_MENSAGEM_SISTEMA"));

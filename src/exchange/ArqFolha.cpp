@@ -198,16 +198,8 @@ void TArqFolha::PreencherRegistro(int indice) {
     r.Categoria = Internar(l.Texto(QStringLiteral("Categoria")));
     r.DataAdmissao = Internar(l.Texto(QStringLiteral("DataAdmissao")));
     // The establishment's name, and for complements the worker of the last
-    // record 40, come down from the line before (filled just before this one).
-    if (indice > 0) {
-        const TRegRegistro& a = Registros[static_cast<size_t>(indice - 1)];
-        if (a.TipoRegistro == u"10" || TipoTrabalhador(a.TipoRegistro)) r.Nome = a.Nome;
-        if (tipo != u"40" && TipoTrabalhador(a.TipoRegistro)) {
-            r.NomeEmpregado = a.NomeEmpregado;
-            r.DataNascimento = a.DataNascimento;
-            r.CodigoMovimentacao = a.CodigoMovimentacao;
-        }
-    }
+    // record 40, come down from the line before.
+    if (indice > 0) HerdarDaLinhaAnterior(r, Registros[static_cast<size_t>(indice - 1)], TipoTrabalhador);
     if (tipo == u"40") {
         r.NomeEmpregado = l.TextoAparado(QStringLiteral("Nome"));
         r.DataNascimento = Internar(l.Texto(QStringLiteral("DataNascimento")));

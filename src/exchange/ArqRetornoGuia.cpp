@@ -198,15 +198,7 @@ void TArqRetornoGuia::PreencherRegistro(int indice) {
         r.Nome = l.TextoAparado(QStringLiteral("RazaoSocial"));
         return;
     }
-    if (indice > 0) {
-        const TRegRegistro& a = Registros[static_cast<size_t>(indice - 1)];
-        if (a.TipoRegistro == u"10" || TipoTrabalhador(a.TipoRegistro)) r.Nome = a.Nome;
-        if (tipo != u"40" && TipoTrabalhador(a.TipoRegistro)) {
-            r.NomeEmpregado = a.NomeEmpregado;
-            r.DataNascimento = a.DataNascimento;
-            r.CodigoMovimentacao = a.CodigoMovimentacao;
-        }
-    }
+    if (indice > 0) HerdarDaLinhaAnterior(r, Registros[static_cast<size_t>(indice - 1)], TipoTrabalhador);
     if (tipo == u"80") return;
     r.Pis = l.Texto(QStringLiteral("Pis"));
     r.Categoria = l.Texto(QStringLiteral("Categoria"));

@@ -23,6 +23,19 @@ struct TRegRegistro {
 };
 using TArrRegRegistro = std::vector<TRegRegistro>;
 
+// What a line's summary takes from the line before (summarised just before it):
+// after an establishment or a worker record the establishment's name, and after
+// a worker record, unless the line is a new worker (40), the worker.
+inline void HerdarDaLinhaAnterior(TRegRegistro& r, const TRegRegistro& anterior, bool (*trabalhador)(const QString&)) {
+    const bool aposTrabalhador = trabalhador(anterior.TipoRegistro);
+    if (anterior.TipoRegistro == u"10" || aposTrabalhador) r.Nome = anterior.Nome;
+    if (r.TipoRegistro != u"40" && aposTrabalhador) {
+        r.NomeEmpregado = anterior.NomeEmpregado;
+        r.DataNascimento = anterior.DataNascimento;
+        r.CodigoMovimentacao = anterior.CodigoMovimentacao;
+    }
+}
+
 // Which keys of the summaries an inconsistency row carries.
 enum TChavesInconsistencia : int {
     ciResponsavel = 1,  // the header's (line 0 of type "00"), when the file has one
