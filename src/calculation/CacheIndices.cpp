@@ -18,7 +18,7 @@ qint64 Dia(double data) { return static_cast<qint64>(std::floor(data)); }
 qint64 Par(qint64 a, qint64 b) { return ((a + (1 << 23)) << 25) | ((b + (1 << 23)) & ((1 << 25) - 1)); }
 
 TIbxUtils& Banco() {
-    if (!BancoDados) throw ENegocio(QStringLiteral("Banco de dados não conectado"));
+    if (!BancoDados) throw EFalha(QStringLiteral("Banco de dados não conectado"));
     return *BancoDados;
 }
 

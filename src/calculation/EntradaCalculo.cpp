@@ -13,7 +13,7 @@ namespace kdvl {
 namespace {
 
 TIbxUtils& Banco() {
-    if (!BancoDados) throw ENegocio(QStringLiteral("Banco de dados não conectado"));
+    if (!BancoDados) throw EFalha(QStringLiteral("Banco de dados não conectado"));
     return *BancoDados;
 }
 

@@ -26,9 +26,9 @@ int ValidateLinks(const QStringList& args) {
         // The closing inconsistencies are replaced by this revalidation's.
         TInconsistencia anteriores;
         anteriores.TipoArquivo = iaFechamento;
-        if (!anteriores.ExcluirPorArquivo()) throw ENegocio(QStringLiteral("Não foi possível limpar as inconsistências de fechamento."));
+        if (!anteriores.ExcluirPorArquivo()) throw EFalha(QStringLiteral("Não foi possível limpar as inconsistências de fechamento."));
         TVinculo vinculos;
-        if (!vinculos.CarregarTodos()) throw ENegocio(QStringLiteral("Não foi possível ler os vínculos."));
+        if (!vinculos.CarregarTodos()) throw EFalha(QStringLiteral("Não foi possível ler os vínculos."));
         todosValidos = vinculos.ValidarVinculos(true, nullptr, [&](const TVinculo& v, const QString& codigo) {
             falhas.append({v.Chave().Texto(), codigo});
         });

@@ -70,7 +70,7 @@ public:
     // Columns.
     const QStringList& Colunas() const { return colunas_; }
     bool ExisteCampo(const QString& nome) const { return indice_.contains(nome.toUpper()); }
-    int IndiceCampo(const QString& nome) const;  // throws ENegocio for an unknown column
+    int IndiceCampo(const QString& nome) const;  // throws EFalha for an unknown column
     TCampo Campo(const QString& nome) const;
     TCampo Campo(int indice) const;
     const TValor& Valor(int linha, int coluna) const { return linhas_[linha][coluna]; }

@@ -175,27 +175,30 @@ bool TInconsistencia::ListarFechamento() { return ListarTipo(iaFechamento) && Qu
 bool TInconsistencia::ListarChaveIdentificacao() { return ListarTipo(iaChaveIdentificacao); }
 bool TInconsistencia::ListarRetornoGuia() { return ListarTipo(iaRetornoGuia); }
 
-bool TInconsistencia::IncluirInconsistenciaFechamento(const QString& codigoMensagem, const QString& tipoInscricaoResponsavel,
-                                                      const QString& nomeEmpregado, const QString& dataAdmissao,
-                                                      const QString& categoria, const QString& pis,
-                                                      const QString& razaoSocial, const QString& inscricaoEmpresa,
-                                                      const QString& tipoInscricaoEmpresa, const QString& nomeResponsavel,
-                                                      const QString& inscricaoResponsavel) {
+void TInconsistencia::Preencher(const TDadosInconsistencia& d, int tipoArquivo) {
     Limpar();
+    NumeroMensagem = d.Mensagem;
+    TipoArquivo = tipoArquivo;
+    CodigoRegistro = d.CodigoRegistro;
+    LinhaErro = d.Linha;
+    ConteudoCampo = d.Conteudo;
+    TipoInscricaoResponsavel = d.TipoInscricaoResponsavel;
+    InscricaoResponsavel = d.InscricaoResponsavel;
+    NomeResponsavel = d.NomeResponsavel;
+    TipoInscricaoEmpresa = d.TipoInscricaoEmpresa;
+    InscricaoEmpresa = d.InscricaoEmpresa;
+    RazaoSocial = d.RazaoSocial;
+    Pis = d.Pis;
+    DataAdmissao = d.DataAdmissao;
+    Categoria = d.Categoria;
+    NomeEmpregado = d.NomeEmpregado;
+}
+
+bool TInconsistencia::IncluirInconsistenciaFechamento(const QString& codigoMensagem, const TDadosInconsistencia& dados) {
+    Preencher(dados, iaFechamento);
     bool ok = false;
     const int numero = codigoMensagem.trimmed().toInt(&ok);
     NumeroMensagem = ok ? numero : 0;
-    TipoArquivo = iaFechamento;
-    TipoInscricaoResponsavel = tipoInscricaoResponsavel;
-    InscricaoResponsavel = inscricaoResponsavel;
-    NomeResponsavel = nomeResponsavel;
-    TipoInscricaoEmpresa = tipoInscricaoEmpresa;
-    InscricaoEmpresa = inscricaoEmpresa;
-    RazaoSocial = razaoSocial;
-    Pis = pis;
-    DataAdmissao = dataAdmissao;
-    Categoria = categoria;
-    NomeEmpregado = nomeEmpregado;
     return Incluir(nullptr) == 1;
 }
 

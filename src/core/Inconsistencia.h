@@ -17,6 +17,25 @@ enum TipoArquivoInconsistencia : int {
     iaRetornoGuia = 5,         // processed-guias return
 };
 
+// One inconsistency to record, field by field: what it is (message, line,
+// record type, offending text) and whom it concerns.
+struct TDadosInconsistencia {
+    int Mensagem = 0;
+    int Linha = 0;  // 1-based; 0 for the whole file
+    QString CodigoRegistro{};
+    QString Conteudo{};  // the offending text, after its field's label
+    QString NomeEmpregado{};
+    QString DataAdmissao{};  // ddmmyyyy
+    QString Categoria{};
+    QString Pis{};
+    QString RazaoSocial{};
+    QString InscricaoEmpresa{};
+    QString TipoInscricaoEmpresa{};
+    QString NomeResponsavel{};
+    QString InscricaoResponsavel{};
+    QString TipoInscricaoResponsavel{};
+};
+
 class TInconsistencia : public TNegocio {
 public:
     TInconsistencia();
@@ -41,6 +60,8 @@ public:
     QString FiltroArquivo;      // kind listed by Listar; empty lists all kinds
 
     void Limpar();
+    // Clears the row and takes the values of one inconsistency of kind `tipoArquivo`.
+    void Preencher(const TDadosInconsistencia& dados, int tipoArquivo);
 
     bool ExcluirPorArquivo();
     // 1 when inserted; 396 when NumeroMensagem has no text (nothing inserted);
@@ -57,11 +78,9 @@ public:
     bool ListarChaveIdentificacao();
     bool ListarRetornoGuia();
 
-    bool IncluirInconsistenciaFechamento(const QString& codigoMensagem, const QString& tipoInscricaoResponsavel,
-                                         const QString& nomeEmpregado, const QString& dataAdmissao,
-                                         const QString& categoria, const QString& pis, const QString& razaoSocial,
-                                         const QString& inscricaoEmpresa, const QString& tipoInscricaoEmpresa,
-                                         const QString& nomeResponsavel, const QString& inscricaoResponsavel);
+    // One row of the closing (kind 3); a code that is no number gives message 0,
+    // which has no text: nothing is recorded. The message of `dados` is ignored.
+    bool IncluirInconsistenciaFechamento(const QString& codigoMensagem, const TDadosInconsistencia& dados);
 
     // The INSERT statement of the current fields (used by Incluir).
     QString ComandoInclusao() const;

@@ -7,9 +7,6 @@
 
 namespace kdvl {
 
-QString UltimoErroCodigo;
-QString UltimoErroValor;
-
 const std::array<TBotaoInfo, 11>& BotoesInfo() {
     static const std::array<TBotaoInfo, 11> botoes{{
         {"&Sim", 6}, {"&Não", 7}, {"OK", 1}, {"Cancelar", 2}, {"&Abortar", 3}, {"&Repetir", 4},

@@ -46,9 +46,4 @@ TMensagemMontada MontarMensagem(TDBUtils& db, const QString& codigo, int tipo, c
 // The standard "saved" / "deleted" / "changed" notices of the register screens.
 QString CodigoMensagemPadrao(const QString& prefixo, int tipo);
 
-// Conversion-error register of the record reader, read right after each call.
-// Being removed: only the record reader still uses it.
-extern QString UltimoErroCodigo;
-extern QString UltimoErroValor;
-
 }  // namespace kdvl

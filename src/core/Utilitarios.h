@@ -126,7 +126,7 @@ public:
                                        int tamanhoZeros = 0) const;
     // Moves to the first row matching a search key ("INSCRICAO-", "RAZAO-", "NOME-",
     // "PIS/PASEP-" and the value); when none matches the current row stays.
-    // Throws ENegocio for a key of any other kind.
+    // Throws EFalha for a key of any other kind.
     bool LocalizarNaColecao(TConjuntoDados& resultado, bool parcial, const QString& chave) const;
 
     // Files and folders.

@@ -36,18 +36,20 @@ void RemoverArvoreImportacao() { ArvoreImportacao = TArvoreImportacao{}; }
 
 namespace {
 
-bool SoCaractere(const QString& texto, QChar c) {
-    for (QChar x : texto)
-        if (x != c) return false;
-    return true;
-}
-
 bool SemDataFolha(double d) { return d <= DataNula || d == 0; }
 
 bool TipoTrabalhador(const QString& t) { return t == u"40" || t == u"43" || t == u"44" || t == u"45"; }
 bool TipoComplemento(const QString& t) { return t == u"43" || t == u"44" || t == u"45"; }
-bool TipoConhecido(const QString& t) {
-    return t == u"00" || t == u"10" || TipoTrabalhador(t) || t == u"90";
+
+// Header, establishments each with its workers (a worker's complements after
+// it), trailer.
+const TEstruturaRegistros& EstruturaFolha() {
+    static const TEstruturaRegistros estrutura({"00", "10", "40"}, "90",
+                                               {{{"00"}, {"10"}},
+                                                {{"10"}, {"40"}},
+                                                {{"40", "43", "44", "45"}, {"10", "40", "43", "44", "45", "90"}},
+                                                {{"90"}, {}}});
+    return estrutura;
 }
 
 // The date of a ddmmyyyy text (DataNula for blanks or zeros, DataNaoConvertida otherwise).
@@ -57,16 +59,6 @@ double DataDeTexto(const QString& t) {
     return d.isValid() && t.size() == 8 ? DataDeQDate(d) : DataNaoConvertida;
 }
 
-// Statement failures of the write are never business codes: they roll the whole write back.
-class EFalhaGravacao : public std::runtime_error {
-public:
-    explicit EFalhaGravacao(const QString& codigo, const QString& conteudo = QString())
-        : std::runtime_error("falha na gravação"), Codigo(codigo), Conteudo(conteudo) {}
-    QString Codigo;
-    QString Conteudo;
-};
-
-class ECanceladoFolha : public std::exception {};
 
 }  // namespace
 
@@ -169,14 +161,6 @@ void TArqFolha::Reiniciar() {
     Registros.clear();
 }
 
-void TArqFolha::Etapa(int etapa) {
-    if (Progresso) Progresso->MarcarEtapa(etapa);
-}
-
-void TArqFolha::Avancar(bool ampliar) {
-    if (Progresso) Progresso->AvancarProgresso(ampliar);
-}
-
 // Every record begins with its two-digit type: the layout to read it with.
 QString TArqFolha::TipoLinha(int indice) const { return Linhas[indice].left(2); }
 
@@ -205,93 +189,40 @@ void TArqFolha::PreencherRegistro(int indice) {
     r.Categoria = Internar(l.Texto(QStringLiteral("Categoria")));
     r.DataAdmissao = Internar(l.Texto(QStringLiteral("DataAdmissao")));
     // The establishment's name, and for complements the worker of the last
-    // record 40, come down from the line before (filled just before this one).
-    if (indice > 0) {
-        const TRegRegistro& a = Registros[static_cast<size_t>(indice - 1)];
-        if (a.TipoRegistro == u"10" || TipoTrabalhador(a.TipoRegistro)) r.Nome = a.Nome;
-        if (tipo != u"40" && TipoTrabalhador(a.TipoRegistro)) {
-            r.NomeEmpregado = a.NomeEmpregado;
-            r.DataNascimento = a.DataNascimento;
-            r.CodigoMovimentacao = a.CodigoMovimentacao;
-        }
-    }
+    // record 40, come down from the line before.
+    if (indice > 0) HerdarDaLinhaAnterior(r, Registros[static_cast<size_t>(indice - 1)], TipoTrabalhador);
     if (tipo == u"40") {
         r.NomeEmpregado = l.TextoAparado(QStringLiteral("Nome"));
         r.DataNascimento = Internar(l.Texto(QStringLiteral("DataNascimento")));
         r.CodigoMovimentacao = Internar(l.Texto(QStringLiteral("CodigoMovimentacao")));
     }
-    UltimoErroCodigo.clear();
 }
 
 void TArqFolha::Registrar(int indice, int mensagem, const QString& conteudo, const QString& codigoRegistro, bool soCabecalho) {
-    static const TRegRegistro vazio;
-    const TRegRegistro& cab = !Registros.empty() && Registros[0].TipoRegistro == u"00" ? Registros[0] : vazio;
-    const TRegRegistro& r = indice >= 0 && static_cast<size_t>(indice) < Registros.size() ? Registros[static_cast<size_t>(indice)] : vazio;
-    const QString tipo = codigoRegistro.isNull() ? r.TipoRegistro : codigoRegistro;
-    QString nomeEmpregado, admissao, categoria, pis, razao, inscricao, tipoInscricao;
-    if (!soCabecalho && (r.TipoRegistro == u"10" || TipoTrabalhador(r.TipoRegistro))) {
-        razao = r.Nome;
-        inscricao = r.Inscricao;
-        tipoInscricao = r.TipoInscricao;
-        if (TipoTrabalhador(r.TipoRegistro)) {
-            nomeEmpregado = r.NomeEmpregado;
-            admissao = r.DataAdmissao;
-            categoria = r.Categoria;
-            pis = r.Pis;
-        }
-    }
-    IncluirInconsistencia(conteudo, tipo, nomeEmpregado, admissao, categoria, pis, razao, inscricao, tipoInscricao, cab.Nome,
-                          cab.Inscricao, cab.TipoInscricao, mensagem, indice + 1);
+    const bool naLinha = indice >= 0 && static_cast<size_t>(indice) < Registros.size();
+    const QString tipo = naLinha ? Registros[static_cast<size_t>(indice)].TipoRegistro : QString();
+    int chaves = ciResponsavel;
+    if (!soCabecalho && tipo == u"10") chaves |= ciEmpresa;
+    if (!soCabecalho && TipoTrabalhador(tipo)) chaves |= ciEmpresa | ciTrabalhador;
+    TDadosInconsistencia d = DadosDaLinha(Registros, indice, mensagem, conteudo, chaves);
+    d.CodigoRegistro = codigoRegistro.isNull() ? tipo : codigoRegistro;
+    IncluirInconsistencia(d);
 }
 
-void TArqFolha::IncluirInconsistencia(const QString& conteudo, const QString& codigoRegistro, const QString& nomeEmpregado,
-                                      const QString& dataAdmissao, const QString& categoria, const QString& pis,
-                                      const QString& razaoSocial, const QString& inscricaoEmpresa,
-                                      const QString& tipoInscricaoEmpresa, const QString& nomeResponsavel,
-                                      const QString& inscricaoResponsavel, const QString& tipoInscricaoResponsavel,
-                                      int numeroMensagem, int linha) {
+void TArqFolha::IncluirInconsistencia(const TDadosInconsistencia& dados) {
     ArquivoValido = false;
     RegistroValido = false;
     ValoresMensagem.clear();
-    ++QuantidadeInconsistencias;
-    if (!mensagensLidas_) {
-        auto ds = Conexao->Consultar(QStringLiteral("SELECT NU_MENSAGEM FROM SFGTBT13_MENSAGEM_SISTEMA"));
-        for (ds->Primeiro(); !ds->Fim(); ds->Proximo()) mensagens_.insert(ds->Campo(0).Inteiro());
-        mensagensLidas_ = true;
-    }
-    CodigoMensagem = QString::number(numeroMensagem).rightJustified(4, u'0');
-    if (!mensagens_.contains(numeroMensagem)) {
+    CodigoMensagem = QString::number(dados.Mensagem).rightJustified(4, u'0');
+    if (!GravarInconsistencia(*Conexao, ComandoSQL, TipoArquivo, dados)) {
         CodigoMensagem = QStringLiteral("0396");
         throw EAbortarProcesso();
     }
-    PreencherInconsistencia(conteudo, codigoRegistro, nomeEmpregado, dataAdmissao, categoria, pis, razaoSocial,
-                            inscricaoEmpresa, tipoInscricaoEmpresa, nomeResponsavel, inscricaoResponsavel,
-                            tipoInscricaoResponsavel, numeroMensagem, linha);
-    TInconsistencia& i = Inconsistencia;
-    try {
-        Conexao->Executar(i.ComandoInclusao(), ComandoSQL);
-    } catch (const std::exception& e) {
-        // The log keeps going: a row that could not be written is in LogErro.log.
-        RegistrarErroTecnico(e);
-    }
 }
 
-bool TArqFolha::ExecutarPasso(bool (TArqFolha::*passo)()) {
+bool TArqFolha::Passo(bool (TArqFolha::*passo)()) {
     // The inconsistencies of one pass are written in one transaction of their own.
-    TComando comando(*Conexao);
-    comando.IniciarTransacao();
-    ComandoSQL = &comando;
-    bool ok = false;
-    try {
-        ok = (this->*passo)();
-    } catch (...) {
-        ComandoSQL = nullptr;
-        comando.Confirmar();
-        throw;
-    }
-    ComandoSQL = nullptr;
-    comando.Confirmar();
-    return ok;
+    return ExecutarPasso(*Conexao, ComandoSQL, [this, passo] { return (this->*passo)(); });
 }
 
 bool TArqFolha::Importar() {
@@ -300,8 +231,7 @@ bool TArqFolha::Importar() {
     try {
         ExcluirInconsistencias();
         if (!AbrirLeitura()) {
-            IncluirInconsistencia(NomeArquivo, QString(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
-                                  ArquivoIrregular ? 542 : 151, 0);
+            IncluirInconsistencia({.Mensagem = ArquivoIrregular ? 542 : 151, .Conteudo = NomeArquivo});
             return false;
         }
         // Trailing lines without the end mark (an empty last line, a cut line) are no records.
@@ -309,10 +239,10 @@ bool TArqFolha::Importar() {
             Linhas.removeLast();
         Registros.assign(static_cast<size_t>(Linhas.size()), TRegRegistro{});
         const int arvore = ArvoreImportacao.Quantidade ? ArvoreImportacao.Quantidade() : 0;
-        if (Progresso) Progresso->DefinirMaximo(5 * static_cast<int>(Linhas.size()) + arvore);
+        DefinirMaximo(5 * static_cast<int>(Linhas.size()) + arvore);
 
-        const bool ok = ExecutarPasso(&TArqFolha::ValidarEstrutura) && ExecutarPasso(&TArqFolha::ValidarIdentificacao) &&
-                        ExecutarPasso(&TArqFolha::ValidarRegistros) && GravarRegistros();
+        const bool ok = Passo(&TArqFolha::ValidarEstrutura) && Passo(&TArqFolha::ValidarIdentificacao) &&
+                        Passo(&TArqFolha::ValidarRegistros) && GravarRegistros();
         regras_.reset();
         referencias_.reset();
         leitor_.reset();
@@ -321,9 +251,9 @@ bool TArqFolha::Importar() {
         if (!ok) return false;
         // The file opened (or moved) the collection: the process-wide payment date follows.
         CarregarDataPagamento();
-        Etapa(4);
+        IniciarEtapa(TEtapaImportacao::Arvore);
         if (ArvoreImportacao.Recarregar) ArvoreImportacao.Recarregar(Progresso);
-        Etapa(8);
+        ConcluirEtapa(TEtapaImportacao::Arvore);
         return true;
     } catch (const EAbortarProcesso&) {
         if (Conexao->EmTransacao()) Conexao->Desfazer();
@@ -335,50 +265,24 @@ bool TArqFolha::Importar() {
 // ---- ValidarEstrutura -------------------------------------------------------
 
 bool TArqFolha::ValidarEstrutura() {
-    Etapa(1);
+    IniciarEtapa(TEtapaImportacao::Estrutura);
     CodigoMensagem.clear();
-    const int n = static_cast<int>(Linhas.size());
-    if (n <= 3 || TipoLinha(0) != u"00" || TipoLinha(1) != u"10" || TipoLinha(2) != u"40" || TipoLinha(n - 1) != u"90") {
-        const bool cabecalho = n > 0 && TipoLinha(0) == u"00";
-        if (cabecalho) PreencherRegistro(0);
-        Registrar(-1, 385, QString(), cabecalho ? QStringLiteral("00") : QString(), true);
-        return false;
-    }
-    for (int i = 0; i < n; ++i) {
-        if (Cancelado()) return false;
-        const QString tipo = TipoLinha(i);
-        if (!TipoConhecido(tipo)) {
-            Registros[static_cast<size_t>(i)].TipoRegistro = tipo;
-            Registrar(i, 113, tipo, tipo);
+    const TFalhaEstrutura f = PercorrerEstrutura(EstruturaFolha(), Linhas, [this](int i) { PreencherRegistro(i); }, true);
+    switch (f.Tipo) {
+        case TFalhaEstrutura::Nenhuma: break;
+        case TFalhaEstrutura::Cancelada: return false;
+        case TFalhaEstrutura::Leiaute: {
+            const bool cabecalho = !Linhas.isEmpty() && TipoLinha(0) == u"00";
+            Registrar(-1, 385, QString(), cabecalho ? QStringLiteral("00") : QString(), true);
             return false;
         }
-        PreencherRegistro(i);
-        Avancar();
-    }
-    int cabecalhos = 0, trailers = 0;
-    for (int i = 0; i < n; ++i) {
-        if (Cancelado()) return false;
-        const QString tipo = TipoLinha(i);
-        if (tipo == u"00" && ++cabecalhos > 1) {
-            Registrar(i, 135, tipo);
-            break;
-        }
-        if (tipo == u"90" && (i != n - 1 || ++trailers > 1)) {
-            Registrar(i, 135, tipo);
-            break;
-        }
-        if (tipo == u"10" && (i + 1 >= n || TipoLinha(i + 1) != u"40")) {
-            Registrar(i + 1, 135, i + 1 < n ? TipoLinha(i + 1) : QString());
-            break;
-        }
-        if (TipoTrabalhador(tipo) && i + 1 < n) {
-            const QString seguinte = TipoLinha(i + 1);
-            if (seguinte != u"10" && !TipoTrabalhador(seguinte) && seguinte != u"90") {
-                Registrar(i + 1, 135, seguinte);
-                break;
-            }
-        }
-        Avancar();
+        case TFalhaEstrutura::TipoDesconhecido:
+            Registros[static_cast<size_t>(f.Indice)].TipoRegistro = f.TipoRegistro;
+            Registrar(f.Indice, 113, f.TipoRegistro, f.TipoRegistro);
+            return false;
+        case TFalhaEstrutura::Repetido:
+        case TFalhaEstrutura::ForaDoFim:
+        case TFalhaEstrutura::Sucessor: Registrar(f.Indice, 135, f.TipoRegistro); break;
     }
     return CodigoMensagem.isEmpty();
 }
@@ -395,22 +299,21 @@ bool TArqFolha::ValidarIdentificacao() {
             leitor_ = std::make_unique<TLeitorRegistro>(*leiaute, Linhas[i]);
             linhaAtual_ = i;
             tipoAtual_ = tipo;
-            const int tipoInscricao = leitor_->Inteiro(QStringLiteral("TipoInscricao"));
-            if (!UltimoErroCodigo.isEmpty()) Registrar(i, 11, leitor_->Conteudo(QStringLiteral("TipoInscricao")));
-            else Regra(TRegrasCadastro::ValidarTipoInscricao(tipoInscricao), QStringLiteral("TipoInscricao"), 0);
-            const qint64 inscricao = leitor_->Inteiro64(QStringLiteral("Inscricao"));
-            if (!UltimoErroCodigo.isEmpty()) Registrar(i, 11, leitor_->Conteudo(QStringLiteral("Inscricao")));
-            else Regra(TRegrasCadastro::ValidarInscricao(tipoInscricao, inscricao), QStringLiteral("Inscricao"), 0);
+            const TCampoLido<int> tipoInscricao = leitor_->LerInteiro(QStringLiteral("TipoInscricao"));
+            if (!tipoInscricao.Ok()) Registrar(i, 11, leitor_->Conteudo(QStringLiteral("TipoInscricao")));
+            else Regra(TRegrasCadastro::ValidarTipoInscricao(tipoInscricao.Valor), QStringLiteral("TipoInscricao"), 0);
+            const TCampoLido<qint64> inscricao = leitor_->LerInteiro64(QStringLiteral("Inscricao"));
+            if (!inscricao.Ok()) Registrar(i, 11, leitor_->Conteudo(QStringLiteral("Inscricao")));
+            else Regra(TRegrasCadastro::ValidarInscricao(tipoInscricao.Valor, inscricao.Valor), QStringLiteral("Inscricao"), 0);
             if (TipoTrabalhador(tipo)) {
-                leitor_->Inteiro64(QStringLiteral("Pis"));
-                if (!UltimoErroCodigo.isEmpty()) Registrar(i, 11, leitor_->Conteudo(QStringLiteral("Pis")));
+                if (!leitor_->LerInteiro64(QStringLiteral("Pis")).Ok()) Registrar(i, 11, leitor_->Conteudo(QStringLiteral("Pis")));
                 else Regra(TRegrasCadastro::ValidarPis(leitor_->Texto(QStringLiteral("Pis"))), QStringLiteral("Pis"), 0);
-                const double admissao = leitor_->Data(QStringLiteral("DataAdmissao"));
-                if (!UltimoErroCodigo.isEmpty()) Registrar(i, 212, leitor_->Conteudo(QStringLiteral("DataAdmissao")));
-                else if (!SemDataFolha(admissao) && SituacaoData(admissao) == 2)
+                const TCampoLido<double> admissao = leitor_->LerData(QStringLiteral("DataAdmissao"));
+                if (!admissao.Ok()) Registrar(i, 212, leitor_->Conteudo(QStringLiteral("DataAdmissao")));
+                else if (!SemDataFolha(admissao.Valor) && SituacaoData(admissao.Valor) == 2)
                     Registrar(i, 43, leitor_->Texto(QStringLiteral("DataAdmissao")));
-                leitor_->Inteiro(QStringLiteral("Categoria"));
-                if (!UltimoErroCodigo.isEmpty()) Registrar(i, 11, leitor_->Conteudo(QStringLiteral("Categoria")));
+                if (!leitor_->LerInteiro(QStringLiteral("Categoria")).Ok())
+                    Registrar(i, 11, leitor_->Conteudo(QStringLiteral("Categoria")));
             }
         }
         Avancar();
@@ -421,15 +324,13 @@ bool TArqFolha::ValidarIdentificacao() {
 // ---- field helpers --------------------------------------------------------------
 
 bool TArqFolha::TesteNumerico(const QString& campo, int indice) {
-    leitor_->Inteiro64(campo, indice);
-    if (UltimoErroCodigo.isEmpty()) return true;
+    if (leitor_->LerInteiro64(campo, indice).Ok()) return true;
     Registrar(linhaAtual_, 11, leitor_->Conteudo(campo, indice));
     return false;
 }
 
 bool TArqFolha::TesteData(const QString& campo) {
-    leitor_->Data(campo);
-    if (UltimoErroCodigo.isEmpty()) return true;
+    if (leitor_->LerData(campo).Ok()) return true;
     Registrar(linhaAtual_, 212, leitor_->Conteudo(campo));
     return false;
 }
@@ -525,16 +426,14 @@ bool TArqFolha::LerRegistro(int indice, bool validando) {
     } else if (tipo == u"90") {
         if (validando && !SoCaractere(texto("Noves"), u'9')) Registrar(indice, 10, texto("Noves"));
     }
-    UltimoErroCodigo.clear();
-    UltimoErroValor.clear();
     return true;
 }
 
 // ---- ValidarRegistros ---------------------------------------------------------------
 
 bool TArqFolha::ValidarRegistros() {
-    Etapa(5);
-    Etapa(2);
+    ConcluirEtapa(TEtapaImportacao::Estrutura);
+    IniciarEtapa(TEtapaImportacao::Campos);
     if (!referencias_) {
         referencias_ = std::make_unique<TReferenciasFolha>();
         referencias_->Carregar(*Conexao);
@@ -566,7 +465,7 @@ bool TArqFolha::ValidarRegistros() {
         else if (tipoAtual_ == u"90") ValidarTrailer();
         Avancar();
     }
-    Etapa(6);
+    ConcluirEtapa(TEtapaImportacao::Campos);
     return ArquivoValido;
 }
 
@@ -636,9 +535,9 @@ void TArqFolha::ValidarCabecalho() {
 
 void TArqFolha::ValidarDataRecolhimento() {
     const QString campo = QStringLiteral("DataRecolhimento");
-    const double data = leitor_->Data(campo);
-    const bool naoData = !UltimoErroCodigo.isEmpty();
-    UltimoErroCodigo.clear();
+    const TCampoLido<double> lida = leitor_->LerData(campo);
+    const double data = lida.Valor;
+    const bool naoData = !lida.Ok();
     if (data == DataNula) {
         Registrar(linhaAtual_, 62, leitor_->Conteudo(campo));
     } else if (naoData || SituacaoData(data) != 0) {
@@ -725,7 +624,6 @@ void TArqFolha::ValidarTrabalhador() {
     const QString tipoPensao = v.TipoPensao;
     const qint64 percentual = l.Centavos(QStringLiteral("PercentualPensao"));
     const qint64 valor = l.Centavos(QStringLiteral("ValorPensao"));
-    UltimoErroCodigo.clear();
     if (TesteNumerico(QStringLiteral("PercentualPensao"))) {
         if ((tipoPensao == u"P" || tipoPensao == u"N") && valor > 0) {
             Regra(QStringLiteral("0334"), t("ValorPensao"));
@@ -777,7 +675,6 @@ void TArqFolha::ValidarComplemento() {
         pares[k].valor = l.Centavos(QStringLiteral("Remuneracao"), k);
         if (!pares[k].vazio()) todosZerados = false;
     }
-    UltimoErroCodigo.clear();
     if (todosZerados) Registrar(linhaAtual_, 360, DataParaTexto(dissidioAnterior_));
     for (int k = 1; k < kCompetenciasComplemento; ++k)
         if (pares[k].preenchido() && pares[k - 1].vazio())
@@ -811,7 +708,7 @@ void TArqFolha::ValidarTrailer() {
 // ---- GravarRegistros ------------------------------------------------------------------
 
 bool TArqFolha::GravarRegistros() {
-    Etapa(3);
+    IniciarEtapa(TEtapaImportacao::Gravacao);
     TTransacao transacao(*Conexao);
     pisGravados_.clear();
     int indice = 0;
@@ -820,15 +717,18 @@ bool TArqFolha::GravarRegistros() {
         TComandosGravacao comandos(*Conexao);
         const int n = static_cast<int>(Linhas.size());
         for (indice = 0; indice < n; ++indice) {
-            if (Cancelado()) throw ECanceladoFolha();
+            if (Cancelado()) throw EAbortarProcesso();
             LerRegistro(indice, false);
             NovoNoArvore = false;
-            if (!GravarLinha(indice, comandos, codigoFalha, conteudoFalha)) throw EFalhaGravacao(codigoFalha, conteudoFalha);
+            // A line that cannot be written rolls the whole write back.
+            if (!GravarLinha(indice, comandos, codigoFalha, conteudoFalha))
+                throw EFalha(TFalha{codigoFalha, {}, indice, conteudoFalha}, QStringLiteral("falha na gravação"),
+                             TOrigemFalha::Gravacao);
             Avancar(NovoNoArvore);
         }
         TrabalhadoresGravados = static_cast<int>(pisGravados_.size());
         transacao.Confirmar();
-    } catch (const ECanceladoFolha&) {
+    } catch (const EAbortarProcesso&) {
         // A refused file leaves nothing, not even in a caller's transaction.
         if (Conexao->EmTransacao()) Conexao->Desfazer();
         EstabelecimentosGravados = TrabalhadoresGravados = VinculosGravados = ComplementosGravados = 0;
@@ -836,14 +736,15 @@ bool TArqFolha::GravarRegistros() {
     } catch (const std::exception& e) {
         if (Conexao->EmTransacao()) Conexao->Desfazer();
         EstabelecimentosGravados = TrabalhadoresGravados = VinculosGravados = ComplementosGravados = 0;
-        const auto* falha = dynamic_cast<const EFalhaGravacao*>(&e);
+        const auto* excecao = dynamic_cast<const EFalha*>(&e);
+        const TFalha* falha = excecao && excecao->Origem() == TOrigemFalha::Gravacao ? &excecao->Falha() : nullptr;
         if (!falha) RegistrarErroTecnico(e);
         const QString tipo = indice < static_cast<int>(Registros.size()) ? Registros[static_cast<size_t>(indice)].TipoRegistro : QString();
-        if (falha && falha->Codigo == u"0372") Registrar(indice, 372, falha->Conteudo, tipo, true);
+        if (falha && falha->Codigo == u"0372") Registrar(indice, 372, falha->Valor, tipo, true);
         else Registrar(indice, 250, QString(), tipo, true);
         return false;
     }
-    Etapa(7);
+    ConcluirEtapa(TEtapaImportacao::Gravacao);
     return true;
 }
 
@@ -943,7 +844,6 @@ void TArqFolha::GravarTrabalhador(int indice, TComandosGravacao& c) {
             complementosPendentes_.push_back(p);
         }
     }
-    UltimoErroCodigo.clear();
 
     // Worker: inserted when the PIS is new, otherwise its columns are updated
     // (the mobile phone is not in the file and stays as it is).

@@ -6,7 +6,7 @@
 #include "exchange/Arquivo.h"
 #include "exchange/RegRegistro.h"
 #include "register/Empresa.h"
-#include "core/Progresso.h"
+#include "core/Importacao.h"
 #include "exchange/RegrasFolha.h"
 #include "register/Responsavel.h"
 
@@ -36,7 +36,7 @@ class TArvore;
 void InstalarArvoreImportacao(TArvore& arvore);
 void RemoverArvoreImportacao();
 
-class TArqFolha : public TArquivo {
+class TArqFolha : public TArquivo, public TImportacao {
 public:
     TArqFolha();
     ~TArqFolha() override;
@@ -45,25 +45,17 @@ public:
     bool RegistroValido = true;
     bool NovoNoArvore = false;
     TArrRegRegistro Registros;  // readable after Importar until destruction
-    TProgresso* Progresso = nullptr;
 
-    // What the last Importar did.
-    int QuantidadeInconsistencias = 0;
+    // What the last Importar did (and QuantidadeInconsistencias).
     int EstabelecimentosGravados = 0;
     int TrabalhadoresGravados = 0;
     int VinculosGravados = 0;
     int ComplementosGravados = 0;
-    bool Cancelado() const { return Progresso && Progresso->Cancelado(); }
 
     bool Importar() override;
     // Clears ArquivoValido and RegistroValido, then records the row through the
-    // pass's own transaction (message texts read once per import).
-    void IncluirInconsistencia(const QString& conteudo, const QString& codigoRegistro, const QString& nomeEmpregado,
-                               const QString& dataAdmissao, const QString& categoria, const QString& pis,
-                               const QString& razaoSocial, const QString& inscricaoEmpresa,
-                               const QString& tipoInscricaoEmpresa, const QString& nomeResponsavel,
-                               const QString& inscricaoResponsavel, const QString& tipoInscricaoResponsavel,
-                               int numeroMensagem, int linha) override;
+    // pass's own transaction.
+    void IncluirInconsistencia(const TDadosInconsistencia& dados) override;
 
     // The passes, each only after the previous one succeeded.
     bool ValidarEstrutura();
@@ -80,15 +72,13 @@ private:
     struct TComandosGravacao;
 
     void Reiniciar();
-    void Etapa(int etapa);
-    void Avancar(bool ampliar = false);
     QString TipoLinha(int indice) const;
     void PreencherRegistro(int indice);
     QString Internar(const QString& texto);
     // Records an inconsistency for line `indice` (-1: no line) with its context.
     void Registrar(int indice, int mensagem, const QString& conteudo, const QString& codigoRegistro = QString(),
                    bool soCabecalho = false);
-    bool ExecutarPasso(bool (TArqFolha::*passo)());
+    bool Passo(bool (TArqFolha::*passo)());
 
     // Fields of the current line.
     bool LerRegistro(int indice, bool validando);
@@ -144,8 +134,6 @@ private:
     std::vector<TComplementoPendente> complementosPendentes_;
     size_t proximoComplemento_ = 0;
 
-    QSet<int> mensagens_;
-    bool mensagensLidas_ = false;
     QSet<QString> textos_;
     QSet<QString> semJam_;
 };

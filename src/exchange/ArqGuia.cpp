@@ -24,17 +24,10 @@ TArqGuia::~TArqGuia() = default;
 QString TArqGuia::Texto(const QString& campo, int indice) const { return registroAtual_->Texto(campo, indice); }
 QString TArqGuia::Aparado(const QString& campo) const { return registroAtual_->TextoAparado(campo); }
 
-void TArqGuia::IncluirInconsistencia(const QString& conteudo, const QString& codigoRegistro, const QString& nomeEmpregado,
-                                     const QString& dataAdmissao, const QString& categoria, const QString& pis,
-                                     const QString& razaoSocial, const QString& inscricaoEmpresa,
-                                     const QString& tipoInscricaoEmpresa, const QString& nomeResponsavel,
-                                     const QString& inscricaoResponsavel, const QString& tipoInscricaoResponsavel,
-                                     int numeroMensagem, int linha) {
+void TArqGuia::IncluirInconsistencia(const TDadosInconsistencia& dados) {
     RegistroValido = false;
     ImportacaoValida = false;
-    TArquivo::IncluirInconsistencia(conteudo, codigoRegistro, nomeEmpregado, dataAdmissao, categoria, pis, razaoSocial,
-                                    inscricaoEmpresa, tipoInscricaoEmpresa, nomeResponsavel, inscricaoResponsavel,
-                                    tipoInscricaoResponsavel, numeroMensagem, linha);
+    TArquivo::IncluirInconsistencia(dados);
 }
 
 bool TArqGuia::LerRegistro(const QString& linha, int indice) {
@@ -49,7 +42,7 @@ bool TArqGuia::LerRegistro(const QString& linha, int indice) {
     linhaAtual_ = SemBrancosFinais(linha);
     if (linhaAtual_.size() != kTamanhoRegistroGuia) {
         reg.TipoRegistro = QStringLiteral("00");
-        IncluirInconsistencia(QString(), QStringLiteral("00"), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, 410, indice + 1);
+        IncluirInconsistencia({.Mensagem = 410, .Linha = indice + 1, .CodigoRegistro = QStringLiteral("00")});
         return false;
     }
     const QString tipoTexto = linhaAtual_.left(2);

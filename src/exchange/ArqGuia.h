@@ -84,12 +84,7 @@ public:
     void ReiniciarAcumuladores();
 
     // Clears RegistroValido and ImportacaoValida, then records the row.
-    void IncluirInconsistencia(const QString& conteudo, const QString& codigoRegistro, const QString& nomeEmpregado,
-                               const QString& dataAdmissao, const QString& categoria, const QString& pis,
-                               const QString& razaoSocial, const QString& inscricaoEmpresa,
-                               const QString& tipoInscricaoEmpresa, const QString& nomeResponsavel,
-                               const QString& inscricaoResponsavel, const QString& tipoInscricaoResponsavel,
-                               int numeroMensagem, int linha) override;
+    void IncluirInconsistencia(const TDadosInconsistencia& dados) override;
 
 private:
     QString Texto(const QString& campo, int indice = 0) const;

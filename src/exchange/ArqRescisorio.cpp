@@ -125,30 +125,38 @@ TEmissorIdentificadorGuia& TArqRescisorio::Emissor() const {
     return Relogio.Emissor ? *Relogio.Emissor : EmissorIdentificadorGuia();
 }
 
-void TArqRescisorio::IncluirInconsistencia(const QString& conteudo, const QString& codigoRegistro,
-                                           const QString& nomeEmpregado, const QString& dataAdmissao,
-                                           const QString& categoria, const QString& pis, const QString& razaoSocial,
-                                           const QString& inscricaoEmpresa, const QString& tipoInscricaoEmpresa,
-                                           const QString& nomeResponsavel, const QString& inscricaoResponsavel,
-                                           const QString& tipoInscricaoResponsavel, int numeroMensagem, int linha) {
-    CodigoMensagem = QString::number(numeroMensagem).rightJustified(4, u'0');
-    TArquivo::IncluirInconsistencia(conteudo, codigoRegistro, nomeEmpregado, dataAdmissao, categoria, pis, razaoSocial,
-                                    inscricaoEmpresa, tipoInscricaoEmpresa, nomeResponsavel, inscricaoResponsavel,
-                                    tipoInscricaoResponsavel, numeroMensagem, linha);
+void TArqRescisorio::IncluirInconsistencia(const TDadosInconsistencia& dados) {
+    CodigoMensagem = QString::number(dados.Mensagem).rightJustified(4, u'0');
+    TArquivo::IncluirInconsistencia(dados);
 }
 
 void TArqRescisorio::Inconsistencia(int mensagem, const QString& registro, TVinculo* v, const QString& conteudo) {
     const QString tipoResp = QString::number(responsavel_.TipoInscricao);
     if (!v) {
-        IncluirInconsistencia(conteudo, registro, {}, {}, {}, {}, {}, {}, {}, responsavel_.RazaoSocial,
-                              responsavel_.Inscricao, tipoResp, mensagem, linhasGravadas_ + Linhas.size() + 1);
+        IncluirInconsistencia({.Mensagem = mensagem,
+                               .Linha = static_cast<int>(linhasGravadas_ + Linhas.size() + 1),
+                               .CodigoRegistro = registro,
+                               .Conteudo = conteudo,
+                               .NomeResponsavel = responsavel_.RazaoSocial,
+                               .InscricaoResponsavel = responsavel_.Inscricao,
+                               .TipoInscricaoResponsavel = tipoResp});
         return;
     }
     const QString admissao = v->DataAdmissao > 0 ? QDateDeData(v->DataAdmissao).toString(QStringLiteral("ddMMyyyy")) : QString();
-    IncluirInconsistencia(conteudo, registro, v->Trabalhador().Nome, admissao, QString::number(v->Categoria),
-                          QString::number(v->Pis).rightJustified(11, u'0'), empresa_.RazaoSocial,
-                          QString::number(v->Inscricao), QString::number(v->TipoInscricao), responsavel_.RazaoSocial,
-                          responsavel_.Inscricao, tipoResp, mensagem, linhasGravadas_ + Linhas.size() + 1);
+    IncluirInconsistencia({.Mensagem = mensagem,
+                           .Linha = static_cast<int>(linhasGravadas_ + Linhas.size() + 1),
+                           .CodigoRegistro = registro,
+                           .Conteudo = conteudo,
+                           .NomeEmpregado = v->Trabalhador().Nome,
+                           .DataAdmissao = admissao,
+                           .Categoria = QString::number(v->Categoria),
+                           .Pis = QString::number(v->Pis).rightJustified(11, u'0'),
+                           .RazaoSocial = empresa_.RazaoSocial,
+                           .InscricaoEmpresa = QString::number(v->Inscricao),
+                           .TipoInscricaoEmpresa = QString::number(v->TipoInscricao),
+                           .NomeResponsavel = responsavel_.RazaoSocial,
+                           .InscricaoResponsavel = responsavel_.Inscricao,
+                           .TipoInscricaoResponsavel = tipoResp});
 }
 
 void TArqRescisorio::Avancar() {
@@ -496,7 +504,8 @@ void TArqRescisorio::GerarCabecalho() {
             .Texto(QStringLiteral("VersaoSistema"), versao)
             .Data(QStringLiteral("DataPagamento"), dataPagamento_)
             .Texto(QStringLiteral("MomentoGeracao"), MomentoLocal().toString(QStringLiteral("ddMMyyyyhhmmss")));
-    } catch (const ERegistro& erro) {
+    } catch (const EFalha& erro) {
+        if (erro.Origem() != TOrigemFalha::Registro) throw;  // only a record that cannot be written
         Inconsistencia(377, QStringLiteral("00"), nullptr, erro.Mensagem());
         return;
     }
@@ -512,7 +521,7 @@ void TArqRescisorio::GerarEmpresa(TVinculo& v) {
     inscricaoEmpresa_ = v.Inscricao;
     totaisEmpresa_ = {};
     if (!empresa_.Carregar(v.TipoInscricao, QString::number(v.Inscricao)) || empresa_.Quantidade() == 0)
-        throw ENegocio(QStringLiteral("Estabelecimento %1 não encontrado").arg(v.Inscricao));
+        throw EFalha(QStringLiteral("Estabelecimento %1 não encontrado").arg(v.Inscricao));
     TEmpresa& m = empresa_;
     TEscritorRegistro e(LeiauteGuiaEmpresa());
     try {
@@ -529,7 +538,8 @@ void TArqRescisorio::GerarEmpresa(TVinculo& v) {
             .Numero(QStringLiteral("Simples"), m.Simples)
             .Texto(QStringLiteral("FPAS"), Digitos(m.FPAS))
             .Texto(QStringLiteral("CNAE"), Digitos(m.CNAE));
-    } catch (const ERegistro& erro) {
+    } catch (const EFalha& erro) {
+        if (erro.Origem() != TOrigemFalha::Registro) throw;  // only a record that cannot be written
         Inconsistencia(377, QStringLiteral("10"), nullptr, erro.Mensagem());
         return;
     }
@@ -543,10 +553,10 @@ void TArqRescisorio::GerarEmpresa(TVinculo& v) {
     trabalhadores_ = std::make_unique<TTrabalhador>();
     if (!trabalhadores_->ListarParticipantes(m.TipoInscricao, m.InscricaoNumero())) trabalhadores_.reset();
     if (!guia_->GuiaEmpresa.Gravar())
-        throw ENegocio(QStringLiteral("Não foi possível gravar a guia do estabelecimento %1").arg(m.Inscricao));
+        throw EFalha(QStringLiteral("Não foi possível gravar a guia do estabelecimento %1").arg(m.Inscricao));
     if (!protocolo_->IncluirEnvioEmpresa(IdentificadorArquivo, m.TipoInscricao, dataPagamento_, QString(), 0,
                                          m.RazaoSocial, QString::number(m.InscricaoNumero())))
-        throw ENegocio(QStringLiteral("Não foi possível registrar o estabelecimento %1").arg(m.Inscricao));
+        throw EFalha(QStringLiteral("Não foi possível registrar o estabelecimento %1").arg(m.Inscricao));
 }
 
 void TArqRescisorio::CarregarGuiasPendentes(const QString& codigoBarras) {
@@ -685,7 +695,8 @@ bool TArqRescisorio::GerarTrabalhador(TVinculo& v) {
             .Texto(QStringLiteral("CboReposicao"), Digitos(v.CboReposicao))
             .Numero(QStringLiteral("DDDCelular"), t.DDDCelular)
             .Numero(QStringLiteral("TelefoneCelular"), t.TelefoneCelular);
-    } catch (const ERegistro& erro) {
+    } catch (const EFalha& erro) {
+        if (erro.Origem() != TOrigemFalha::Registro) throw;  // only a record that cannot be written
         Inconsistencia(377, QStringLiteral("40"), &v, erro.Mensagem());
         return false;
     }
@@ -708,7 +719,7 @@ bool TArqRescisorio::GerarTrabalhador(TVinculo& v) {
     if (!protocolo_->IncluirEnvioEmpregado(*inclusaoEnvio_, IdentificadorArquivo, v.TipoInscricao, w.Guia,
                                            v.CodigoMovimentacao, DataOuNula(v.DataMovimentacao), t.Nome, v.Pis,
                                            v.Inscricao, v.Categoria, v.DataAdmissao))
-        throw ENegocio(QStringLiteral("Não foi possível registrar o trabalhador %1").arg(v.Pis));
+        throw EFalha(QStringLiteral("Não foi possível registrar o trabalhador %1").arg(v.Pis));
     return true;
 }
 
@@ -723,7 +734,8 @@ bool TArqRescisorio::GerarValores(TVinculo& v) {
         for (const TParcelaCalculo* p : parcelas)
             for (double valor : {p->Deposito, p->Jam, p->Multa, p->Contribuicao, p->MultaContribuicao})
                 e.Centavos(QStringLiteral("Valor"), Cent(valor), k++);
-    } catch (const ERegistro& erro) {
+    } catch (const EFalha& erro) {
+        if (erro.Origem() != TOrigemFalha::Registro) throw;  // only a record that cannot be written
         Inconsistencia(377, QStringLiteral("42"), &v, erro.Mensagem());
         return false;
     }
@@ -738,7 +750,7 @@ bool TArqRescisorio::GerarValores(TVinculo& v) {
     const bool nova = !guiasPendentes_.contains(ChaveGuiaPendente(g.Trabalhador().PisNumero(), g.Vinculo().DataAdmissao,
                                                                   g.Vinculo().Categoria));
     if (!(nova ? g.Incluir(*inclusaoGuia_) : g.Gravar()))
-        throw ENegocio(QStringLiteral("Não foi possível gravar a guia do trabalhador %1").arg(v.Pis));
+        throw EFalha(QStringLiteral("Não foi possível gravar a guia do trabalhador %1").arg(v.Pis));
     return true;
 }
 
@@ -763,7 +775,8 @@ void TArqRescisorio::GerarCompetencias(TVinculo& v) {
                         .Numero(QStringLiteral("Mes"), doGrupo[k]->Mes, i)
                         .Centavos(QStringLiteral("Remuneracao"), doGrupo[k]->Remuneracao, i);
                 }
-            } catch (const ERegistro& erro) {
+            } catch (const EFalha& erro) {
+                if (erro.Origem() != TOrigemFalha::Registro) throw;  // only a record that cannot be written
                 Inconsistencia(377, QString::number(43 + grupo), &v, erro.Mensagem());
                 return;
             }
@@ -802,7 +815,8 @@ void TArqRescisorio::GerarTotalEmpresa() {
             .Numero(QStringLiteral("Inscricao"), inscricaoEmpresa_)
             .Centavos(QStringLiteral("TotalSaldoRescisorio"), t.SaldoRescisorio);
         EscreverTotais(e, t);
-    } catch (const ERegistro& erro) {
+    } catch (const EFalha& erro) {
+        if (erro.Origem() != TOrigemFalha::Registro) throw;  // only a record that cannot be written
         Inconsistencia(377, QStringLiteral("80"), nullptr, erro.Mensagem());
         return;
     }
@@ -832,10 +846,10 @@ void TArqRescisorio::FecharEmpresa() {
     const QString provisoria = GerarLinhaDigitavel(LeiauteGuiaEmpresa().Localizar(QStringLiteral("CodigoBarras")).Fixo);
     if (!guia_->GuiaEmpresa.AtualizarCodigoBarras(provisoria, linhaDigitavel,
                                                   static_cast<double>(totaisEmpresa_.Guia) / 100.0))
-        throw ENegocio(QStringLiteral("Não foi possível gravar o código de barras da guia"));
+        throw EFalha(QStringLiteral("Não foi possível gravar o código de barras da guia"));
     if (!protocolo_->AlterarEnvioEmpresa(IdentificadorArquivo, tipoEmpresa_, dataPagamento_, linhaDigitavel, 0, QString(),
                                          QString::number(inscricaoEmpresa_)))
-        throw ENegocio(QStringLiteral("Não foi possível registrar o código de barras do estabelecimento"));
+        throw EFalha(QStringLiteral("Não foi possível registrar o código de barras do estabelecimento"));
     LinhaCodigoBarras = linhaDigitavel;
     if (QuantidadeEmpresas == 0) primeiraEmpresa_ = linha;
     TotaisArquivo.Somar(totaisEmpresa_);
@@ -849,7 +863,8 @@ void TArqRescisorio::GerarTotalArquivo() {
     TEscritorRegistro e(LeiauteGuiaTrailer());
     try {
         EscreverTotais(e, t);
-    } catch (const ERegistro& erro) {
+    } catch (const EFalha& erro) {
+        if (erro.Origem() != TOrigemFalha::Registro) throw;  // only a record that cannot be written
         Inconsistencia(377, QStringLiteral("90"), nullptr, erro.Mensagem());
         return;
     }

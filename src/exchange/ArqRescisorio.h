@@ -103,12 +103,7 @@ public:
 
     // Records through the run's own statement object (the rows survive a
     // rollback) and sets CodigoMensagem.
-    void IncluirInconsistencia(const QString& conteudo, const QString& codigoRegistro, const QString& nomeEmpregado,
-                               const QString& dataAdmissao, const QString& categoria, const QString& pis,
-                               const QString& razaoSocial, const QString& inscricaoEmpresa,
-                               const QString& tipoInscricaoEmpresa, const QString& nomeResponsavel,
-                               const QString& inscricaoResponsavel, const QString& tipoInscricaoResponsavel,
-                               int numeroMensagem, int linha) override;
+    void IncluirInconsistencia(const TDadosInconsistencia& dados) override;
 
 private:
     struct TComplemento {

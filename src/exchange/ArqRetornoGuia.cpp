@@ -14,30 +14,52 @@
 #include "exchange/Registro.h"
 #include "register/ChaveVinculo.h"
 
+#include <iterator>
+
 namespace kdvl {
 namespace {
 
-bool SoCaractere(const QString& texto, QChar c) {
-    for (QChar x : texto)
-        if (x != c) return false;
-    return true;
-}
-
 bool TipoTrabalhador(const QString& t) { return t == u"40" || t == u"42" || t == u"44" || t == u"45" || t == u"46"; }
 bool TipoComplemento(const QString& t) { return t == u"44" || t == u"45" || t == u"46"; }
-bool TipoConhecido(const QString& t) { return t == u"00" || t == u"10" || t == u"80" || t == u"90" || TipoTrabalhador(t); }
 
-// The successors a record type allows (00 and 90 have no rule).
-bool SucessorPermitido(const QString& tipo, const QString& seguinte) {
-    if (tipo == u"10") return seguinte == u"40";
-    if (tipo == u"40") return seguinte == u"42";
-    if (tipo == u"42" || TipoComplemento(tipo))
-        return seguinte == u"10" || seguinte == u"40" || TipoComplemento(seguinte) || seguinte == u"80";
-    if (tipo == u"80") return seguinte == u"10" || seguinte == u"90";
-    return true;
+// Header; per establishment its guia (10), each worker with its amounts (40,
+// 42) and complements (44-46), and its totals (80); the file's totals (90).
+const TEstruturaRegistros& EstruturaRetorno() {
+    static const TEstruturaRegistros estrutura({"00", "10", "40"}, "90",
+                                               {{{"00"}, {"10"}},
+                                                {{"10"}, {"40"}},
+                                                {{"40"}, {"42"}},
+                                                {{"42", "44", "45", "46"}, {"10", "40", "44", "45", "46", "80"}},
+                                                {{"80"}, {"10", "90"}},
+                                                {{"90"}, {}}});
+    return estrutura;
 }
 
-QString Tipo(const QString& linha) { return linha.left(2); }
+// The totals of the records 80 and 90 (the file has no termination balance):
+// field, label of a total that is not digits (the file's money totals add
+// "Total "), and message of a total that differs from the sum.
+struct TTotalGuia {
+    const char* campo;
+    const char* rotulo;
+    int mensagem;
+    bool moeda;
+};
+const TTotalGuia kTotaisGuia[] = {
+    {"TotalDeposito", "Depósito FGTS: ", 315, true},
+    {"TotalJam", "JAM Calculado: ", 316, true},
+    {"TotalMulta", "Multa: ", 317, true},
+    {"TotalContribuicao", "Contribução Social: ", 318, true},
+    {"TotalMultaContribuicao", "Multa Contribução Social: ", 319, true},
+    {"TotalRemuneracao", "Remuneração: ", 320, true},
+    {"TotalSaldoRescisorio", "Saldo Rescisório: ", 321, true},
+    {"Quantidade40", "Quantidade de Registro tipo 40: ", 322, false},
+    {"Quantidade42", "Quantidade de Registro tipo 42: ", 323, false},
+    {"Quantidade44", "Quantidade de Registro tipo 44: ", 324, false},
+    {"Quantidade45", "Quantidade de Registro tipo 45: ", 325, false},
+    {"Quantidade46", "Quantidade de Registro tipo 46: ", 326, false},
+    {"Quantidade50", "Quantidade de Registro tipo 50: ", 327, false},
+    {"Quantidade51", "Quantidade de Registro tipo 51: ", 328, false},
+};
 
 // A ddmmyyyy date as yyyymmdd, to compare in calendar order.
 QString Ordenavel(const QString& ddmmaaaa) { return ddmmaaaa.mid(4, 4) + ddmmaaaa.mid(2, 2) + ddmmaaaa.left(2); }
@@ -78,24 +100,14 @@ void TArqRetornoGuia::Reiniciar() {
     fpasEmpresa_.clear();
 }
 
-void TArqRetornoGuia::Etapa(int etapa) {
-    if (Progresso) Progresso->MarcarEtapa(etapa);
-}
-
-void TArqRetornoGuia::Avancar() {
-    if (Progresso) Progresso->AvancarProgresso();
-}
-
-void TArqRetornoGuia::IncluirInconsistencia(const QString& conteudo, const QString& codigoRegistro,
-                                            const QString& nomeEmpregado, const QString& dataAdmissao,
-                                            const QString& categoria, const QString& pis, const QString& razaoSocial,
-                                            const QString& inscricaoEmpresa, const QString& tipoInscricaoEmpresa,
-                                            const QString& nomeResponsavel, const QString& inscricaoResponsavel,
-                                            const QString& tipoInscricaoResponsavel, int numeroMensagem, int linha) {
-    ++QuantidadeInconsistencias;
-    TArqGuia::IncluirInconsistencia(conteudo, codigoRegistro, nomeEmpregado, dataAdmissao, categoria, pis, razaoSocial,
-                                    inscricaoEmpresa, tipoInscricaoEmpresa, nomeResponsavel, inscricaoResponsavel,
-                                    tipoInscricaoResponsavel, numeroMensagem, linha);
+void TArqRetornoGuia::IncluirInconsistencia(const TDadosInconsistencia& dados) {
+    RegistroValido = false;
+    ImportacaoValida = false;
+    CodigoMensagem = QString::number(dados.Mensagem).rightJustified(4, u'0');
+    if (!GravarInconsistencia(*Conexao, ComandoSQL, TipoArquivo, dados)) {
+        CodigoMensagem = QStringLiteral("0396");
+        throw EAbortarProcesso();
+    }
 }
 
 void TArqRetornoGuia::CarregarRegras() {
@@ -109,23 +121,23 @@ void TArqRetornoGuia::CarregarRegras() {
 
 bool TArqRetornoGuia::Importar() {
     Reiniciar();
-    if (TipoGuia <= 0) throw ENegocio(QStringLiteral("Tipo de Guia não definido."));
+    if (TipoGuia <= 0) throw EFalha(QStringLiteral("Tipo de Guia não definido."));
     TipoArquivo = TipoGuia;
     bool ok = false;
     try {
         ExcluirInconsistencias();
-        Etapa(1);
+        IniciarEtapa(TEtapaImportacao::Estrutura);
         if (!AbrirLeitura()) {
-            IncluirInconsistencia(NomeArquivo, QString(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, 151, 0);
+            IncluirInconsistencia({.Mensagem = 151, .Conteudo = NomeArquivo});
         } else if (!Linhas.isEmpty() && TipoGuia == iaRetornoGuia && EhAvisoRejeicao(Linhas.first())) {
             LerAvisoRejeicao();
         } else {
             Registros.assign(static_cast<size_t>(Linhas.size()), TRegRegistro{});
-            if (Progresso) Progresso->DefinirMaximo(5 * static_cast<int>(Linhas.size()));
+            DefinirMaximo(5 * static_cast<int>(Linhas.size()));
             if (ValidarEstrutura() && ValidarChaves() && ValidarRegistros()) {
                 ok = GravarGuias();
                 if (!ok && !Cancelado())
-                    IncluirInconsistencia(QString(), QString(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, 442, 0);
+                    IncluirInconsistencia({.Mensagem = 442});
             }
         }
     } catch (const EAbortarProcesso&) {
@@ -138,9 +150,9 @@ bool TArqRetornoGuia::Importar() {
     referencias_.reset();
     if (ok) {
         CodigoMensagem.clear();
-        Etapa(4);
+        IniciarEtapa(TEtapaImportacao::Arvore);
         if (ArvoreImportacao.Recarregar) ArvoreImportacao.Recarregar(Progresso);
-        Etapa(8);
+        ConcluirEtapa(TEtapaImportacao::Arvore);
     }
     return ok;
 }
@@ -174,7 +186,7 @@ bool TArqRetornoGuia::LerAvisoRejeicao() {
 void TArqRetornoGuia::PreencherRegistro(int indice) {
     TRegRegistro& r = Registros[static_cast<size_t>(indice)];
     const QString& linha = Linhas[indice];
-    const QString tipo = Tipo(linha);
+    const QString tipo = EstruturaRetorno().Tipo(linha);
     r = TRegRegistro{};
     r.TipoRegistro = tipo;
     const Registro* leiaute = LeiauteGuia(tipo);
@@ -187,15 +199,7 @@ void TArqRetornoGuia::PreencherRegistro(int indice) {
         r.Nome = l.TextoAparado(QStringLiteral("RazaoSocial"));
         return;
     }
-    if (indice > 0) {
-        const TRegRegistro& a = Registros[static_cast<size_t>(indice - 1)];
-        if (a.TipoRegistro == u"10" || TipoTrabalhador(a.TipoRegistro)) r.Nome = a.Nome;
-        if (tipo != u"40" && TipoTrabalhador(a.TipoRegistro)) {
-            r.NomeEmpregado = a.NomeEmpregado;
-            r.DataNascimento = a.DataNascimento;
-            r.CodigoMovimentacao = a.CodigoMovimentacao;
-        }
-    }
+    if (indice > 0) HerdarDaLinhaAnterior(r, Registros[static_cast<size_t>(indice - 1)], TipoTrabalhador);
     if (tipo == u"80") return;
     r.Pis = l.Texto(QStringLiteral("Pis"));
     r.Categoria = l.Texto(QStringLiteral("Categoria"));
@@ -205,80 +209,48 @@ void TArqRetornoGuia::PreencherRegistro(int indice) {
         r.DataNascimento = l.Texto(QStringLiteral("DataNascimento"));
         r.CodigoMovimentacao = l.TextoAparado(QStringLiteral("CodigoMovimentacao"));
     }
-    UltimoErroCodigo.clear();
 }
 
 void TArqRetornoGuia::Registrar(int indice, int mensagem, const QString& conteudo, bool soTipo) {
-    static const TRegRegistro vazio;
-    const bool temCabecalho = !Registros.empty() && Registros[0].TipoRegistro == u"00";
-    const TRegRegistro& cab = temCabecalho ? Registros[0] : vazio;
     const bool naLinha = indice >= 0 && static_cast<size_t>(indice) < Registros.size();
-    const TRegRegistro& r = naLinha ? Registros[static_cast<size_t>(indice)] : vazio;
-    QString nomeEmpregado, admissao, categoria, pis, razao, inscricao, tipoInscricao;
-    const bool empresa = r.TipoRegistro == u"10" || r.TipoRegistro == u"80" || TipoTrabalhador(r.TipoRegistro);
-    if (!soTipo && empresa) {
-        razao = r.Nome;
-        inscricao = r.Inscricao;
-        tipoInscricao = r.TipoInscricao;
-        if (TipoTrabalhador(r.TipoRegistro)) {
-            nomeEmpregado = r.NomeEmpregado;
-            admissao = r.DataAdmissao;
-            categoria = r.Categoria;
-            pis = r.Pis;
-        }
-    }
-    const bool chavesCabecalho = !soTipo && (indice < 0 || empresa);
-    IncluirInconsistencia(conteudo, naLinha ? r.TipoRegistro : (temCabecalho ? QStringLiteral("00") : QString()),
-                          nomeEmpregado, admissao, categoria, pis, razao, inscricao, tipoInscricao,
-                          chavesCabecalho ? cab.Nome : QString(), chavesCabecalho ? cab.Inscricao : QString(),
-                          chavesCabecalho ? cab.TipoInscricao : QString(), mensagem, indice + 1);
+    const QString tipo = naLinha ? Registros[static_cast<size_t>(indice)].TipoRegistro : QString();
+    const bool empresa = tipo == u"10" || tipo == u"80" || TipoTrabalhador(tipo);
+    int chaves = 0;
+    if (!soTipo && empresa) chaves |= ciEmpresa | (TipoTrabalhador(tipo) ? ciTrabalhador : 0);
+    if (!soTipo && (indice < 0 || empresa)) chaves |= ciResponsavel;
+    IncluirInconsistencia(DadosDaLinha(Registros, indice, mensagem, conteudo, chaves));
 }
 
 // ---- ValidarEstrutura ---------------------------------------------------------------
 
 bool TArqRetornoGuia::ValidarEstrutura() {
-    Etapa(1);
+    IniciarEtapa(TEtapaImportacao::Estrutura);
     CodigoMensagem.clear();
-    const int n = static_cast<int>(Linhas.size());
-    if (Registros.size() != static_cast<size_t>(n)) Registros.assign(static_cast<size_t>(n), TRegRegistro{});
-    const bool cabecalho = n > 0 && Tipo(Linhas[0]) == u"00";
-    if (cabecalho) PreencherRegistro(0);
-    if (n <= 3 || !cabecalho || Tipo(Linhas[1]) != u"10" || Tipo(Linhas[2]) != u"40" || Tipo(Linhas[n - 1]) != u"90") {
-        Registrar(-1, 385, QString());
-        CodigoMensagem = QStringLiteral("0385");
-        return false;
-    }
-    for (int i = 0; i < n; ++i) {
-        if (Cancelado()) return false;
-        const QString tipo = Tipo(Linhas[i]);
-        if (!TipoConhecido(tipo)) {
-            Registros[static_cast<size_t>(i)] = TRegRegistro{};
-            Registros[static_cast<size_t>(i)].TipoRegistro = tipo;
-            Registrar(i, 113, tipo, true);
-            return false;
-        }
-        PreencherRegistro(i);
-        Avancar();
-    }
-    int cabecalhos = 0, trailers = 0;
-    for (int i = 0; i < n; ++i) {
-        if (Cancelado()) return false;
-        const QString tipo = Tipo(Linhas[i]);
-        if ((tipo == u"00" && ++cabecalhos > 1) || (tipo == u"90" && ++trailers > 1)) {
-            Registrar(i, 135, tipo, true);
+    const size_t n = static_cast<size_t>(Linhas.size());
+    if (Registros.size() != n) Registros.assign(n, TRegRegistro{});
+    const TFalhaEstrutura f = PercorrerEstrutura(EstruturaRetorno(), Linhas, [this](int i) { PreencherRegistro(i); }, false);
+    switch (f.Tipo) {
+        case TFalhaEstrutura::Nenhuma: return ImportacaoValida;
+        case TFalhaEstrutura::Cancelada: return false;
+        case TFalhaEstrutura::Leiaute:
+            Registrar(-1, 385, QString());
             CodigoMensagem = QStringLiteral("0385");
             return false;
-        }
-        if (tipo == u"90" && i != n - 1) {
-            Registrar(i, 135, tipo, true);
+        case TFalhaEstrutura::TipoDesconhecido: {
+            TRegRegistro& r = Registros[static_cast<size_t>(f.Indice)];
+            r = TRegRegistro{};
+            r.TipoRegistro = f.TipoRegistro;
+            Registrar(f.Indice, 113, f.TipoRegistro, true);
             return false;
         }
-        if (i + 1 < n && !SucessorPermitido(tipo, Tipo(Linhas[i + 1]))) {
-            Registrar(i + 1, 135, Tipo(Linhas[i + 1]));
+        case TFalhaEstrutura::Repetido:
+            Registrar(f.Indice, 135, f.TipoRegistro, true);
+            CodigoMensagem = QStringLiteral("0385");
             return false;
-        }
+        case TFalhaEstrutura::ForaDoFim: Registrar(f.Indice, 135, f.TipoRegistro, true); return false;
+        case TFalhaEstrutura::Sucessor: Registrar(f.Indice, 135, f.TipoRegistro); return false;
     }
-    return ImportacaoValida;
+    return false;
 }
 
 // ---- ValidarChaves ----------------------------------------------------------------------
@@ -301,25 +273,21 @@ bool TArqRetornoGuia::ValidarChaves() {
         auto regra = [&](const QString& codigo, const QString& valor) {
             if (!codigo.isEmpty()) Registrar(i, codigo.toInt(), valor, soTipo);
         };
-        const int tipoInscricao = l.Inteiro(QStringLiteral("TipoInscricao"));
-        const bool tipoNumerico = UltimoErroCodigo.isEmpty();
-        if (!tipoNumerico) Registrar(i, 11, conteudo("TipoInscricao"), soTipo);
-        else regra(TRegrasCadastro::ValidarTipoInscricao(tipoInscricao), texto("TipoInscricao"));
-        const qint64 inscricao = l.Inteiro64(QStringLiteral("Inscricao"));
-        if (!UltimoErroCodigo.isEmpty()) Registrar(i, 11, conteudo("Inscricao"), soTipo);
-        else if (tipoNumerico) regra(TRegrasCadastro::ValidarInscricao(tipoInscricao, inscricao), texto("Inscricao"));
+        const TCampoLido<int> tipoInscricao = l.LerInteiro(QStringLiteral("TipoInscricao"));
+        if (!tipoInscricao.Ok()) Registrar(i, 11, conteudo("TipoInscricao"), soTipo);
+        else regra(TRegrasCadastro::ValidarTipoInscricao(tipoInscricao.Valor), texto("TipoInscricao"));
+        const TCampoLido<qint64> inscricao = l.LerInteiro64(QStringLiteral("Inscricao"));
+        if (!inscricao.Ok()) Registrar(i, 11, conteudo("Inscricao"), soTipo);
+        else if (tipoInscricao.Ok()) regra(TRegrasCadastro::ValidarInscricao(tipoInscricao.Valor, inscricao.Valor), texto("Inscricao"));
         if (TipoTrabalhador(tipo)) {
-            l.Inteiro64(QStringLiteral("Pis"));
-            if (!UltimoErroCodigo.isEmpty()) Registrar(i, 11, conteudo("Pis"));
+            if (!l.LerInteiro64(QStringLiteral("Pis")).Ok()) Registrar(i, 11, conteudo("Pis"));
             else regra(TRegrasCadastro::ValidarPis(texto("Pis")), texto("Pis"));
-            const double admissao = l.Data(QStringLiteral("DataAdmissao"));
-            if (!UltimoErroCodigo.isEmpty()) Registrar(i, 212, conteudo("DataAdmissao"));
-            else if (admissao != DataNula && admissao <= DataDeQDate(QDate(1900, 1, 1)))
+            const TCampoLido<double> admissao = l.LerData(QStringLiteral("DataAdmissao"));
+            if (!admissao.Ok()) Registrar(i, 212, conteudo("DataAdmissao"));
+            else if (admissao.Valor != DataNula && admissao.Valor <= DataDeQDate(QDate(1900, 1, 1)))
                 Registrar(i, 43, texto("DataAdmissao"));
-            l.Inteiro(QStringLiteral("Categoria"));
-            if (!UltimoErroCodigo.isEmpty()) Registrar(i, 11, conteudo("Categoria"));
+            if (!l.LerInteiro(QStringLiteral("Categoria")).Ok()) Registrar(i, 11, conteudo("Categoria"));
         }
-        UltimoErroCodigo.clear();
         Avancar();
     }
     return ImportacaoValida;
@@ -332,16 +300,13 @@ bool TArqRetornoGuia::Numerico(const QString& campo, int indice, const QString& 
     bool digitos = !t.isEmpty();
     for (QChar c : t)
         if (c < u'0' || c > u'9') digitos = false;
-    UltimoErroCodigo.clear();
     if (digitos) return true;
     Registrar(linhaAtual_, 11, (rotulo.isNull() ? leitor_->Rotulo(campo, indice) : rotulo) + t);
     return false;
 }
 
 bool TArqRetornoGuia::DataValida(const QString& campo, const QString& rotulo) {
-    leitor_->Data(campo);
-    const bool ok = UltimoErroCodigo.isEmpty();
-    UltimoErroCodigo.clear();
+    const bool ok = leitor_->LerData(campo).Ok();
     if (!ok) Registrar(linhaAtual_, 212, (rotulo.isNull() ? leitor_->Rotulo(campo) : rotulo) + leitor_->Texto(campo));
     return ok;
 }
@@ -366,8 +331,8 @@ void TArqRetornoGuia::Sequencia() { Numerico(kCampoSequencia, 0, kLabelSequencia
 // ---- ValidarRegistros ----------------------------------------------------------------------
 
 bool TArqRetornoGuia::ValidarRegistros() {
-    Etapa(5);
-    Etapa(2);
+    ConcluirEtapa(TEtapaImportacao::Estrutura);
+    IniciarEtapa(TEtapaImportacao::Campos);
     CarregarRegras();
     // Every establishment asks the reference tables the same questions.
     TMemoriaReferencias memoria;
@@ -397,10 +362,9 @@ bool TArqRetornoGuia::ValidarRegistros() {
         else if (TipoComplemento(tipo)) ValidarCompetencias();
         else if (tipo == u"80") ValidarTotalEmpresa();
         else if (tipo == u"90") ValidarTotalArquivo();
-        UltimoErroCodigo.clear();
         Avancar();
     }
-    Etapa(6);
+    ConcluirEtapa(TEtapaImportacao::Campos);
     return ImportacaoValida;
 }
 
@@ -479,9 +443,9 @@ void TArqRetornoGuia::ValidarHeader() {
 
     const QString campo = QStringLiteral("DataPagamento");
     const QString bruto = l.Texto(campo);
-    const double data = l.Data(campo);
-    const bool naoData = !UltimoErroCodigo.isEmpty();
-    UltimoErroCodigo.clear();
+    const TCampoLido<double> lida = l.LerData(campo);
+    const double data = lida.Valor;
+    const bool naoData = !lida.Ok();
     if (SoCaractere(bruto, u'0')) Regra(QStringLiteral("0062"), l.Conteudo(campo));
     else if (naoData || data == DataNula || SituacaoData(data) != 0) Regra(QStringLiteral("0063"), l.Conteudo(campo));
     else if (Utilitarios.DentroVigenciaIndices(data) && !Utilitarios.EhDiaUtil(data)) Regra(QStringLiteral("0397"), bruto);
@@ -536,7 +500,6 @@ void TArqRetornoGuia::ValidarTrabalhador() {
     v = LerValoresVinculo(l, fpasEmpresa_, QStringLiteral("SaldoRescisorio"));
     const qint64 percentual = l.Centavos(QStringLiteral("PercentualPensao"));
     const qint64 valor = l.Centavos(QStringLiteral("ValorPensao"));
-    UltimoErroCodigo.clear();
 
     if (Numerico(QStringLiteral("TipoInscricaoTomador")))
         Regra(g.ValidarTipoTomador(v.TipoInscricaoTomador, v.InscricaoTomador), t("TipoInscricaoTomador"));
@@ -590,7 +553,6 @@ void TArqRetornoGuia::ValidarTrabalhador() {
     Numerico(QStringLiteral("SaldoRescisorio"));
     Brancos(QStringLiteral("Brancos"));
     Sequencia();
-    UltimoErroCodigo.clear();
     Acumular();
 }
 
@@ -607,7 +569,6 @@ void TArqRetornoGuia::ValidarValores() {
         "Contribuição Social Multa Rescisória: ", "Multa Contribuição Social Multa Rescisória: "};
     const int tipoTomador = l.Inteiro(QStringLiteral("TipoInscricaoTomador"));
     const qint64 inscricaoTomador = l.Inteiro64(QStringLiteral("InscricaoTomador"));
-    UltimoErroCodigo.clear();
     if (Numerico(QStringLiteral("TipoInscricaoTomador")))
         Regra(TRegrasCadastro::ValidarTipoTomador(tipoTomador, inscricaoTomador), l.Texto(QStringLiteral("TipoInscricaoTomador")));
     if (Numerico(QStringLiteral("InscricaoTomador")))
@@ -628,132 +589,62 @@ void TArqRetornoGuia::ValidarCompetencias() {
     Acumular();
 }
 
-void TArqRetornoGuia::CompararTotal(qint64 arquivo, qint64 soma, int mensagem, const QString& campo) {
-    if (arquivo != soma) Registrar(linhaAtual_, mensagem, leitor_->Texto(campo));
-}
-
-void TArqRetornoGuia::ValidarTotalEmpresa() {
+void TArqRetornoGuia::ConferirTotais(const TAcumuladorGuia& soma, bool arquivo) {
     TLeitorRegistro& l = *leitor_;
     const QString noves = l.Texto(QStringLiteral("Noves"));
     if (!SoCaractere(noves, u'9')) Regra(QStringLiteral("0009"), noves);
-    const struct {
-        const char* campo;
-        const char* rotulo;
-    } campos[] = {{"TotalDeposito", "Depósito FGTS: "},
-                  {"TotalJam", "JAM Calculado: "},
-                  {"TotalMulta", "Multa: "},
-                  {"TotalContribuicao", "Contribução Social: "},
-                  {"TotalMultaContribuicao", "Multa Contribução Social: "},
-                  {"TotalRemuneracao", "Remuneração: "},
-                  {"TotalSaldoRescisorio", "Saldo Rescisório: "},
-                  {"Quantidade40", "Quantidade de Registro tipo 40: "},
-                  {"Quantidade42", "Quantidade de Registro tipo 42: "},
-                  {"Quantidade44", "Quantidade de Registro tipo 44: "},
-                  {"Quantidade45", "Quantidade de Registro tipo 45: "},
-                  {"Quantidade46", "Quantidade de Registro tipo 46: "},
-                  {"Quantidade50", "Quantidade de Registro tipo 50: "},
-                  {"Quantidade51", "Quantidade de Registro tipo 51: "}};
+    // In the same order as kTotaisGuia.
+    const qint64 somas[] = {soma.Deposito,    soma.Jam,         soma.Multa,       soma.Contribuicao, soma.MultaContribuicao,
+                            soma.Remuneracao, soma.SaldoRescisorio, soma.Registros40, soma.Registros42, soma.Registros44,
+                            soma.Registros45, soma.Registros46, 0,                0};
+    static_assert(std::size(somas) == std::size(kTotaisGuia));
+    // Every total must be digits, in the order of the record, before any is compared.
     bool digitos = true;
-    for (const auto& c : campos)
-        if (!Numerico(QLatin1String(c.campo), 0, QString::fromUtf8(c.rotulo))) digitos = false;
-    const TAcumuladorGuia e = AcumuladorEmpresa;
-    Acumular();  // the establishment joins the file's sums
+    for (const kdvl::Campo& c : l.Leiaute().Campos()) {
+        for (const TTotalGuia& t : kTotaisGuia) {
+            if (c.Nome != QLatin1String(t.campo)) continue;
+            const QString rotulo = (arquivo && t.moeda ? QStringLiteral("Total ") : QString()) + QString::fromUtf8(t.rotulo);
+            if (!Numerico(c.Nome, 0, rotulo)) digitos = false;
+        }
+    }
     if (digitos) {
-        auto centavos = [&](const char* campo) { return l.Centavos(QLatin1String(campo)); };
-        auto quantidade = [&](const char* campo) { return l.Inteiro64(QLatin1String(campo)); };
-        CompararTotal(centavos("TotalDeposito"), e.Deposito, 315, QStringLiteral("TotalDeposito"));
-        CompararTotal(centavos("TotalJam"), e.Jam, 316, QStringLiteral("TotalJam"));
-        CompararTotal(centavos("TotalMulta"), e.Multa, 317, QStringLiteral("TotalMulta"));
-        CompararTotal(centavos("TotalContribuicao"), e.Contribuicao, 318, QStringLiteral("TotalContribuicao"));
-        CompararTotal(centavos("TotalMultaContribuicao"), e.MultaContribuicao, 319, QStringLiteral("TotalMultaContribuicao"));
-        CompararTotal(centavos("TotalRemuneracao"), e.Remuneracao, 320, QStringLiteral("TotalRemuneracao"));
-        CompararTotal(centavos("TotalSaldoRescisorio"), e.SaldoRescisorio, 321, QStringLiteral("TotalSaldoRescisorio"));
-        CompararTotal(quantidade("Quantidade40"), e.Registros40, 322, QStringLiteral("Quantidade40"));
-        CompararTotal(quantidade("Quantidade42"), e.Registros42, 323, QStringLiteral("Quantidade42"));
-        CompararTotal(quantidade("Quantidade44"), e.Registros44, 324, QStringLiteral("Quantidade44"));
-        CompararTotal(quantidade("Quantidade45"), e.Registros45, 325, QStringLiteral("Quantidade45"));
-        CompararTotal(quantidade("Quantidade46"), e.Registros46, 326, QStringLiteral("Quantidade46"));
-        CompararTotal(quantidade("Quantidade50"), 0, 327, QStringLiteral("Quantidade50"));
-        CompararTotal(quantidade("Quantidade51"), 0, 328, QStringLiteral("Quantidade51"));
-        UltimoErroCodigo.clear();
+        for (size_t k = 0; k < std::size(kTotaisGuia); ++k) {
+            const QLatin1String campo(kTotaisGuia[k].campo);
+            if (l.Leiaute().Contem(campo) && l.Inteiro64(campo) != somas[k])
+                Registrar(linhaAtual_, kTotaisGuia[k].mensagem, l.Texto(campo));
+        }
     }
     Brancos(QStringLiteral("Brancos"));
+}
+
+void TArqRetornoGuia::ValidarTotalEmpresa() {
+    const TAcumuladorGuia e = AcumuladorEmpresa;
+    Acumular();  // the establishment joins the file's sums
+    ConferirTotais(e, false);
     Sequencia();
 }
 
 void TArqRetornoGuia::ValidarTotalArquivo() {
-    TLeitorRegistro& l = *leitor_;
-    const QString noves = l.Texto(QStringLiteral("Noves"));
-    if (!SoCaractere(noves, u'9')) Registrar(linhaAtual_, 9, noves, true);
-    const struct {
-        const char* campo;
-        const char* rotulo;
-    } campos[] = {{"TotalRemuneracao", "Total Remuneração: "},
-                  {"TotalDeposito", "Total Depósito FGTS: "},
-                  {"TotalJam", "Total JAM Calculado: "},
-                  {"TotalMulta", "Total Multa: "},
-                  {"TotalContribuicao", "Total Contribução Social: "},
-                  {"TotalMultaContribuicao", "Total Multa Contribução Social: "},
-                  {"Quantidade40", "Quantidade de Registro tipo 40: "},
-                  {"Quantidade42", "Quantidade de Registro tipo 42: "},
-                  {"Quantidade44", "Quantidade de Registro tipo 44: "},
-                  {"Quantidade45", "Quantidade de Registro tipo 45: "},
-                  {"Quantidade46", "Quantidade de Registro tipo 46: "},
-                  {"Quantidade50", "Quantidade de Registro tipo 50: "},
-                  {"Quantidade51", "Quantidade de Registro tipo 51: "}};
-    bool digitos = true;
-    for (const auto& c : campos) {
-        const QString t = l.Texto(QLatin1String(c.campo));
-        bool ok = !t.isEmpty();
-        for (QChar ch : t)
-            if (ch < u'0' || ch > u'9') ok = false;
-        if (!ok) {
-            Registrar(linhaAtual_, 11, QString::fromUtf8(c.rotulo) + t, true);
-            digitos = false;
-        }
-    }
-    if (digitos) {
-        const TAcumuladorGuia& a = AcumuladorArquivo;
-        auto comparar = [&](const char* campo, qint64 soma, int mensagem) {
-            const qint64 valor = l.Inteiro64(QLatin1String(campo));
-            if (valor != soma) Registrar(linhaAtual_, mensagem, l.Texto(QLatin1String(campo)), true);
-        };
-        comparar("TotalDeposito", a.Deposito, 315);
-        comparar("TotalJam", a.Jam, 316);
-        comparar("TotalMulta", a.Multa, 317);
-        comparar("TotalContribuicao", a.Contribuicao, 318);
-        comparar("TotalMultaContribuicao", a.MultaContribuicao, 319);
-        comparar("TotalRemuneracao", a.Remuneracao, 320);
-        comparar("Quantidade40", a.Registros40, 322);
-        comparar("Quantidade42", a.Registros42, 323);
-        comparar("Quantidade44", a.Registros44, 324);
-        comparar("Quantidade45", a.Registros45, 325);
-        comparar("Quantidade46", a.Registros46, 326);
-        comparar("Quantidade50", 0, 327);
-        comparar("Quantidade51", 0, 328);
-        UltimoErroCodigo.clear();
-    }
-    const QString brancos = l.Texto(QStringLiteral("Brancos"));
-    if (!SoCaractere(brancos, u' ')) Registrar(linhaAtual_, 9, brancos, true);
+    ConferirTotais(AcumuladorArquivo, true);
     // The trailer's sequence number carries the keys of the last record 10.
-    const QString seq = l.Texto(kCampoSequencia);
+    const QString seq = leitor_->Texto(kCampoSequencia);
     bool ok = !seq.isEmpty();
     for (QChar ch : seq)
         if (ch < u'0' || ch > u'9') ok = false;
     if (!ok) {
         int k = linhaAtual_ - 1;
         while (k > 0 && Registros[static_cast<size_t>(k)].TipoRegistro != u"10") --k;
-        const TRegRegistro& e = Registros[static_cast<size_t>(k)];
-        const TRegRegistro& cab = Registros[0];
-        IncluirInconsistencia(kLabelSequencia + seq, QStringLiteral("90"), {}, {}, {}, {}, e.Nome, e.Inscricao,
-                              e.TipoInscricao, cab.Nome, cab.Inscricao, cab.TipoInscricao, 11, linhaAtual_ + 1);
+        TDadosInconsistencia d = DadosDaLinha(Registros, k, 11, kLabelSequencia + seq, ciEmpresa | ciResponsavel);
+        d.Linha = linhaAtual_ + 1;
+        d.CodigoRegistro = QStringLiteral("90");
+        IncluirInconsistencia(d);
     }
 }
 
 // ---- GravarGuias -------------------------------------------------------------------------------
 
 bool TArqRetornoGuia::GravarGuias() {
-    Etapa(3);
+    IniciarEtapa(TEtapaImportacao::Gravacao);
     CodigoMensagem.clear();
     TTransacao transacao(*Conexao);
     GuiasGravadas = TrabalhadoresGravados = VinculosRecolhidos = 0;
@@ -824,7 +715,7 @@ bool TArqRetornoGuia::GravarGuias() {
         return false;  // the guard rolls back
     }
     transacao.Confirmar();
-    Etapa(7);
+    ConcluirEtapa(TEtapaImportacao::Gravacao);
     return true;
 }
 

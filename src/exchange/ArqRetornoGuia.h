@@ -7,7 +7,7 @@
 // marks the file's registry row. A refused file leaves the register as it was.
 // A file whose first line is blank from position 91 on is the bank's rejection
 // notice of a resend request and goes to its own reader.
-#include "core/Progresso.h"
+#include "core/Importacao.h"
 #include "exchange/ArqGuia.h"
 #include "exchange/ReenvioRejeitado.h"
 #include "exchange/RegrasFolha.h"
@@ -21,7 +21,7 @@ namespace kdvl {
 class TComandoPreparado;
 class TLeitorRegistro;
 
-class TArqRetornoGuia : public TArqGuia {
+class TArqRetornoGuia : public TArqGuia, public TImportacao {
 public:
     // The program creates it only with type 5 (the processed-guias return),
     // which requires the payment and processing dates of every guia.
@@ -29,10 +29,8 @@ public:
     ~TArqRetornoGuia() override;
 
     int TipoGuia = iaRetornoGuia;
-    TProgresso* Progresso = nullptr;
 
-    // What the last Importar did.
-    int QuantidadeInconsistencias = 0;
+    // What the last Importar did (and QuantidadeInconsistencias).
     int GuiasGravadas = 0;
     int TrabalhadoresGravados = 0;
     int VinculosRecolhidos = 0;  // links moved from 2 to 3
@@ -41,8 +39,6 @@ public:
     bool AvisoRejeicao = false;
     bool AvisoLido = false;
     std::vector<TArqReeenvioRejeitado::TRejeicao> Rejeicoes;
-
-    bool Cancelado() const { return Progresso && Progresso->Cancelado(); }
 
     // True when the file was stored. On failure CodigoMensagem holds the code
     // of the last fault (or of the notice); a notice always returns false.
@@ -59,13 +55,9 @@ public:
     // transaction; false (everything rolled back) on a failed save or a cancel.
     bool GravarGuias();
 
-    // Counts, then records through TArqGuia.
-    void IncluirInconsistencia(const QString& conteudo, const QString& codigoRegistro, const QString& nomeEmpregado,
-                               const QString& dataAdmissao, const QString& categoria, const QString& pis,
-                               const QString& razaoSocial, const QString& inscricaoEmpresa,
-                               const QString& tipoInscricaoEmpresa, const QString& nomeResponsavel,
-                               const QString& inscricaoResponsavel, const QString& tipoInscricaoResponsavel,
-                               int numeroMensagem, int linha) override;
+    // Clears RegistroValido and ImportacaoValida, then records the row (message
+    // texts read once per import).
+    void IncluirInconsistencia(const TDadosInconsistencia& dados) override;
 
     // Positions 91 to the end of the line are blank: the first line of a
     // rejection notice, not of a guia file.
@@ -79,8 +71,6 @@ protected:
     std::unique_ptr<TRegrasCadastro> regras_;
 
 private:
-    void Etapa(int etapa);
-    void Avancar();
     bool LerAvisoRejeicao();
     void PreencherRegistro(int indice);
     // One inconsistency of line `indice` (0-based; -1 for the file) with the
@@ -103,7 +93,8 @@ private:
     void ValidarCompetencias();
     void ValidarTotalEmpresa();
     void ValidarTotalArquivo();
-    void CompararTotal(qint64 arquivo, qint64 soma, int mensagem, const QString& campo);
+    // The totals of a record 80 or 90 against `soma`: digits first, then equal.
+    void ConferirTotais(const TAcumuladorGuia& soma, bool arquivo);
 
     int linhaAtual_ = -1;
     std::unique_ptr<TLeitorRegistro> leitor_;

@@ -99,9 +99,9 @@ bool TArquivo::AbrirLeitura() {
 }
 
 bool TArquivo::CarregarLinhas() {
-    if (!Aberto) throw ENegocio(QStringLiteral("Arquivo não aberto para Leitura."));
+    if (!Aberto) throw EFalha(QStringLiteral("Arquivo não aberto para Leitura."));
     if (Modo != QStringLiteral("L"))
-        throw ENegocio(QStringLiteral("Execução não permitida pois o Arquivo não está aberto para Leitura."));
+        throw EFalha(QStringLiteral("Execução não permitida pois o Arquivo não está aberto para Leitura."));
     if (!arquivo_.isOpen() || !arquivo_.seek(0)) return false;
     const QByteArray dados = arquivo_.readAll();
     if (arquivo_.error() != QFileDevice::NoError) return false;
@@ -124,51 +124,18 @@ bool TArquivo::ExcluirInconsistencias() {
     return Inconsistencia.ExcluirPorArquivo();
 }
 
-void TArquivo::PreencherInconsistencia(const QString& conteudo, const QString& codigoRegistro,
-                                       const QString& nomeEmpregado, const QString& dataAdmissao,
-                                       const QString& categoria, const QString& pis, const QString& razaoSocial,
-                                       const QString& inscricaoEmpresa, const QString& tipoInscricaoEmpresa,
-                                       const QString& nomeResponsavel, const QString& inscricaoResponsavel,
-                                       const QString& tipoInscricaoResponsavel, int numeroMensagem, int linha) {
-    TInconsistencia& i = Inconsistencia;
-    i.Limpar();
-    i.ConteudoCampo = conteudo;
-    i.CodigoRegistro = codigoRegistro;
-    i.NomeEmpregado = nomeEmpregado;
-    i.DataAdmissao = dataAdmissao;
-    i.Categoria = categoria;
-    i.Pis = pis;
-    i.RazaoSocial = razaoSocial;
-    i.InscricaoEmpresa = inscricaoEmpresa;
-    i.TipoInscricaoEmpresa = tipoInscricaoEmpresa;
-    i.NomeResponsavel = nomeResponsavel;
-    i.InscricaoResponsavel = inscricaoResponsavel;
-    i.TipoInscricaoResponsavel = tipoInscricaoResponsavel;
-    i.NumeroMensagem = numeroMensagem;
-    i.LinhaErro = linha;
-    i.TipoArquivo = TipoArquivo;
-}
-
-void TArquivo::IncluirInconsistencia(const QString& conteudo, const QString& codigoRegistro,
-                                     const QString& nomeEmpregado, const QString& dataAdmissao,
-                                     const QString& categoria, const QString& pis, const QString& razaoSocial,
-                                     const QString& inscricaoEmpresa, const QString& tipoInscricaoEmpresa,
-                                     const QString& nomeResponsavel, const QString& inscricaoResponsavel,
-                                     const QString& tipoInscricaoResponsavel, int numeroMensagem, int linha) {
-    PreencherInconsistencia(conteudo, codigoRegistro, nomeEmpregado, dataAdmissao, categoria, pis, razaoSocial,
-                            inscricaoEmpresa, tipoInscricaoEmpresa, nomeResponsavel, inscricaoResponsavel,
-                            tipoInscricaoResponsavel, numeroMensagem, linha);
-    TInconsistencia& i = Inconsistencia;
-    const int resultado = i.Incluir(ComandoSQL);
-    CodigoMensagem = QString::number(numeroMensagem).rightJustified(4, u'0');
+void TArquivo::IncluirInconsistencia(const TDadosInconsistencia& dados) {
+    PreencherInconsistencia(dados);
+    const int resultado = Inconsistencia.Incluir(ComandoSQL);
+    CodigoMensagem = QString::number(dados.Mensagem).rightJustified(4, u'0');
     if (resultado == 396) {
         CodigoMensagem = QStringLiteral("0396");
         throw EAbortarProcesso();
     }
 }
 
-bool TArquivo::Importar() { throw ENegocio(QStringLiteral("Importação não disponível para este arquivo.")); }
+bool TArquivo::Importar() { throw EFalha(QStringLiteral("Importação não disponível para este arquivo.")); }
 
-bool TArquivo::Processar() { throw ENegocio(QStringLiteral("Processamento não disponível para este arquivo.")); }
+bool TArquivo::Processar() { throw EFalha(QStringLiteral("Processamento não disponível para este arquivo.")); }
 
 }  // namespace kdvl

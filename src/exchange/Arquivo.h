@@ -54,7 +54,7 @@ public:
     // Opens a regular file and loads it into Linhas. A named pipe without a
     // writer would block forever: it is opened without waiting and refused.
     bool AbrirLeitura();
-    // Loads the whole open file into Linhas. Raises ENegocio when the file is
+    // Loads the whole open file into Linhas. Raises EFalha when the file is
     // not open for reading; false when reading fails.
     bool CarregarLinhas();
     void Fechar();
@@ -65,12 +65,7 @@ public:
     // Records one inconsistency and leaves its number (4 digits) in
     // CodigoMensagem. A message number without a text records nothing, sets
     // "0396" and throws EAbortarProcesso.
-    virtual void IncluirInconsistencia(const QString& conteudo, const QString& codigoRegistro,
-                                       const QString& nomeEmpregado, const QString& dataAdmissao,
-                                       const QString& categoria, const QString& pis, const QString& razaoSocial,
-                                       const QString& inscricaoEmpresa, const QString& tipoInscricaoEmpresa,
-                                       const QString& nomeResponsavel, const QString& inscricaoResponsavel,
-                                       const QString& tipoInscricaoResponsavel, int numeroMensagem, int linha);
+    virtual void IncluirInconsistencia(const TDadosInconsistencia& dados);
     // Reads NomeArquivo into the database / runs the file's main operation. True
     // on success; on failure CodigoMensagem holds the code to show.
     virtual bool Importar();
@@ -78,12 +73,7 @@ public:
 
 protected:
     // Fills the owned TInconsistencia with one error of this file (kind included).
-    void PreencherInconsistencia(const QString& conteudo, const QString& codigoRegistro, const QString& nomeEmpregado,
-                                 const QString& dataAdmissao, const QString& categoria, const QString& pis,
-                                 const QString& razaoSocial, const QString& inscricaoEmpresa,
-                                 const QString& tipoInscricaoEmpresa, const QString& nomeResponsavel,
-                                 const QString& inscricaoResponsavel, const QString& tipoInscricaoResponsavel,
-                                 int numeroMensagem, int linha);
+    void PreencherInconsistencia(const TDadosInconsistencia& dados) { Inconsistencia.Preencher(dados, TipoArquivo); }
 
     void DefinirConsulta() override {}
     void LiberarPartes() override {}

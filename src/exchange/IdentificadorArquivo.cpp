@@ -9,9 +9,9 @@ namespace kdvl {
 
 QDateTime MomentoServidor(TDBUtils& db) {
     auto ds = db.Consultar(QStringLiteral("SELECT CURRENT_TIMESTAMP AS DATA FROM RDB$DATABASE"));
-    if (ds->Quantidade() == 0) throw ENegocio(QStringLiteral("Não foi possível ler a data do servidor"));
+    if (ds->Quantidade() == 0) throw EFalha(QStringLiteral("Não foi possível ler a data do servidor"));
     const QDateTime momento = QDateTimeDeDataHora(ds->Campo(QStringLiteral("DATA")).Real());
-    if (!momento.isValid()) throw ENegocio(QStringLiteral("Não foi possível ler a data do servidor"));
+    if (!momento.isValid()) throw EFalha(QStringLiteral("Não foi possível ler a data do servidor"));
     return momento;
 }
 
@@ -27,7 +27,7 @@ QString GerarIdentificadorArquivo(const QString& texto, const QDateTime& momento
 }
 
 QString GerarIdentificadorArquivo(const QString& texto) {
-    if (!BancoDados) throw ENegocio(QStringLiteral("Banco de dados não conectado"));
+    if (!BancoDados) throw EFalha(QStringLiteral("Banco de dados não conectado"));
     return GerarIdentificadorArquivo(texto, MomentoServidor(*BancoDados));
 }
 

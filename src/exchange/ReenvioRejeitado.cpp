@@ -63,32 +63,29 @@ void TArqReeenvioRejeitado::Avancar() {
     if (Progresso) Progresso->AvancarProgresso();
 }
 
-void TArqReeenvioRejeitado::IncluirInconsistencia(const QString& conteudo, const QString& codigoRegistro,
-                                                  const QString& nomeEmpregado, const QString& dataAdmissao,
-                                                  const QString& categoria, const QString& pis,
-                                                  const QString& razaoSocial, const QString& inscricaoEmpresa,
-                                                  const QString& tipoInscricaoEmpresa, const QString& nomeResponsavel,
-                                                  const QString& inscricaoResponsavel,
-                                                  const QString& tipoInscricaoResponsavel, int numeroMensagem, int linha) {
+void TArqReeenvioRejeitado::IncluirInconsistencia(const TDadosInconsistencia& dados) {
     RegistroValido = false;
     ImportacaoValida = false;
-    PreencherInconsistencia(conteudo, codigoRegistro, nomeEmpregado, dataAdmissao, categoria, pis, razaoSocial,
-                            inscricaoEmpresa, tipoInscricaoEmpresa, nomeResponsavel, inscricaoResponsavel,
-                            tipoInscricaoResponsavel, numeroMensagem, linha);
+    PreencherInconsistencia(dados);
     const int resultado = Inconsistencia.Incluir(ComandoSQL);
-    CodigoMensagem = QString::number(numeroMensagem).rightJustified(4, u'0');
+    CodigoMensagem = QString::number(dados.Mensagem).rightJustified(4, u'0');
     if (resultado == 396) {
         CodigoMensagem = QStringLiteral("0396");
         throw EAbortarProcesso();
     }
     // A reason that was not written must not pass for a recorded one.
-    if (resultado != 1) throw ENegocio(QStringLiteral("Inconsistência não gravada (mensagem %1).").arg(numeroMensagem));
+    if (resultado != 1) throw EFalha(QStringLiteral("Inconsistência não gravada (mensagem %1).").arg(dados.Mensagem));
 }
 
 void TArqReeenvioRejeitado::Registrar(int mensagem, const QString& codigoRegistro, int linha, const QString& conteudo) {
     const bool r = temCabecalho_;
-    IncluirInconsistencia(conteudo, codigoRegistro, {}, {}, {}, {}, {}, {}, {}, r ? nomeResponsavel_ : QString(),
-                          r ? inscricaoResponsavel_ : QString(), r ? tipoResponsavel_ : QString(), mensagem, linha);
+    IncluirInconsistencia({.Mensagem = mensagem,
+                           .Linha = linha,
+                           .CodigoRegistro = codigoRegistro,
+                           .Conteudo = conteudo,
+                           .NomeResponsavel = r ? nomeResponsavel_ : QString(),
+                           .InscricaoResponsavel = r ? inscricaoResponsavel_ : QString(),
+                           .TipoInscricaoResponsavel = r ? tipoResponsavel_ : QString()});
     CodigoMensagem = QString::number(mensagem).rightJustified(4, u'0');
 }
 
@@ -212,9 +209,15 @@ bool TArqReeenvioRejeitado::RegistrarOcorrencia(int codigoRegistro, const QStrin
                                  ? QStringLiteral("Motivo: ") + TLeitorRegistro(LeiauteRejeitadoGuia(), Linhas[indiceLinha]).Texto(QStringLiteral("Motivo"))
                                  : QString();
     try {
-        IncluirInconsistencia(conteudo, QString::number(codigoRegistro), {}, {}, {}, {}, {}, empresa.Inscricao,
-                              empresa.TipoInscricao, primeiro.Nome, primeiro.Inscricao, primeiro.TipoInscricao,
-                              codigoMensagem.toInt(), indiceLinha + 1);
+        IncluirInconsistencia({.Mensagem = codigoMensagem.toInt(),
+                               .Linha = indiceLinha + 1,
+                               .CodigoRegistro = QString::number(codigoRegistro),
+                               .Conteudo = conteudo,
+                               .InscricaoEmpresa = empresa.Inscricao,
+                               .TipoInscricaoEmpresa = empresa.TipoInscricao,
+                               .NomeResponsavel = primeiro.Nome,
+                               .InscricaoResponsavel = primeiro.Inscricao,
+                               .TipoInscricaoResponsavel = primeiro.TipoInscricao});
         return true;
     } catch (const EAbortarProcesso&) {
         return false;

@@ -57,12 +57,7 @@ public:
     bool RegistrarOcorrencia(int codigoRegistro, const QString& codigoMensagem, int indiceLinha);
 
     // Clears both validity flags, then records the row.
-    void IncluirInconsistencia(const QString& conteudo, const QString& codigoRegistro, const QString& nomeEmpregado,
-                               const QString& dataAdmissao, const QString& categoria, const QString& pis,
-                               const QString& razaoSocial, const QString& inscricaoEmpresa,
-                               const QString& tipoInscricaoEmpresa, const QString& nomeResponsavel,
-                               const QString& inscricaoResponsavel, const QString& tipoInscricaoResponsavel,
-                               int numeroMensagem, int linha) override;
+    void IncluirInconsistencia(const TDadosInconsistencia& dados) override;
 
     // The reason of a record 1 (0 for none or unreadable).
     static int Motivo(const QString& linha);

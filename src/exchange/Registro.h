@@ -25,11 +25,8 @@
 namespace kdvl {
 
 // A record declaration that does not hold, an unknown field name, or a value
-// that does not fit its field.
-class ERegistro : public ENegocio {
-public:
-    using ENegocio::ENegocio;
-};
+// that does not fit its field: a fault of the program, raised as the one failure type.
+inline EFalha FalhaRegistro(const QString& mensagem) { return EFalha(mensagem, TOrigemFalha::Registro); }
 
 struct Campo {
     enum Formato : std::uint8_t {
@@ -51,7 +48,7 @@ struct Campo {
 
 class Registro {
 public:
-    // Throws ERegistro when a field falls outside the record, has no width, or
+    // Throws a record failure (EFalha) when a field falls outside the record, has no width, or
     // repeats a name.
     Registro(QString codigo, int tamanho, std::initializer_list<Campo> campos);
 
@@ -62,7 +59,7 @@ public:
     bool Contem(const QString& nome) const { return indice_.contains(nome); }
     int Repeticoes(const QString& nome) const;
     // The field with its actual position (for a group, of repetition `indice`).
-    // Throws ERegistro for an unknown name or index.
+    // Throws a record failure (EFalha) for an unknown name or index.
     const Campo& Localizar(const QString& nome, int indice = 0) const;
 
 private:
@@ -75,6 +72,21 @@ private:
     std::vector<Campo> campos_;
     QHash<QString, TGrupo> indice_;
 };
+
+// A field converted by TLeitorRegistro: its value and, when the text did not
+// convert, the error's code ("0011": not all digits or too large; "0212": not a
+// calendar date) and the text as cut.
+template <class T>
+struct TCampoLido {
+    T Valor{};
+    QString CodigoErro{};
+    QString TextoErro{};
+    bool Ok() const { return CodigoErro.isEmpty(); }
+};
+
+// Whether every character of `texto` is `caractere` (a field of blanks, zeros
+// or nines); an empty text is.
+bool SoCaractere(const QString& texto, QChar caractere);
 
 // Cuts the fields of one line. A line shorter than the record is read as if
 // padded with blanks; characters beyond the record's length are not read and
@@ -96,16 +108,21 @@ public:
     // "label" + the field's text: the content of a conversion inconsistency.
     QString Conteudo(const QString& nome, int indice = 0) const { return Rotulo(nome, indice) + Texto(nome, indice); }
 
-    // Validating conversions. Each clears the conversion-error register first;
-    // a field that is not all digits (or does not fit the type) returns 0 and
-    // sets it to "0011" and the field's text.
-    int Inteiro(const QString& nome, int indice = 0) const;
-    qint64 Inteiro64(const QString& nome, int indice = 0) const;
+    // Validating conversions. A field that is not all digits (or does not fit
+    // the type) gives 0 and the error "0011" with the field's text.
+    TCampoLido<int> LerInteiro(const QString& nome, int indice = 0) const;
+    TCampoLido<qint64> LerInteiro64(const QString& nome, int indice = 0) const;
     // A money field's digits as cents (two implied decimals).
-    qint64 Centavos(const QString& nome, int indice = 0) const;
+    TCampoLido<qint64> LerCentavos(const QString& nome, int indice = 0) const { return LerInteiro64(nome, indice); }
     // A date field (ddmmyyyy, or yyyymmdd for DataAMD). Blank or all zeros:
     // DataNula and no error. Not a calendar date: DataNaoConvertida and "0212".
-    double Data(const QString& nome, int indice = 0) const;
+    TCampoLido<double> LerData(const QString& nome, int indice = 0) const;
+
+    // The values alone, for a reader that checks the field elsewhere.
+    int Inteiro(const QString& nome, int indice = 0) const { return LerInteiro(nome, indice).Valor; }
+    qint64 Inteiro64(const QString& nome, int indice = 0) const { return LerInteiro64(nome, indice).Valor; }
+    qint64 Centavos(const QString& nome, int indice = 0) const { return LerInteiro64(nome, indice).Valor; }
+    double Data(const QString& nome, int indice = 0) const { return LerData(nome, indice).Valor; }
 
 private:
     const Registro& registro_;
@@ -115,7 +132,7 @@ private:
 
 // Fills the fields of one line. Every field starts with its fixed content, or
 // with zeros (numbers, dates, money) or blanks (text); positions outside every
-// field are blanks. A value that does not fit its field throws ERegistro: a
+// field are blanks. A value that does not fit its field throws a record failure: a
 // number is never cut.
 class TEscritorRegistro {
 public:

@@ -58,7 +58,7 @@ public:
 
     // The lines of the request for the elements "40" of `registros`, in order;
     // a new establishment line whenever type or inscription changes. Sets
-    // IdentificadorArquivo and the counts. Throws ERegistro for a value that
+    // IdentificadorArquivo and the counts. Throws a record failure (EFalha) for a value that
     // does not fit its field.
     QStringList GerarLinhas(const TArrRegRegistro& registros, const QDateTime& momento);
 

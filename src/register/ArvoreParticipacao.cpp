@@ -230,11 +230,16 @@ void TArvore::RegistrarFalha(int modo, TVinculo* vinculo, TResponsavel* responsa
     const QString codigo = CodigoMensagem;
     TInconsistencia inconsistencia;
     inconsistencia.IncluirInconsistenciaFechamento(
-        codigo, responsavel ? QString::number(responsavel->TipoInscricao) : QString(), nomeTrabalhador,
-        FormatarDataHora(QStringLiteral("ddmmyyyy"), vinculo->DataAdmissao), QString::number(vinculo->Categoria),
-        QString::number(vinculo->Pis).rightJustified(11, u'0'), nomeEmpresa,
-        InscricaoTexto(vinculo->TipoInscricao, vinculo->Inscricao), QString::number(vinculo->TipoInscricao),
-        responsavel ? responsavel->RazaoSocial : QString(), responsavel ? responsavel->InscricaoFormatada() : QString());
+        codigo, {.NomeEmpregado = nomeTrabalhador,
+                 .DataAdmissao = FormatarDataHora(QStringLiteral("ddmmyyyy"), vinculo->DataAdmissao),
+                 .Categoria = QString::number(vinculo->Categoria),
+                 .Pis = QString::number(vinculo->Pis).rightJustified(11, u'0'),
+                 .RazaoSocial = nomeEmpresa,
+                 .InscricaoEmpresa = InscricaoTexto(vinculo->TipoInscricao, vinculo->Inscricao),
+                 .TipoInscricaoEmpresa = QString::number(vinculo->TipoInscricao),
+                 .NomeResponsavel = responsavel ? responsavel->RazaoSocial : QString(),
+                 .InscricaoResponsavel = responsavel ? responsavel->InscricaoFormatada() : QString(),
+                 .TipoInscricaoResponsavel = responsavel ? QString::number(responsavel->TipoInscricao) : QString()});
     CodigoMensagem = codigo;
 }
 

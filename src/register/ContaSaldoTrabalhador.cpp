@@ -215,7 +215,7 @@ bool TContaSaldoTrabalhador::Incluir(bool recalcular) {
         if (recalcular) {
             TTrabalhador recalculo;
             if (!recalculo.RecalcularSaldoVinculo(TipoInscricao, Categoria, DataAdmissao, Pis, Inscricao))
-                throw ENegocio(QStringLiteral("Falha ao recalcular o saldo do vínculo"));
+                throw EFalha(QStringLiteral("Falha ao recalcular o saldo do vínculo"));
         }
         transacao.Confirmar();
     } catch (const std::exception& e) {

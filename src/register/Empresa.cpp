@@ -124,7 +124,7 @@ bool TEmpresa::Incluir() {
         }
         if (decisao == TChaveNovaEmpresa::PromoverResponsavel) {
             TTransacao transacao(*Conexao);
-            if (!Alterar()) throw ENegocio(QStringLiteral("Falha ao completar o responsável"));
+            if (!Alterar()) throw EFalha(QStringLiteral("Falha ao completar o responsável"));
             // The responsible party is one row; the key is added so that a
             // stray second 'R' row could never be promoted by mistake.
             Conexao->Executar(QStringLiteral("UPDATE SFGTBG02_EMPRESA SET IC_ESTADO_EMPRESA = 'A' WHERE IC_ESTADO_EMPRESA = 'R' AND ") +

@@ -302,7 +302,7 @@ bool TVinculo::ValidarVinculos(bool registrar, TResponsavel* responsavel, const 
             for (Primeiro(); !Fim(); Proximo()) {
                 const bool valido = ValidarVinculoAtual();
                 const QString codigo = CodigoMensagem;
-                if (!MarcarValidacao(false, !valido)) throw ENegocio(QStringLiteral("Falha ao marcar a validação do vínculo"));
+                if (!MarcarValidacao(false, !valido)) throw EFalha(QStringLiteral("Falha ao marcar a validação do vínculo"));
                 if (valido) continue;
                 falhou = true;
                 ultimo = codigo;
@@ -310,11 +310,17 @@ bool TVinculo::ValidarVinculos(bool registrar, TResponsavel* responsavel, const 
                     TTrabalhador& t = Trabalhador();
                     TEmpresa& e = Empresa();
                     inconsistencia.IncluirInconsistenciaFechamento(
-                        codigo, QString::number(responsavel->TipoInscricao), t.Nome,
-                        SemData(DataAdmissao) ? QString() : QDateDeData(DataAdmissao).toString(QStringLiteral("ddMMyyyy")),
-                        QString::number(Categoria), QString::number(Pis).rightJustified(11, u'0'), e.RazaoSocial,
-                        QString::number(Inscricao), QString::number(TipoInscricao), responsavel->RazaoSocial,
-                        QString::number(responsavel->InscricaoNumero()));
+                        codigo,
+                        {.NomeEmpregado = t.Nome,
+                         .DataAdmissao = SemData(DataAdmissao) ? QString() : QDateDeData(DataAdmissao).toString(QStringLiteral("ddMMyyyy")),
+                         .Categoria = QString::number(Categoria),
+                         .Pis = QString::number(Pis).rightJustified(11, u'0'),
+                         .RazaoSocial = e.RazaoSocial,
+                         .InscricaoEmpresa = QString::number(Inscricao),
+                         .TipoInscricaoEmpresa = QString::number(TipoInscricao),
+                         .NomeResponsavel = responsavel->RazaoSocial,
+                         .InscricaoResponsavel = QString::number(responsavel->InscricaoNumero()),
+                         .TipoInscricaoResponsavel = QString::number(responsavel->TipoInscricao)});
                 }
                 if (aoFalhar) aoFalhar(*this, codigo);
             }

@@ -20,7 +20,7 @@ inline constexpr int kItensPorConsulta = 200;
 // Runs `montar(part)` for every part of at most `porConsulta` conditions and
 // joins the rows (callers pass each condition once, so no row comes twice).
 // With `colunaOrdem`, the rows are sorted by that column, ascending, NULL
-// first (as the engine does); an unknown column throws ENegocio.
+// first (as the engine does); an unknown column throws EFalha.
 std::unique_ptr<TConjuntoDados> ConsultarEmPartes(TDBUtils& db, const QStringList& condicoes,
                                                   const std::function<QString(const QStringList&)>& montar,
                                                   const QString& colunaOrdem = QString(), int porConsulta = kItensPorConsulta);

@@ -45,7 +45,7 @@ TDemonstracao MontarDemonstracao(const QDate& hoje, const QString& arquivo, TArq
     QDir().mkpath(QFileInfo(arquivo).absolutePath());
     QSaveFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size() || !f.commit())
-        throw ENegocio(QStringLiteral("Não foi possível gravar %1.").arg(arquivo));
+        throw EFalha(QStringLiteral("Não foi possível gravar %1.").arg(arquivo));
 
     folha.NomeArquivo = arquivo;
     demo.Importada = folha.Importar();

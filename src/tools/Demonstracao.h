@@ -19,7 +19,7 @@ struct TDemonstracao {
 // Fills the connected register (new and empty): the made-up indices of the
 // payment window that holds the first business day from `hoje`, and the
 // demonstration payroll with that payment date, written to `arquivo` and
-// imported with `folha` (whose counts the caller shows). Throws ENegocio when
+// imported with `folha` (whose counts the caller shows). Throws EFalha when
 // the file cannot be written.
 TDemonstracao MontarDemonstracao(const QDate& hoje, const QString& arquivo, TArqFolha& folha);
 

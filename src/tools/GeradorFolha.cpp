@@ -108,7 +108,7 @@ const TReferenciasGerador& Referencias() {
             if (!l.isEmpty()) x.cnaes.push_back(l[0].rightJustified(7, u'0'));
         if (x.categorias.empty() || x.cbos.empty() || x.graus.empty() || x.ufs.empty() || x.fpas.empty() || x.simples.empty() ||
             x.cnaes.empty())
-            throw ENegocio(QStringLiteral("Tabelas de referência incompletas para gerar a folha."));
+            throw EFalha(QStringLiteral("Tabelas de referência incompletas para gerar a folha."));
         return x;
     }();
     return r;
@@ -479,7 +479,7 @@ QString CompletarCnpj(const QString& doze) {
             const QString c = base + QString::number(d1) + QString::number(d2);
             if (Utilitarios.ValidarCNPJ(c.toLongLong())) return c;
         }
-    throw ENegocio(QStringLiteral("CNPJ sem dígito possível: %1").arg(doze));
+    throw EFalha(QStringLiteral("CNPJ sem dígito possível: %1").arg(doze));
 }
 
 QString CompletarCei(const QString& onze) {
@@ -488,7 +488,7 @@ QString CompletarCei(const QString& onze) {
         const QString c = base + QString::number(d);
         if (Utilitarios.ValidarCEI(c.toLongLong())) return c.rightJustified(14, u'0');
     }
-    throw ENegocio(QStringLiteral("CEI sem dígito possível: %1").arg(onze));
+    throw EFalha(QStringLiteral("CEI sem dígito possível: %1").arg(onze));
 }
 
 QString CompletarPis(const QString& dez) {
@@ -497,7 +497,7 @@ QString CompletarPis(const QString& dez) {
     for (int i = 0; i < 10; ++i) soma += (dez[i].unicode() - u'0') * pesos[i];
     const int r = soma % 11;
     const QString pis = dez + QString::number(r < 2 ? 0 : 11 - r);
-    if (!Utilitarios.ValidarDigitoPIS(pis)) throw ENegocio(QStringLiteral("PIS gerado inválido: %1").arg(pis));
+    if (!Utilitarios.ValidarDigitoPIS(pis)) throw EFalha(QStringLiteral("PIS gerado inválido: %1").arg(pis));
     return pis;
 }
 
@@ -510,7 +510,7 @@ QString CompletarCpf(const QString& nove) {
         const int r = soma % 11;
         c += QString::number(r < 2 ? 0 : 11 - r);
     }
-    if (!Utilitarios.ValidarDigitosCPF(c)) throw ENegocio(QStringLiteral("CPF gerado inválido: %1").arg(c));
+    if (!Utilitarios.ValidarDigitosCPF(c)) throw EFalha(QStringLiteral("CPF gerado inválido: %1").arg(c));
     return c;
 }
 
@@ -528,18 +528,18 @@ QString DescricaoFalhaGeradorFolha(const QString& falha) {
 
 QByteArray GerarFolha(const TOpcoesGeradorFolha& o) {
     if (o.DataRecolhimento <= DataNula || !QDateDeData(o.DataRecolhimento).isValid())
-        throw ENegocio(QStringLiteral("Informe a data de recolhimento do arquivo."));
+        throw EFalha(QStringLiteral("Informe a data de recolhimento do arquivo."));
     if (o.Estabelecimentos < 1 || o.Estabelecimentos > 100000 || o.TrabalhadoresPorEstabelecimento < 1 ||
         o.TrabalhadoresPorEstabelecimento > 1000000)
-        throw ENegocio(QStringLiteral("Quantidade de empresas ou de trabalhadores fora do limite."));
+        throw EFalha(QStringLiteral("Quantidade de empresas ou de trabalhadores fora do limite."));
     if (o.MovimentacaoDiasAntesMinimo < 0 || o.MovimentacaoDiasAntesMaximo < o.MovimentacaoDiasAntesMinimo ||
         o.MovimentacaoDiasAntesMaximo > 3650)
-        throw ENegocio(QStringLiteral("Intervalo das datas de movimentação fora do limite."));
+        throw EFalha(QStringLiteral("Intervalo das datas de movimentação fora do limite."));
     for (const QString& f : o.Falhas)
-        if (DescricaoFalhaGeradorFolha(f).isEmpty()) throw ENegocio(QStringLiteral("Falha desconhecida: %1").arg(f));
+        if (DescricaoFalhaGeradorFolha(f).isEmpty()) throw EFalha(QStringLiteral("Falha desconhecida: %1").arg(f));
     const bool precisaDois = Tem(o, "fora-de-ordem");
     if ((precisaDois && o.TrabalhadoresPorEstabelecimento < 2) || (o.TrabalhadorRepetido && o.Estabelecimentos < 2))
-        throw ENegocio(QStringLiteral("Poucas empresas ou trabalhadores para as opções pedidas."));
+        throw EFalha(QStringLiteral("Poucas empresas ou trabalhadores para as opções pedidas."));
 
     const TReferenciasGerador& ref = Referencias();
     TAleatorio a(o.Semente);
@@ -647,7 +647,7 @@ QByteArray GerarFolha(const TOpcoesGeradorFolha& o) {
                 alvo = &t;
                 break;
             }
-        if (!alvo) throw ENegocio(QStringLiteral("Nenhum trabalhador da primeira empresa pode ter complementos."));
+        if (!alvo) throw EFalha(QStringLiteral("Nenhum trabalhador da primeira empresa pode ter complementos."));
         const int ultimo = AnoMes(alvo->movimentacao);
         TComplementoGer c43{1, {{ultimo, 300000}, {AnoMesMais(ultimo, -1), 310000}}};
         alvo->complementos = {c43};

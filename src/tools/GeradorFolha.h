@@ -35,7 +35,7 @@ struct TOpcoesGeradorFolha {
 QStringList FalhasGeradorFolha();
 QString DescricaoFalhaGeradorFolha(const QString& falha);
 
-// The file's bytes (Windows-1252, one record per line). Throws ENegocio for
+// The file's bytes (Windows-1252, one record per line). Throws EFalha for
 // options that cannot make a file (no payment date, an unknown fault, sizes
 // out of range).
 QByteArray GerarFolha(const TOpcoesGeradorFolha& opcoes);

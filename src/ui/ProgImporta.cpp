@@ -75,7 +75,7 @@ void TMyThread::run() {
             ok = j.ObjetoArquivo->Importar();
             codigo = j.ObjetoArquivo->CodigoMensagem;
         } else {
-            throw ENegocio(QStringLiteral("Operação %1 não disponível nesta versão.").arg(j.TipoOperacao));
+            throw EFalha(QStringLiteral("Operação %1 não disponível nesta versão.").arg(j.TipoOperacao));
         }
     } catch (const std::exception& e) {
         RegistrarErroTecnico(e);

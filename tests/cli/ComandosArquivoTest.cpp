@@ -21,14 +21,24 @@ TEST_F(CliInconsistencias_, ListsRowsInRecordingOrder) {
     {
         TArquivo folha;
         folha.TipoArquivo = 1;
-        folha.IncluirInconsistencia(QStringLiteral("PIS/PASEP: 1234567890A   "), QStringLiteral("40"), QStringLiteral("JOSÉ DA SILVA"),
-                                    QStringLiteral("05032009"), QStringLiteral("1"), QStringLiteral("10987654321"),
-                                    QStringLiteral("INDÚSTRIA"), QStringLiteral("12345678000190"), QStringLiteral("1"),
-                                    QStringLiteral("RESPONSÁVEL"), QStringLiteral("11222333000181"), QStringLiteral("1"), 11, 3);
+        folha.IncluirInconsistencia({.Mensagem = 11,
+                                     .Linha = 3,
+                                     .CodigoRegistro = QStringLiteral("40"),
+                                     .Conteudo = QStringLiteral("PIS/PASEP: 1234567890A   "),
+                                     .NomeEmpregado = QStringLiteral("JOSÉ DA SILVA"),
+                                     .DataAdmissao = QStringLiteral("05032009"),
+                                     .Categoria = QStringLiteral("1"),
+                                     .Pis = QStringLiteral("10987654321"),
+                                     .RazaoSocial = QStringLiteral("INDÚSTRIA"),
+                                     .InscricaoEmpresa = QStringLiteral("12345678000190"),
+                                     .TipoInscricaoEmpresa = QStringLiteral("1"),
+                                     .NomeResponsavel = QStringLiteral("RESPONSÁVEL"),
+                                     .InscricaoResponsavel = QStringLiteral("11222333000181"),
+                                     .TipoInscricaoResponsavel = QStringLiteral("1")});
         TArquivo saldo;
         saldo.TipoArquivo = 2;
-        saldo.IncluirInconsistencia(QStringLiteral("a\tb"), QStringLiteral("00"), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, 401, 0);
-        folha.IncluirInconsistencia(QStringLiteral("KDVL.re"), QStringLiteral("00"), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, 151, 0);
+        saldo.IncluirInconsistencia({.Mensagem = 401, .CodigoRegistro = QStringLiteral("00"), .Conteudo = QStringLiteral("a\tb")});
+        folha.IncluirInconsistencia({.Mensagem = 151, .CodigoRegistro = QStringLiteral("00"), .Conteudo = QStringLiteral("KDVL.re")});
     }
 
     const TSaida todas = Executar({QStringLiteral("inconsistencies")});

@@ -182,10 +182,10 @@ TEST_F(BancoDados_, EntityCursorAndLocate) {
     for (int i : {9990, 9991, 9992})
         Db().Executar(QStringLiteral("INSERT INTO SFGTBT13_MENSAGEM_SISTEMA VALUES (%1, 'T%1')").arg(i));
     TMensagemTeste m;
-    EXPECT_THROW(m.Primeiro(), ENegocio);
+    EXPECT_THROW(m.Primeiro(), EFalha);
     try {
         m.Fim();
-    } catch (const ENegocio& e) {
+    } catch (const EFalha& e) {
         EXPECT_EQ(e.Mensagem(), QStringLiteral("DataSet não inicializado"));
     }
     ASSERT_TRUE(m.Listar(QStringLiteral("WHERE NU_MENSAGEM >= 9990")));

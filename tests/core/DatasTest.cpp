@@ -180,7 +180,7 @@ TEST(Datas, DateLiterals) {
     EXPECT_EQ(DataSQL(D(1, 1, 1)), Q("'0001-01-01'"));
     for (double invalida : {DataNaoConvertida, std::numeric_limits<double>::quiet_NaN(),
                             std::numeric_limits<double>::infinity(), D(9999, 12, 31) + 1, -695000.0})
-        EXPECT_THROW(DataSQL(invalida), ENegocio) << invalida;
+        EXPECT_THROW(DataSQL(invalida), EFalha) << invalida;
 }
 
 class DatasBanco : public TBancoTeste {};

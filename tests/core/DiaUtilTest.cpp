@@ -110,10 +110,10 @@ TEST_F(DiaUtilTeste, EmptyTableAndNotLoaded) {
         try {
             semCarga.DiaUtilAnterior(D(2025, 3, 3));
             ADD_FAILURE() << "no exception";
-        } catch (const ENegocio& e) {
+        } catch (const EFalha& e) {
             EXPECT_EQ(e.Mensagem(), QStringLiteral("DataSet não inicializado"));
         }
-        EXPECT_THROW(semCarga.DiaUtilPosterior(D(2025, 3, 3)), ENegocio);
+        EXPECT_THROW(semCarga.DiaUtilPosterior(D(2025, 3, 3)), EFalha);
     }
     Db().Executar(QStringLiteral("DELETE FROM SFGTBT15_DIA_UTIL"));
     TDiaUtil vazio;

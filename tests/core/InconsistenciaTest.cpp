@@ -204,14 +204,20 @@ TEST_F(Inconsistencia_, ListingsFilterByKindInRecordingOrder) {
 TEST_F(Inconsistencia_, ClosingInconsistency) {
     TInconsistencia i;
     Preencher(i);  // stale values must not leak into the closing row
-    ASSERT_TRUE(i.IncluirInconsistenciaFechamento(QStringLiteral("0422"), QStringLiteral("1"), QStringLiteral("MARIA"),
-                                                  QStringLiteral("05032009"), QStringLiteral("1"), QStringLiteral("10987654321"),
-                                                  QStringLiteral("EMPRESA"), QStringLiteral("12345678000190"), QStringLiteral("1"),
-                                                  QStringLiteral("RESPONSAVEL"), QStringLiteral("11222333000181")));
+    ASSERT_TRUE(i.IncluirInconsistenciaFechamento(QStringLiteral("0422"), {.NomeEmpregado = QStringLiteral("MARIA"),
+                                                                           .DataAdmissao = QStringLiteral("05032009"),
+                                                                           .Categoria = QStringLiteral("1"),
+                                                                           .Pis = QStringLiteral("10987654321"),
+                                                                           .RazaoSocial = QStringLiteral("EMPRESA"),
+                                                                           .InscricaoEmpresa = QStringLiteral("12345678000190"),
+                                                                           .TipoInscricaoEmpresa = QStringLiteral("1"),
+                                                                           .NomeResponsavel = QStringLiteral("RESPONSAVEL"),
+                                                                           .InscricaoResponsavel = QStringLiteral("11222333000181"),
+                                                                           .TipoInscricaoResponsavel = QStringLiteral("1")}));
     EXPECT_EQ(LinhaGravada(UltimoNumero()),
               (QStringList{"422", "3", "", "<null>", QString(70, u' '), "1", "11222333000181", "RESPONSAVEL", "1",
                            "12345678000190", "EMPRESA", "10987654321", "05/03/2009", "1", "MARIA"}));
     // Not a number: message 0, which has no text.
-    EXPECT_FALSE(i.IncluirInconsistenciaFechamento(QStringLiteral("FE"), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}));
+    EXPECT_FALSE(i.IncluirInconsistenciaFechamento(QStringLiteral("FE"), {}));
     EXPECT_EQ(Contar(), 1);
 }

@@ -57,5 +57,5 @@ TEST(LiteraisSQL, Table) {
 }
 
 TEST(LiteraisSQL, UnconvertedDateIsNeverWritten) {
-    EXPECT_THROW(DataSQL(DataNaoConvertida), ENegocio);
+    EXPECT_THROW(DataSQL(DataNaoConvertida), EFalha);
 }

@@ -382,7 +382,7 @@ TEST(Utilitarios, LocalizarNaColecao) {
         EXPECT_EQ(U.LocalizarNaColecao(ds, c.parcial, Q(c.chave)), c.linha >= 0) << c.chave;
         EXPECT_EQ(ds.Marcador(), c.linha >= 0 ? c.linha : 2) << c.chave;
     }
-    EXPECT_THROW(U.LocalizarNaColecao(ds, false, Q("PROTOCOLO-123")), ENegocio);
+    EXPECT_THROW(U.LocalizarNaColecao(ds, false, Q("PROTOCOLO-123")), EFalha);
 }
 
 TEST(Utilitarios, IndexControlNumber) {

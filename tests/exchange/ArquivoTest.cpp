@@ -144,7 +144,7 @@ TEST(Arquivo, LoadingLinesNeedsAFileOpenForReading) {
     try {
         a.CarregarLinhas();
         FAIL() << "loaded a file that is not open";
-    } catch (const ENegocio& e) {
+    } catch (const EFalha& e) {
         EXPECT_EQ(e.Mensagem(), QStringLiteral("Arquivo não aberto para Leitura."));
     }
     QTemporaryDir dir;
@@ -154,15 +154,15 @@ TEST(Arquivo, LoadingLinesNeedsAFileOpenForReading) {
     try {
         a.CarregarLinhas();
         FAIL() << "loaded a file not opened for reading";
-    } catch (const ENegocio& e) {
+    } catch (const EFalha& e) {
         EXPECT_EQ(e.Mensagem(), QStringLiteral("Execução não permitida pois o Arquivo não está aberto para Leitura."));
     }
 }
 
 TEST(Arquivo, ImportAndProcessBelongToTheFileClasses) {
     TArquivo a;
-    EXPECT_THROW(a.Importar(), ENegocio);
-    EXPECT_THROW(a.Processar(), ENegocio);
+    EXPECT_THROW(a.Importar(), EFalha);
+    EXPECT_THROW(a.Processar(), EFalha);
 }
 
 // ---- the log through the file object ----------------------------------------
@@ -174,10 +174,20 @@ protected:
             ->Campo(QStringLiteral("N")).Inteiro64();
     }
     static void Registrar(TArquivo& a, int mensagem, const QString& conteudo = QStringLiteral("X"), int linha = 1) {
-        a.IncluirInconsistencia(conteudo, QStringLiteral("40"), QStringLiteral("MARIA"), QStringLiteral("05032009"),
-                                QStringLiteral("1"), QStringLiteral("12345678901"), QStringLiteral("EMPRESA"),
-                                QStringLiteral("12345678000190"), QStringLiteral("1"), QStringLiteral("RESPONSAVEL"),
-                                QStringLiteral("11222333000181"), QStringLiteral("1"), mensagem, linha);
+        a.IncluirInconsistencia({.Mensagem = mensagem,
+                                 .Linha = linha,
+                                 .CodigoRegistro = QStringLiteral("40"),
+                                 .Conteudo = conteudo,
+                                 .NomeEmpregado = QStringLiteral("MARIA"),
+                                 .DataAdmissao = QStringLiteral("05032009"),
+                                 .Categoria = QStringLiteral("1"),
+                                 .Pis = QStringLiteral("12345678901"),
+                                 .RazaoSocial = QStringLiteral("EMPRESA"),
+                                 .InscricaoEmpresa = QStringLiteral("12345678000190"),
+                                 .TipoInscricaoEmpresa = QStringLiteral("1"),
+                                 .NomeResponsavel = QStringLiteral("RESPONSAVEL"),
+                                 .InscricaoResponsavel = QStringLiteral("11222333000181"),
+                                 .TipoInscricaoResponsavel = QStringLiteral("1")});
     }
 };
 

@@ -97,7 +97,7 @@ TEST_F(ReenvioRejeitado_, NoticesAsATableOfCases) {
         // Rows of an earlier notice never mix with this one's.
         TArquivo anterior;
         anterior.TipoArquivo = iaRetornoGuia;
-        anterior.IncluirInconsistencia({}, QStringLiteral("1"), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, 456, 9);
+        anterior.IncluirInconsistencia({.Mensagem = 456, .Linha = 9, .CodigoRegistro = QStringLiteral("1")});
 
         TArqReeenvioRejeitado aviso;
         aviso.Linhas = c.linhas;

@@ -37,8 +37,8 @@ TEST(Registro, DeclarationExpandsGroupsAndRefusesBadLayouts) {
     ASSERT_EQ(kTeste.Campos().size(), 8u);
     EXPECT_EQ(kTeste.Repeticoes(QStringLiteral("Mes")), 2);
     EXPECT_EQ(kTeste.Localizar(QStringLiteral("Mes"), 1).Posicao, 37);
-    EXPECT_THROW(kTeste.Localizar(QStringLiteral("Mes"), 2), ERegistro);
-    EXPECT_THROW(kTeste.Localizar(QStringLiteral("Inexistente")), ERegistro);
+    EXPECT_THROW(kTeste.Localizar(QStringLiteral("Mes"), 2), EFalha);
+    EXPECT_THROW(kTeste.Localizar(QStringLiteral("Inexistente")), EFalha);
 
     struct Caso {
         const char* oQue;
@@ -54,7 +54,7 @@ TEST(Registro, DeclarationExpandsGroupsAndRefusesBadLayouts) {
         {"fixed text wider than the field", [] { Registro r{"00", 10, {{"A", 1, 2, Campo::Alfa, {}, "ABC"}}}; }},
         {"fixed number not digits", [] { Registro r{"00", 10, {{"A", 1, 2, Campo::Numerico, {}, "0T"}}}; }},
     };
-    for (const Caso& c : casos) EXPECT_THROW(c.declarar(), ERegistro) << c.oQue;
+    for (const Caso& c : casos) EXPECT_THROW(c.declarar(), EFalha) << c.oQue;
 }
 
 TEST(LeitorRegistro, CutsEveryKindOfField) {
@@ -97,7 +97,7 @@ TEST(LeitorRegistro, ShortAndLongLines) {
     EXPECT_EQ(TLeitorRegistro(kTeste, QStringLiteral("40000123JOSE")).TextoAparado(QStringLiteral("Nome")), QStringLiteral("JOSE"));
 }
 
-TEST(LeitorRegistro, ConversionsSetTheErrorRegister) {
+TEST(LeitorRegistro, ConversionsGiveBackTheirError) {
     struct Caso {
         const char* oQue;
         const Registro& leiaute;
@@ -133,24 +133,25 @@ TEST(LeitorRegistro, ConversionsSetTheErrorRegister) {
          "0212", QStringLiteral("20230229")},
     };
     for (const Caso& c : casos) {
-        // A stale error from an earlier conversion must not survive a good one.
-        UltimoErroCodigo = QStringLiteral("9999");
-        UltimoErroValor = QStringLiteral("velho");
         const TLeitorRegistro r(c.leiaute, c.linha);
         const QString campo = QString::fromLatin1(c.campo);
         double obtido = 0;
+        QString codigo, valorErro;
+        auto guardar = [&](const auto& lido) {
+            obtido = static_cast<double>(lido.Valor);
+            codigo = lido.CodigoErro;
+            valorErro = lido.TextoErro;
+        };
         switch (c.tipo) {
-            case 'i': obtido = r.Inteiro(campo); break;
-            case 'l': obtido = static_cast<double>(r.Inteiro64(campo)); break;
-            case 'c': obtido = static_cast<double>(r.Centavos(campo)); break;
-            default: obtido = r.Data(campo); break;
+            case 'i': guardar(r.LerInteiro(campo)); break;
+            case 'l': guardar(r.LerInteiro64(campo)); break;
+            case 'c': guardar(r.LerCentavos(campo)); break;
+            default: guardar(r.LerData(campo)); break;
         }
         EXPECT_EQ(obtido, c.esperado) << c.oQue;
-        EXPECT_EQ(UltimoErroCodigo, QString::fromLatin1(c.codigo)) << c.oQue;
-        EXPECT_EQ(UltimoErroValor, c.valorErro) << c.oQue;
+        EXPECT_EQ(codigo, QString::fromLatin1(c.codigo)) << c.oQue;
+        EXPECT_EQ(valorErro, c.valorErro) << c.oQue;
     }
-    UltimoErroCodigo.clear();
-    UltimoErroValor.clear();
 }
 
 TEST(EscritorRegistro, StartsFromFixedContentZerosAndBlanks) {
@@ -199,7 +200,7 @@ TEST(EscritorRegistro, FillsFieldsAndRefusesWhatDoesNotFit) {
     for (const Caso& c : casos) {
         TEscritorRegistro e(kTeste);
         if (!c.aceita) {
-            EXPECT_THROW(c.escrever(e), ERegistro) << c.oQue;
+            EXPECT_THROW(c.escrever(e), EFalha) << c.oQue;
             continue;
         }
         c.escrever(e);
@@ -212,8 +213,8 @@ TEST(EscritorRegistro, DatesAndText) {
     TEscritorRegistro w(kTeste);
     w.Data(QStringLiteral("Admissao"), DataNula);
     EXPECT_EQ(w.Linha().mid(18, 8), QStringLiteral("00000000"));
-    EXPECT_THROW(w.Data(QStringLiteral("Admissao"), DataNaoConvertida), ERegistro);
-    EXPECT_THROW(w.Data(QStringLiteral("Nome"), Dia(2009, 3, 5)), ERegistro);
+    EXPECT_THROW(w.Data(QStringLiteral("Admissao"), DataNaoConvertida), EFalha);
+    EXPECT_THROW(w.Data(QStringLiteral("Nome"), Dia(2009, 3, 5)), EFalha);
     // A time of day does not move the date.
     w.Data(QStringLiteral("Admissao"), Dia(2009, 3, 5) + 0.75);
     EXPECT_EQ(w.Linha().mid(18, 8), QStringLiteral("05032009"));
@@ -255,6 +256,7 @@ TEST(Registro, WrittenLineReadsBackTheSameValues) {
         EXPECT_EQ(r.Inteiro(QStringLiteral("Mes"), 1), v.mes1);
         EXPECT_EQ(r.Texto(QStringLiteral("TipoRegistro")), QStringLiteral("40"));
         EXPECT_EQ(r.Texto(QStringLiteral("Fim")), QStringLiteral("*"));
-        EXPECT_TRUE(UltimoErroCodigo.isEmpty());
+        EXPECT_TRUE(r.LerInteiro64(QStringLiteral("Inscricao")).Ok() && r.LerData(QStringLiteral("Admissao")).Ok() &&
+                    r.LerCentavos(QStringLiteral("Valor")).Ok() && r.LerInteiro(QStringLiteral("Mes"), 1).Ok());
     }
 }

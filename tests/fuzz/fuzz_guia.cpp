@@ -13,9 +13,7 @@ namespace {
 class TArqGuiaSemBanco : public kdvl::TArqGuia {
 public:
     int Recusadas = 0;
-    void IncluirInconsistencia(const QString&, const QString&, const QString&, const QString&, const QString&,
-                               const QString&, const QString&, const QString&, const QString&, const QString&,
-                               const QString&, const QString&, int, int) override {
+    void IncluirInconsistencia(const kdvl::TDadosInconsistencia&) override {
         RegistroValido = false;
         ImportacaoValida = false;
         ++Recusadas;

@@ -85,25 +85,28 @@ void LerEscrever(const Registro& leiaute, const QString& linha) {
             }
             case Campo::Numerico:
             case Campo::Moeda: {
-                const qint64 valor = c.Tipo == Campo::Moeda ? leitor.Centavos(c.Nome, k) : leitor.Inteiro64(c.Nome, k);
-                if (UltimoErroCodigo.isEmpty()) {
+                const TCampoLido<qint64> lido = c.Tipo == Campo::Moeda ? leitor.LerCentavos(c.Nome, k) : leitor.LerInteiro64(c.Nome, k);
+                const qint64 valor = lido.Valor;
+                if (lido.Ok()) {
                     Conferir(SoDigitos(texto) && valor >= 0);
-                    const int inteiro = leitor.Inteiro(c.Nome, k);
-                    Conferir(UltimoErroCodigo.isEmpty() ? inteiro == valor
-                                                        : valor > std::numeric_limits<int>::max() && inteiro == 0);
+                    const TCampoLido<int> inteiro = leitor.LerInteiro(c.Nome, k);
+                    Conferir(inteiro.Ok() ? inteiro.Valor == valor
+                                          : valor > std::numeric_limits<int>::max() && inteiro.Valor == 0);
                     if (c.Tipo == Campo::Moeda) escritor.Centavos(c.Nome, valor, k);
                     else escritor.Numero(c.Nome, valor, k);
                     const TLeitorRegistro relido = Reler(leiaute, escritor);
-                    Conferir(relido.Inteiro64(c.Nome, k) == valor && UltimoErroCodigo.isEmpty());
+                    const TCampoLido<qint64> relidoValor = relido.LerInteiro64(c.Nome, k);
+                    Conferir(relidoValor.Valor == valor && relidoValor.Ok());
                     Conferir(relido.Texto(c.Nome, k) == texto);
                 } else {
-                    Conferir(UltimoErroCodigo == u"0011" && valor == 0);
+                    Conferir(lido.CodigoErro == u"0011" && lido.TextoErro == texto && valor == 0);
                     Conferir(!SoDigitos(texto) || texto.size() >= 19);
                     // Text that is no number is refused by the writer; the field keeps digits.
                     try {
                         escritor.Texto(c.Nome, texto, k);
                         Conferir(SoDigitos(texto.trimmed()) || texto.trimmed().isEmpty());
-                    } catch (const ERegistro&) {
+                    } catch (const EFalha& e) {
+                        Conferir(e.Origem() == TOrigemFalha::Registro);
                     }
                     Conferir(SoDigitos(Reler(leiaute, escritor).Texto(c.Nome, k)));
                 }
@@ -111,13 +114,14 @@ void LerEscrever(const Registro& leiaute, const QString& linha) {
             }
             case Campo::Data:
             case Campo::DataAMD: {
-                const double data = leitor.Data(c.Nome, k);
+                const TCampoLido<double> lida = leitor.LerData(c.Nome, k);
+                const double data = lida.Valor;
                 if (data == DataNula) {
-                    Conferir(UltimoErroCodigo.isEmpty() && (SoCaractere(texto, u' ') || SoCaractere(texto, u'0')));
+                    Conferir(lida.Ok() && (SoCaractere(texto, u' ') || SoCaractere(texto, u'0')));
                 } else if (data == DataNaoConvertida) {
-                    Conferir(UltimoErroCodigo == u"0212");
+                    Conferir(lida.CodigoErro == u"0212");
                 } else {
-                    Conferir(UltimoErroCodigo.isEmpty() && SoDigitos(texto));
+                    Conferir(lida.Ok() && SoDigitos(texto));
                     escritor.Data(c.Nome, data, k);
                     const TLeitorRegistro relido = Reler(leiaute, escritor);
                     Conferir(relido.Data(c.Nome, k) == data && relido.Texto(c.Nome, k) == texto);

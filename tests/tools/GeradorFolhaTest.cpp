@@ -120,10 +120,10 @@ TEST(GeradorFolha, FaultsAndOptions) {
     for (const QString& f : FalhasGeradorFolha()) EXPECT_FALSE(DescricaoFalhaGeradorFolha(f).isEmpty());
     o = Opcoes(4);
     o.Falhas << QStringLiteral("nao-existe");
-    EXPECT_THROW(GerarFolha(o), ENegocio);
+    EXPECT_THROW(GerarFolha(o), EFalha);
     o = Opcoes(4);
     o.DataRecolhimento = DataNula;
-    EXPECT_THROW(GerarFolha(o), ENegocio);
+    EXPECT_THROW(GerarFolha(o), EFalha);
 
     // Terminations within the days asked for, up to the payment date itself.
     o = Opcoes(4);
@@ -141,7 +141,7 @@ TEST(GeradorFolha, FaultsAndOptions) {
     for (const auto& [maximo, minimo] : {std::pair{5, 6}, std::pair{5, -1}, std::pair{4000, 12}}) {
         o.MovimentacaoDiasAntesMaximo = maximo;
         o.MovimentacaoDiasAntesMinimo = minimo;
-        EXPECT_THROW(GerarFolha(o), ENegocio) << maximo << " " << minimo;
+        EXPECT_THROW(GerarFolha(o), EFalha) << maximo << " " << minimo;
     }
 }
 
