@@ -160,7 +160,7 @@ TEST_F(Transacao_, AReadOnlySnapshotSeesTheRowsAsOfItsStart) {
         Inserir("Z2");  // committed by a statement of its own, after the snapshot began
         EXPECT_EQ(ContarCursor("Z2", leitura.Comando()), 0);
         EXPECT_EQ(Contar("Z2"), 1);
-        EXPECT_THROW(Inserir("Z3", leitura.Comando()), EBancoDados);  // nothing is written through it
+        EXPECT_THROW(Inserir("Z3", leitura.Comando()), EFalha);  // nothing is written through it
         leitura.Confirmar();
         EXPECT_FALSE(leitura.Comando()->EmTransacao());
     }
@@ -195,7 +195,7 @@ TEST_F(Transacao_, ExecutarCommitsOnTrueAndTurnsAnExceptionIntoTheDatabaseError)
         QString codigo;
         const bool ok = TTransacao::Executar(Db(), codigo, [&] {
             Inserir("Z1");
-            if (c.resultado < 0) throw EBancoDados(QStringLiteral("queda do banco"));
+            if (c.resultado < 0) throw EFalha(QStringLiteral("queda do banco"));
             return c.resultado > 0;
         });
         EXPECT_EQ(ok, c.esperado);
