@@ -3,6 +3,7 @@
 #include "slips/CodigoBarras.h"
 #include "core/DBUtils.h"
 #include "core/Datas.h"
+#include "core/LiteraisSQL.h"
 #include "core/LogErro.h"
 #include "core/Mensagens.h"
 #include "core/Transacao.h"
@@ -65,6 +66,22 @@ const TTotalGuia kTotaisGuia[] = {
 QString Ordenavel(const QString& ddmmaaaa) { return ddmmaaaa.mid(4, 4) + ddmmaaaa.mid(2, 2) + ddmmaaaa.left(2); }
 
 const QString kLabelSequencia = QStringLiteral("Número Sequêncial: ");
+
+// A date the bank can have written: a real day from the fund's first year to
+// the end of the century (a date a century away is a fault of the file).
+bool DataPlausivel(double data) {
+    const QDate d = QDateDeData(data);
+    return d.isValid() && d.year() >= 1967 && d.year() <= 2099;
+}
+
+// The termination files this register generated (the only ones a return answers).
+bool ArquivoRescisorioGerado(TIbxUtils& db, const QString& identificador) {
+    const auto ds = db.Consultar(QStringLiteral("SELECT COUNT(*) FROM SFGTBG13_ARQUIVO WHERE NU_IDENTIFICADOR_ARQUIVO = ") +
+                                 AspasSQL(identificador) + QStringLiteral(" AND NU_ARQUIVO IN (%1, %2)")
+                                                               .arg(taRecolhimentoRescisorio)
+                                                               .arg(taRecolhimentoVersaoAnterior));
+    return ds->Campo(0).Inteiro() > 0;
+}
 
 }  // namespace
 
@@ -423,6 +440,8 @@ void TArqRetornoGuia::ValidarHeader() {
     TLeitorRegistro& l = *leitor_;
     const QString identificador = l.Texto(QStringLiteral("IdentificadorArquivo"));
     if (SoCaractere(identificador, u' ') || SoCaractere(identificador, u'0')) Regra(QStringLiteral("0451"), identificador);
+    else if (TipoGuia == iaRetornoGuia && !ArquivoRescisorioGerado(*Conexao, identificador.trimmed()))
+        Regra(QStringLiteral("0597"), identificador);
     if (Numerico(QStringLiteral("TipoRemessa"), 0, QStringLiteral("Tipo Remessa: ")) &&
         l.Texto(QStringLiteral("TipoRemessa")).toInt() != 1)
         Regra(QStringLiteral("0131"), l.Texto(QStringLiteral("TipoRemessa")));
@@ -449,6 +468,10 @@ void TArqRetornoGuia::ValidarHeader() {
     if (SoCaractere(bruto, u'0')) Regra(QStringLiteral("0062"), l.Conteudo(campo));
     else if (naoData || data == DataNula || SituacaoData(data) != 0) Regra(QStringLiteral("0063"), l.Conteudo(campo));
     else if (Utilitarios.DentroVigenciaIndices(data) && !Utilitarios.EhDiaUtil(data)) Regra(QStringLiteral("0397"), bruto);
+    if (DataValida(QStringLiteral("DataValidacao"))) {
+        const double validacao = l.Data(QStringLiteral("DataValidacao"));
+        if (validacao != DataNula && !DataPlausivel(validacao)) Regra(QStringLiteral("0212"), l.Conteudo(QStringLiteral("DataValidacao")));
+    }
     Brancos(QStringLiteral("Brancos1"));
     Sequencia();
 }
@@ -471,12 +494,26 @@ void TArqRetornoGuia::ValidarEmpresa() {
     if (Numerico(QStringLiteral("CEP"))) RegraEntidade(e, e.ValidarCEP(), e.Endereco().CEP);
     RegraEntidade(e, e.ValidarCidade(), l.TextoAparado(QStringLiteral("Cidade")));
     RegraEntidade(e, e.ValidarUF(), e.Endereco().UF);
+    bool datasPlausiveis = true;
     for (const QString& campo : {QStringLiteral("DataQuitacao"), QStringLiteral("DataProcessamento")}) {
         const double data = l.Data(campo);
-        if (!DataValida(campo)) continue;
-        // A processed guia always carries both dates.
-        if (TipoGuia == iaRetornoGuia && data == DataNula) Regra(QStringLiteral("0212"), l.Conteudo(campo));
+        if (!DataValida(campo)) {
+            datasPlausiveis = false;
+            continue;
+        }
+        // A processed guia always carries both dates, each a day the bank can have written.
+        if ((TipoGuia == iaRetornoGuia && data == DataNula) || (data != DataNula && !DataPlausivel(data))) {
+            Regra(QStringLiteral("0212"), l.Conteudo(campo));
+            datasPlausiveis = false;
+        }
     }
+    const double quitacao = l.Data(QStringLiteral("DataQuitacao"));
+    const double processamento = l.Data(QStringLiteral("DataProcessamento"));
+    if (datasPlausiveis && quitacao != DataNula && processamento != DataNula && processamento < quitacao)
+        Regra(QStringLiteral("0599"), l.Conteudo(QStringLiteral("DataProcessamento")));
+    // The final barcode of a processed guia: what the bank returns must be one.
+    if (TipoGuia == iaRetornoGuia && !ConferirCodigoBarras(l.Texto(QStringLiteral("CodigoBarras"))))
+        Regra(QStringLiteral("0598"), l.Conteudo(QStringLiteral("CodigoBarras")));
     DataProcessamento = GuiaEmpresa.DataProcessamento;
     const QString zeros = l.Texto(QStringLiteral("Zeros"));
     if (!SoCaractere(zeros, u'0')) Regra(QStringLiteral("0013"), zeros);

@@ -111,6 +111,14 @@ QString CodigoBarrasDaLinha(const QString& linha) {
     return codigo;
 }
 
+bool ConferirCodigoBarras(const QString& codigoBarras) {
+    if (codigoBarras.size() != kTamanhoCodigoBarras || !SoDigitos(codigoBarras)) return false;
+    if (!codigoBarras.startsWith(QStringLiteral("858")) || codigoBarras.mid(15, 4) != QStringLiteral("0239")) return false;
+    if (DigitoModulo11(codigoBarras.left(3) + codigoBarras.mid(4)) != codigoBarras.mid(3, 1)) return false;
+    const QDate data = QDate::fromString(codigoBarras.mid(19, 8), QStringLiteral("yyyyMMdd"));
+    return data.isValid() && data.year() >= 1967 && data.year() <= 2099;
+}
+
 bool ConferirLinhaDigitavel(const QString& linha) {
     QString d;
     for (const QChar c : linha)

@@ -45,6 +45,10 @@ QString CodigoBarrasDaLinha(const QString& linha);
 // The line (non-digits dropped first) has 48 digits and its four block check
 // digits hold.
 bool ConferirLinhaDigitavel(const QString& linha);
+// A barcode as this program issues and the bank returns it: 44 digits, "858",
+// the general check digit, "0239" and a collection date of a real day between
+// 1967 and 2099.
+bool ConferirCodigoBarras(const QString& codigoBarras);
 
 // Issues guia identifiers that never repeat within the run. Two guias of the
 // same establishment made in the same second would get the same identifier, so

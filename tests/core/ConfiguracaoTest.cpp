@@ -136,9 +136,13 @@ TEST(PastaPrograma, EnvironmentWinsOverChosenFolder) {
 }
 
 TEST(PastaPrograma, TempIsEmptiedButKept) {
-    QTemporaryDir dir;
+    QTemporaryDir dir, fora;
     DefinirPastaPrograma(dir.path());
     QDir(dir.path()).mkpath(QStringLiteral("TEMP/sub"));
+    QFile alvo(QDir(fora.path()).filePath(QStringLiteral("fica.txt")));
+    ASSERT_TRUE(alvo.open(QIODevice::WriteOnly));
+    alvo.close();
+    ASSERT_TRUE(QFile::link(fora.path(), dir.filePath(QStringLiteral("TEMP/ligacao"))));
     for (const char* n : {"TEMP/a.txt", "TEMP/b.zip", "TEMP/sub/c.txt"}) {
         QFile f(dir.filePath(QString::fromLatin1(n)));
         f.open(QIODevice::WriteOnly);
@@ -147,7 +151,11 @@ TEST(PastaPrograma, TempIsEmptiedButKept) {
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("TEMP"))).exists());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("TEMP/a.txt"))));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("TEMP/b.zip"))));
-    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("TEMP/sub/c.txt"))));  // sub-folders are not entered
+    // A scratch folder left by a run killed mid-way goes too, and a link in TEMP
+    // is removed without touching what it points to.
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("TEMP/sub"))));
+    EXPECT_FALSE(QFileInfo(dir.filePath(QStringLiteral("TEMP/ligacao"))).isSymLink());
+    EXPECT_TRUE(QFile::exists(alvo.fileName()));
     DefinirPastaPrograma(QString());
 }
 

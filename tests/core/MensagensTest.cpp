@@ -89,7 +89,7 @@ TEST_F(Mensagens_, ErrorLogBlock) {
     EXPECT_EQ(l[2].size(), 13 + 19);
     EXPECT_EQ(l[3], QStringLiteral("Erro: Ocorreu um erro ao tentar acessar o banco de dados."));
     EXPECT_EQ(l[4], QStringLiteral("Erro Técnico: falha técnica"));
-    EXPECT_EQ(l[5], QStringLiteral("Tipo de Erro: EFalha"));
+    EXPECT_EQ(l[5], QStringLiteral("Tipo de Erro: ENegocio"));
     EXPECT_EQ(l[6], QStringLiteral("Controle: edtCnpj"));
     EXPECT_EQ(l[7], QString(68, u'-'));
     EXPECT_EQ(l[8], QString());

@@ -9,6 +9,7 @@
 
 #include "slips/CodigoBarras.h"
 #include "core/Datas.h"
+#include "core/Utilitarios.h"
 #include "core/Sistema.h"
 #include "exchange/ArqRescisorio.h"
 #include "exchange/ArqRetornoGuia.h"
@@ -26,6 +27,16 @@
 
 namespace kdvl::teste {
 namespace {
+
+QString Texto(const QString& linha, const char* campo) {
+    return TLeitorRegistro(*LeiauteGuia(linha.left(2)), linha).Texto(QLatin1String(campo));
+}
+
+// The barcode with its general check digit made to hold again.
+QString ComDigitoGeral(QString barras) {
+    barras.replace(3, 1, DigitoModulo11(barras.left(3) + barras.mid(4)));
+    return barras;
+}
 
 class RetornoGuia_ : public TBancoTeste {
 protected:
@@ -252,6 +263,43 @@ TEST_F(RetornoGuia_, FaultyReturnsAreRefusedAndChangeNothing) {
          },
          QStringLiteral("320@") + em(n - 1)},
         {"record 90 nines", [&](QStringList& l) { l[n - 1][10] = u'8'; }, QStringLiteral("9@") + em(n - 1)},
+        // A return answers a termination file of this register, or nothing is taken.
+        {"identifier of no generated file",
+         [](QStringList& l) { Campo(l[0], QStringLiteral("IdentificadorArquivo"), QStringLiteral("123456789012345678901234567890")); },
+         QStringLiteral("597@1")},
+        {"identifier with a letter",
+         [](QStringList& l) { Campo(l[0], QStringLiteral("IdentificadorArquivo"), QStringLiteral("A23456789012345678901234567890")); },
+         QStringLiteral("597@1")},
+        // Each record 10 carries a guia barcode.
+        {"barcode general check digit changed",
+         [&](QStringList& l) {
+             QString barras = Texto(l[e1], "CodigoBarras");
+             barras[3] = barras[3] == u'9' ? u'0' : QChar(barras[3].unicode() + 1);
+             Campo(l[e1], QStringLiteral("CodigoBarras"), barras);
+         },
+         QStringLiteral("598@") + em(e1)},
+        {"barcode date a century away",
+         [&](QStringList& l) { Campo(l[e1], QStringLiteral("CodigoBarras"), ComDigitoGeral(Texto(l[e1], "CodigoBarras").replace(19, 2, QStringLiteral("21")))); },
+         QStringLiteral("598@") + em(e1)},
+        {"barcode with letters", [&](QStringList& l) { Campo(l[e1], QStringLiteral("CodigoBarras"), QString(44, u'A')); },
+         QStringLiteral("598@") + em(e1)},
+        {"barcode with blanks", [&](QStringList& l) { Campo(l[e1], QStringLiteral("CodigoBarras"), QString(44, u' ')); },
+         QStringLiteral("598@") + em(e1)},
+        // Dates the bank cannot have written.
+        {"payment on 01/01/1899", [&](QStringList& l) { Campo(l[e1], QStringLiteral("DataQuitacao"), QStringLiteral("18990101")); },
+         QStringLiteral("212@") + em(e1)},
+        {"processing before payment",
+         [&](QStringList& l) {
+             Campo(l[e1], QStringLiteral("DataQuitacao"), QStringLiteral("20050610"));
+             Campo(l[e1], QStringLiteral("DataProcessamento"), QStringLiteral("20050609"));
+         },
+         QStringLiteral("599@") + em(e1)},
+        {"header validation date with a sign", [](QStringList& l) { Campo(l[0], QStringLiteral("DataValidacao"), QStringLiteral("-1122026")); },
+         QStringLiteral("212@1")},
+        {"header validation date 29/02/2027", [](QStringList& l) { Campo(l[0], QStringLiteral("DataValidacao"), QStringLiteral("29022027")); },
+         QStringLiteral("212@1")},
+        {"header validation date in 2150", [](QStringList& l) { Campo(l[0], QStringLiteral("DataValidacao"), QStringLiteral("01012150")); },
+         QStringLiteral("212@1")},
     };
     const QStringList antes = Cadastro();
     for (const TCaso& caso : casos) {
