@@ -11,7 +11,8 @@
 #include "core/Sinais.h"
 #include "core/Sistema.h"
 #include "exchange/Fechamento.h"
-#include "register/Arvore.h"
+#include "register/EstadoMovimento.h"
+#include "register/Participacao.h"
 #include "register/ChaveVinculo.h"
 
 #include <QDir>
@@ -36,8 +37,9 @@ int Recusar(const QString& codigo, const QStringList& valores = {}) {
     return kSaidaRecusada;
 }
 
-bool MontarArvore() {
-    if (Arvore.Montar()) return true;
+// The movement needs the register's responsible party (the tree is not built).
+bool ConferirResponsavel() {
+    if (TCadastroMovimento::HaResponsavel()) return true;
     EscreverErro(QStringLiteral("Não foi possível montar a árvore: não existe responsável cadastrado ou a consulta falhou."));
     return false;
 }
@@ -72,7 +74,7 @@ int Abrir(const QStringList& args) {
         data = DataNula;
     else if (d.isValid())
         data = DataDeQDate(d);
-    TMovimento movimento(Arvore);
+    TMovimento movimento;
     if (!movimento.SalvarAbertura(data)) return Recusar(movimento.CodigoMensagem, movimento.ValoresMensagem);
     Escrever(QStringLiteral("Movimento aberto: pagamento=%1").arg(DataParaTexto(data)));
     return 0;
@@ -85,12 +87,7 @@ int Situacao(const QStringList& args) {
     CarregarDataPagamento();
     Escrever(QStringLiteral("pagamento=%1").arg(DataPagamentoSistema > 0 ? DataParaTexto(DataPagamentoSistema) : QString()));
     int quantidade[4] = {};
-    auto ds = BancoDados->Consultar(QStringLiteral("SELECT IC_ESTADO_MOVIMENTO, COUNT(*) FROM SFGTBG04_VINCULO_EMPREGATICIO "
-                                                   "GROUP BY IC_ESTADO_MOVIMENTO"));
-    for (ds->Primeiro(); !ds->Fim(); ds->Proximo()) {
-        const int estado = ds->Campo(0).Inteiro();
-        if (estado >= 0 && estado <= 3) quantidade[estado] = ds->Campo(1).Inteiro();
-    }
+    EstadoMovimento::ContarPorEstado(*BancoDados, quantidade);
     for (int e = 0; e <= 3; ++e) Escrever(QStringLiteral("estado\t%1\tlinks=%2").arg(e).arg(quantidade[e]));
     return 0;
 }
@@ -110,8 +107,8 @@ int Simular(const QStringList& args) {
     } else if (!args.isEmpty()) {
         throw EUso{QStringLiteral("Informe nada (todos), --establishment TIPO:INSCRICAO ou uma chave de vínculo.")};
     }
-    if (!MontarArvore()) return kSaidaRecusada;
-    TMovimento movimento(Arvore);
+    if (!ConferirResponsavel()) return kSaidaRecusada;
+    TMovimento movimento;
     const bool ok = movimento.Simular(escopo, alvo);
     std::vector<TLinhaSimulacao> linhas = movimento.Linhas;
     std::sort(linhas.begin(), linhas.end(), [](const TLinhaSimulacao& a, const TLinhaSimulacao& b) {
@@ -145,9 +142,9 @@ int Fechar(const QStringList& args) {
     auto etapa = [&](const QString& texto) {
         if (etapas || SaidaErroEhTerminal()) EscreverErro(texto);
     };
-    if (!MontarArvore()) return kSaidaRecusada;
+    if (!ConferirResponsavel()) return kSaidaRecusada;
     etapa(QStringLiteral("Conferindo participantes"));
-    TMovimento movimento(Arvore);
+    TMovimento movimento;
     if (!movimento.ConferirFechamento()) {
         RelatarFalhas(movimento);
         return Recusar(movimento.CodigoMensagem, movimento.ValoresMensagem);
@@ -209,10 +206,10 @@ int Retirar(const QStringList& args) {
             alvos.append({TEscopoMovimento::Vinculo, c, c.Texto()});
         }
     }
-    if (!MontarArvore()) return kSaidaRecusada;
+    if (!ConferirResponsavel()) return kSaidaRecusada;
     int recusados = 0, retirados = 0;
     for (const TAlvo& a : alvos) {
-        TMovimento movimento(Arvore);
+        TMovimento movimento;
         if (movimento.Retirar(a.escopo, a.chave)) {
             retirados += movimento.QuantidadeRetirados;
             continue;

@@ -1086,7 +1086,7 @@ int TipoCodigoMovimento(const QString& codigo) {
 void TfrmPrincipal::Simulacao() {
     TChaveVinculo alvo;
     const TEscopoMovimento escopo = EscopoSelecionado(alvo);
-    TMovimento movimento(Arvore);
+    TMovimento movimento;
     bool ok = false;
     {
         const TJanelaOcupada ocupada(*this);
@@ -1122,7 +1122,7 @@ TEscopoMovimento TfrmPrincipal::EscopoSelecionado(TChaveVinculo& alvo) {
 }
 
 void TfrmPrincipal::Fechamento() {
-    TMovimento movimento(Arvore);
+    TMovimento movimento;
     bool ok = false;
     {
         const TJanelaOcupada ocupada(*this);
@@ -1153,7 +1153,7 @@ void TfrmPrincipal::RetirarFechamento() {
     if (!Confirmar(QStringLiteral("Confirma a retirada da participação de movimento?"))) return;
     TChaveVinculo alvo;
     const TEscopoMovimento escopo = EscopoSelecionado(alvo);
-    TMovimento movimento(Arvore);
+    TMovimento movimento;
     bool ok = false;
     {
         const TJanelaOcupada ocupada(*this);
