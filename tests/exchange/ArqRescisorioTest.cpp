@@ -10,6 +10,7 @@
 #include "core/Mensagens.h"
 #include "core/LiteraisSQL.h"
 #include "core/Sistema.h"
+#include "core/Utilitarios.h"
 #include "exchange/ArqRescisorio.h"
 #include "exchange/Arquivo.h"
 #include "exchange/BibliotecaEnvelope.h"
