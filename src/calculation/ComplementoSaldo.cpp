@@ -1,4 +1,5 @@
 #include "calculation/ComplementoSaldo.h"
+#include "register/EstadoMovimento.h"
 
 #include "calculation/Calculo.h"
 #include "core/LiteraisSQL.h"
@@ -95,7 +96,7 @@ bool TComplementoSaldo::CarregarPorGrupo(const TChaveVinculo& chave, int grupo) 
 }
 
 QString TComplementoSaldo::CondicaoAbertos(int tipo, qint64 inscricao, qint64 pis) const {
-    QString c = QStringLiteral("VINC.IC_ESTADO_MOVIMENTO IN (0, 1)");
+    QString c = SqlEstado::Em({TEstadoMovimento::Registrado, TEstadoMovimento::Participante}, QStringLiteral("VINC."));
     if (tipo >= 0)
         c += QStringLiteral(" AND VINC.NU_TIPO_INSO_EMPRA = %1 AND VINC.NU_INSCRICAO = %2").arg(tipo).arg(inscricao);
     if (pis > 0) c += QStringLiteral(" AND VINC.NU_PIS = %1").arg(pis);

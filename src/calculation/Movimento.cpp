@@ -11,7 +11,7 @@
 #include "core/Transacao.h"
 #include "core/Utilitarios.h"
 #include "register/AlteracaoCadastral.h"
-#include "register/Arvore.h"
+#include "register/EstadoMovimento.h"
 #include "register/Empresa.h"
 #include "register/Rescisao.h"
 #include "register/Responsavel.h"
@@ -41,11 +41,7 @@ void LimparInconsistenciasFechamento() {
     if (!fechamento.ExcluirPorArquivo()) throw ENegocio(QStringLiteral("Não foi possível excluir as inconsistências do fechamento."));
 }
 
-int ContarParticipantes(const QString& condicao) {
-    auto ds = BancoDados->Consultar(
-        QStringLiteral("SELECT COUNT(*) FROM SFGTBG04_VINCULO_EMPREGATICIO WHERE IC_ESTADO_MOVIMENTO = 1") + condicao);
-    return ds->Campo(0).Inteiro();
-}
+int ContarParticipantes(const QString& condicao) { return EstadoMovimento::ContarParticipantes(*BancoDados, condicao); }
 
 }  // namespace
 
@@ -92,7 +88,7 @@ bool CalcularDetalhes(const TChaveVinculo& chave, TDetalhesRecolhimento* d, QStr
     return true;
 }
 
-TMovimento::TMovimento(TArvore& arvore) : arvore_(arvore) {}
+TMovimento::TMovimento() = default;
 TMovimento::~TMovimento() = default;
 
 qint64 TMovimento::TotalSimulado() const {
@@ -159,12 +155,17 @@ bool TMovimento::SalvarAbertura(double data) {
 // ---------------------------------------------------------------- helpers
 
 bool TMovimento::TirarDoMovimento(const TChaveVinculo& c) {
-    if (arvore_.LocalizarVinculo(c.Tipo, c.Inscricao, c.Pis, c.Categoria, c.Admissao)) {
-        if (arvore_.DesmarcarVinculo(arvore_.No) == TResultadoMarcacao::Feito) return true;
+    try {
+        EstadoMovimento::RetirarParticipacao(*Conexao, c);
+        return true;
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+        return false;
     }
-    // Not in the tree (or refused there): the register still loses it.
-    return ExecutarPadrao(QStringLiteral("UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = 0 WHERE ") +
-                          c.Condicao() + QStringLiteral(" AND IC_ESTADO_MOVIMENTO = 1")) >= 0;
+}
+
+bool TMovimento::Validar(TVinculo& v, const QString& origem, TResponsavel* responsavel) {
+    return participacao_.ValidarParticipacao(2, &v, origem, responsavel);
 }
 
 void TMovimento::LerFalhas() {
@@ -201,9 +202,8 @@ bool TMovimento::Simular(TEscopoMovimento escopo, const TChaveVinculo& alvo) {
     Falhas.clear();
     FalhaCalculo = {};
     try {
-        // One transaction for many reads and a few writes: a statement outside
-        // one would be a transaction of its own.
-        TTransacao transacao(*Conexao);
+        // One transaction for a run of many reads and a few writes.
+        TLoteEstados transacao(Conexao);
         const bool ok = SimularEmTransacao(escopo, alvo);
         transacao.Confirmar();
         return ok;
@@ -211,7 +211,6 @@ bool TMovimento::Simular(TEscopoMovimento escopo, const TChaveVinculo& alvo) {
         CodigoMensagem = CodigoDaFalha(e);
         Empresas.clear();
         Linhas.clear();
-        arvore_.Montar();
         return false;
     }
 }
@@ -232,6 +231,7 @@ bool TMovimento::SimularEmTransacao(TEscopoMovimento escopo, const TChaveVinculo
             CodigoMensagem = QStringLiteral("0108");
             return false;
         }
+        if (!cadastro_.LerAlteracoesPendentes()) throw ENegocio(QStringLiteral("Não foi possível ler as alterações cadastrais."));
         // Without a payment date nothing can be checked nor computed: said once.
         if (DataPagamentoSistema == DataNula) {
             CodigoMensagem = QStringLiteral("0062");
@@ -263,7 +263,7 @@ bool TMovimento::SimularEmTransacao(TEscopoMovimento escopo, const TChaveVinculo
                 Empresas.push_back(e);
                 empresa = &Empresas.back();
             }
-            if (!arvore_.ValidarParticipacao(2, &v, kOrigemSimulacao, resp)) {
+            if (!Validar(v, kOrigemSimulacao, resp)) {
                 TirarDoMovimento(v.Chave());
                 algumaFalha = true;
                 continue;
@@ -286,7 +286,7 @@ bool TMovimento::SimularEmTransacao(TEscopoMovimento escopo, const TChaveVinculo
             TRescisao& r = v.Rescisao();
             const double baseMulta = calculo.ParcelaMultaRescisoria.BaseMulta;
             if (baseMulta > 0 && r.AliquotaVigente(false, v.DataMovimentacao).Minimo > baseMulta) {
-                arvore_.RegistrarFalhaFechamento(QStringLiteral("0449"), &v, resp);
+                participacao_.RegistrarFalhaFechamento(QStringLiteral("0449"), &v, resp);
                 TirarDoMovimento(v.Chave());
                 algumaFalha = true;
                 continue;
@@ -330,7 +330,7 @@ bool TMovimento::ConferirFechamento() {
     ValoresMensagem.clear();
     Falhas.clear();
     try {
-        TTransacao transacao(*Conexao);
+        TLoteEstados transacao(Conexao);
         TResponsavel responsavel;
         responsavel.CarregarResponsavel();
         TResponsavel* resp = responsavel.Quantidade() > 0 ? &responsavel : nullptr;
@@ -339,6 +339,7 @@ bool TMovimento::ConferirFechamento() {
             return false;
         }
         LimparInconsistenciasFechamento();
+        if (!cadastro_.LerAlteracoesPendentes()) throw ENegocio(QStringLiteral("Não foi possível ler as alterações cadastrais."));
         TVinculo vinculos;
         if (!vinculos.ListarParticipantes(true)) {
             CodigoMensagem = vinculos.CodigoMensagem.isEmpty() ? kCodigoErroBanco : vinculos.CodigoMensagem;
@@ -347,7 +348,7 @@ bool TMovimento::ConferirFechamento() {
         bool algumaFalha = false;
         for (vinculos.Primeiro(); !vinculos.Fim(); vinculos.Proximo()) {
             TVinculo& v = vinculos;
-            if (arvore_.ValidarParticipacao(2, &v, kOrigemFechamento, resp)) continue;
+            if (Validar(v, kOrigemFechamento, resp)) continue;
             TirarDoMovimento(v.Chave());
             algumaFalha = true;
         }
@@ -360,7 +361,6 @@ bool TMovimento::ConferirFechamento() {
         return true;
     } catch (const std::exception& e) {
         CodigoMensagem = CodigoDaFalha(e);
-        arvore_.Montar();
         return false;
     }
 }
@@ -373,7 +373,9 @@ bool TMovimento::Retirar(TEscopoMovimento escopo, const TChaveVinculo& alvo) {
     QuantidadeRetirados = 0;
     bool ok = false;
     try {
-        TTransacao transacao(*Conexao);  // rolled back on leaving the block unless ok
+        // Rolled back unless confirmed; the observers learn the states only
+        // after the commit.
+        TLoteEstados transacao(Conexao);
         ok = RetirarEmTransacao(escopo, alvo);
         if (ok) transacao.Confirmar();
     } catch (const std::exception& e) {
@@ -383,12 +385,6 @@ bool TMovimento::Retirar(TEscopoMovimento escopo, const TChaveVinculo& alvo) {
     }
     if (!ok) {
         if (CodigoMensagem.isEmpty()) CodigoMensagem = kCodigoErroBanco;
-        // The tree's items may have followed writes that were rolled back.
-        try {
-            arvore_.Montar();
-        } catch (const std::exception& e) {
-            RegistrarErroTecnico(e);
-        }
         QuantidadeRetirados = 0;
     }
     try {
@@ -411,34 +407,43 @@ bool TMovimento::RetirarEmTransacao(TEscopoMovimento escopo, const TChaveVinculo
     };
     int tipo = -1;
     qint64 inscricao = -1, pis = 0;
+    const QList<int> fechados = {Numero(TEstadoMovimento::Fechado), Numero(TEstadoMovimento::Recolhido)};
+    TIbxUtils& db = *Conexao;
     if (escopo == TEscopoMovimento::Todos) {
-        QuantidadeRetirados = arvore_.ContarPorEstado({2, 3});
+        QuantidadeRetirados = EstadoMovimento::ContarEstabelecimentos(db, fechados);
         if (!rescisao.LimparCalculo(-1, 0, DataNula, 0, -1)) return falhar(rescisao);
-        if (!arvore_.DesmarcarTudo({2, 3})) return falhar(arvore_);
+        EstadoMovimento::GravarEstabelecimentos(db, fechados, TEstadoMovimento::Registrado);
     } else if (escopo == TEscopoMovimento::Empresa) {
-        if (!arvore_.LocalizarEmpresa(alvo.Tipo, alvo.Inscricao)) {
+        if (!db.Consultar(QStringLiteral("SELECT 1 FROM SFGTBG02_EMPRESA WHERE NU_TIPO_INSO_EMPRA = %1 AND NU_INSCRICAO = %2"
+                                         " AND IC_ESTADO_EMPRESA IN ('E', 'A')")
+                              .arg(alvo.Tipo)
+                              .arg(alvo.Inscricao))
+                 ->Quantidade()) {
             CodigoMensagem = QStringLiteral("0552");
             return false;
         }
-        TNoArvore* no = arvore_.No;
-        QuantidadeRetirados = arvore_.ContarPorEstadoNaEmpresa(no, {2, 3});
+        QuantidadeRetirados = EstadoMovimento::ContarEstabelecimentos(db, fechados, alvo.Tipo, alvo.Inscricao);
         tipo = alvo.Tipo;
         inscricao = alvo.Inscricao;
         if (!rescisao.LimparCalculo(tipo, 0, DataNula, 0, inscricao)) return falhar(rescisao);
-        if (arvore_.DesmarcarEmpresa(no, {2, 3}) != TResultadoMarcacao::Feito) return falhar(arvore_);
+        EstadoMovimento::GravarEmpresa(db, tipo, inscricao, fechados, TEstadoMovimento::Registrado);
     } else {
-        if (!arvore_.LocalizarVinculo(alvo.Tipo, alvo.Inscricao, alvo.Pis, alvo.Categoria, alvo.Admissao)) {
+        const int estado = EstadoMovimento::Ler(db, alvo);
+        if (estado < 0) {
             CodigoMensagem = QStringLiteral("0552");
             return false;
         }
-        TNoArvore* no = arvore_.No;
-        QuantidadeRetirados = arvore_.Estado != 0 ? 1 : 0;
+        QuantidadeRetirados = estado != Numero(TEstadoMovimento::Registrado) ? 1 : 0;
         tipo = alvo.Tipo;
         inscricao = alvo.Inscricao;
         pis = alvo.Pis;
         if (!rescisao.LimparCalculo(alvo.Tipo, alvo.Categoria, alvo.Admissao, alvo.Pis, alvo.Inscricao))
             return falhar(rescisao);
-        if (!arvore_.RetirarVinculo(no)) return falhar(arvore_);
+        // Whatever its state, the link goes back to registered.
+        if (EstadoMovimento::Gravar(db, alvo, TEstadoMovimento::Registrado) == 0) {
+            CodigoMensagem = QStringLiteral("0144");
+            return false;
+        }
     }
     if (!complementos.RecalcularComplementos(tipo, inscricao, pis)) return falhar(complementos);
     if (!complementos.SomarComplementosSelecao(tipo, inscricao, pis)) return falhar(complementos);

@@ -5,11 +5,12 @@
 // closing at its three scopes. The screens and kdvl-cli ask the questions and
 // show the codes; everything that touches the register is here.
 //
-// State changes of links go through the register tree, which keeps its items
-// and icons in step; the tree must be built (TArvore::Montar) before use.
+// State changes of links go through the state module (register/EstadoMovimento.h),
+// whose observers (the register tree) follow them; no tree is needed.
 #include "core/Datas.h"
 #include "core/Negocio.h"
 #include "register/ChaveVinculo.h"
+#include "register/Participacao.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,11 +18,8 @@
 
 namespace kdvl {
 
-class TArvore;
-
-// Scope of a simulation or a withdrawal: the whole register (the tree's root),
-// one establishment, or one link.
-enum class TEscopoMovimento { Todos, Empresa, Vinculo };
+class TResponsavel;
+class TVinculo;
 
 // One worker of the simulation's result set.
 struct TLinhaSimulacao {
@@ -80,7 +78,7 @@ bool CalcularDetalhes(const TChaveVinculo& chave, TDetalhesRecolhimento* detalhe
 
 class TMovimento : public TNegocio {
 public:
-    explicit TMovimento(TArvore& arvore);
+    TMovimento();
     ~TMovimento() override;
 
     // Values of the message of CodigoMensagem (the validity period of 0201, the
@@ -123,7 +121,7 @@ public:
     // participating one) back to state 0 with their computed values cleared,
     // recomputes and sums the balance complements of the scope's open links
     // (the withdrawn ones included) and deletes the scope's register changes.
-    // One transaction; on failure nothing changes (the tree is rebuilt) and
+    // One transaction; on failure nothing changes (nor is told to observers) and
     // CodigoMensagem tells why. DataPagamentoSistema is read again.
     bool Retirar(TEscopoMovimento escopo, const TChaveVinculo& alvo = {});
     int QuantidadeRetirados = 0;
@@ -137,8 +135,11 @@ private:
     bool TirarDoMovimento(const TChaveVinculo& chave);
     void LerFalhas();
     bool RetirarEmTransacao(TEscopoMovimento escopo, const TChaveVinculo& alvo);
+    // The participation rules over the register's pending changes.
+    bool Validar(TVinculo& vinculo, const QString& origem, TResponsavel* responsavel);
 
-    TArvore& arvore_;
+    TCadastroMovimento cadastro_;
+    TParticipacao participacao_{cadastro_};
 };
 
 }  // namespace kdvl

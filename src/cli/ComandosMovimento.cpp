@@ -12,7 +12,8 @@
 #include "core/Sinais.h"
 #include "core/Sistema.h"
 #include "exchange/Fechamento.h"
-#include "register/Arvore.h"
+#include "register/EstadoMovimento.h"
+#include "register/Participacao.h"
 #include "register/ChaveVinculo.h"
 
 #include <QDir>
@@ -28,8 +29,9 @@ QString Valor(qint64 c) {
     return QStringLiteral("%1%2.%3").arg(c < 0 ? QStringLiteral("-") : QString()).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
-bool MontarArvore() {
-    if (Arvore.Montar()) return true;
+// The movement needs the register's responsible party (the tree is not built).
+bool ConferirResponsavel() {
+    if (TCadastroMovimento::HaResponsavel()) return true;
     EscreverErro(QStringLiteral("Não foi possível montar a árvore: não existe responsável cadastrado ou a consulta falhou."));
     return false;
 }
@@ -63,7 +65,7 @@ int Abrir(const QStringList& args) {
         data = DataNula;
     else if (d.isValid())
         data = DataDeQDate(d);
-    TMovimento movimento(Arvore);
+    TMovimento movimento;
     if (!movimento.SalvarAbertura(data))
         return EscreverRecusa(
             {.codigo = CodigoOuFalha(movimento.CodigoMensagem), .valores = movimento.ValoresMensagem});
@@ -78,12 +80,7 @@ int Situacao(const QStringList& args) {
     CarregarDataPagamento();
     Escrever(QStringLiteral("pagamento=%1").arg(DataPagamentoSistema > 0 ? DataParaTexto(DataPagamentoSistema) : QString()));
     int quantidade[4] = {};
-    auto ds = BancoDados->Consultar(QStringLiteral("SELECT IC_ESTADO_MOVIMENTO, COUNT(*) FROM SFGTBG04_VINCULO_EMPREGATICIO "
-                                                   "GROUP BY IC_ESTADO_MOVIMENTO"));
-    for (ds->Primeiro(); !ds->Fim(); ds->Proximo()) {
-        const int estado = ds->Campo(0).Inteiro();
-        if (estado >= 0 && estado <= 3) quantidade[estado] = ds->Campo(1).Inteiro();
-    }
+    EstadoMovimento::ContarPorEstado(*BancoDados, quantidade);
     for (int e = 0; e <= 3; ++e) Escrever(QStringLiteral("estado\t%1\tlinks=%2").arg(e).arg(quantidade[e]));
     return 0;
 }
@@ -103,8 +100,8 @@ int Simular(const QStringList& args) {
     } else if (!args.isEmpty()) {
         throw EUso{QStringLiteral("Informe nada (todos), --establishment TIPO:INSCRICAO ou uma chave de vínculo.")};
     }
-    if (!MontarArvore()) return kSaidaRecusada;
-    TMovimento movimento(Arvore);
+    if (!ConferirResponsavel()) return kSaidaRecusada;
+    TMovimento movimento;
     const bool ok = movimento.Simular(escopo, alvo);
     std::vector<TLinhaSimulacao> linhas = movimento.Linhas;
     std::sort(linhas.begin(), linhas.end(), [](const TLinhaSimulacao& a, const TLinhaSimulacao& b) {
@@ -135,9 +132,9 @@ int Fechar(const QStringList& args) {
     auto etapa = [&](const QString& texto) {
         if (etapas || SaidaErroEhTerminal()) EscreverErro(texto);
     };
-    if (!MontarArvore()) return kSaidaRecusada;
+    if (!ConferirResponsavel()) return kSaidaRecusada;
     etapa(QStringLiteral("Conferindo participantes"));
-    TMovimento movimento(Arvore);
+    TMovimento movimento;
     if (!movimento.ConferirFechamento()) {
         RelatarFalhas(movimento);
         return EscreverRecusa(
@@ -200,10 +197,10 @@ int Retirar(const QStringList& args) {
             alvos.append({TEscopoMovimento::Vinculo, c, c.Texto()});
         }
     }
-    if (!MontarArvore()) return kSaidaRecusada;
+    if (!ConferirResponsavel()) return kSaidaRecusada;
     int recusados = 0, retirados = 0;
     for (const TAlvo& a : alvos) {
-        TMovimento movimento(Arvore);
+        TMovimento movimento;
         if (movimento.Retirar(a.escopo, a.chave)) {
             retirados += movimento.QuantidadeRetirados;
             continue;

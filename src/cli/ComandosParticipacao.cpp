@@ -1,5 +1,5 @@
-// participate and unparticipate: the register tree's marking and unmarking of
-// the links that take part in the open collection.
+// participate and unparticipate: the marking and unmarking of the links that
+// take part in the open collection, with the tree's rules but without the tree.
 #include "cli/Comandos.h"
 
 #include "core/DBUtils.h"
@@ -7,7 +7,7 @@
 #include "core/Mensagens.h"
 #include "core/Sistema.h"
 #include "core/Inconsistencia.h"
-#include "register/Arvore.h"
+#include "register/Participacao.h"
 #include "register/ChaveVinculo.h"
 
 #include <QHash>
@@ -74,14 +74,13 @@ QString ChaveInconsistencia(const QString& tipo, const QString& inscricao, const
 // The marking of many links records each refusal as a closing inconsistency:
 // one line per link, its codes in recording order. Links left out because the
 // account-occurrence question was answered "no" are refused with its code.
-int RelatarRecusas(const std::vector<int>& itens, const QList<int>& pulados, const QString& codigoPergunta) {
+int RelatarRecusas(const TCadastroMovimento& cadastro, const std::vector<int>& itens, const QList<int>& pulados,
+                   const QString& codigoPergunta) {
     QHash<QString, QString> chaves;
     for (int i : itens) {
-        const TRecArvore& r = Arvore.Itens()[static_cast<size_t>(i)];
-        const TChaveVinculo c{r.TipoInscricao, r.Inscricao, r.Pis, r.Categoria, r.DataAdmissao};
-        chaves.insert(ChaveInconsistencia(QString::number(r.TipoInscricao), QString::number(r.Inscricao),
-                                          QString::number(r.Pis), QString::number(r.Categoria),
-                                          FormatarDataHora(QStringLiteral("ddmmyyyy"), r.DataAdmissao)),
+        const TChaveVinculo& c = cadastro.Vinculos[static_cast<size_t>(i)].Chave;
+        chaves.insert(ChaveInconsistencia(QString::number(c.Tipo), QString::number(c.Inscricao), QString::number(c.Pis),
+                                          QString::number(c.Categoria), FormatarDataHora(QStringLiteral("ddmmyyyy"), c.Admissao)),
                       c.Texto());
     }
     QStringList ordem;
@@ -105,8 +104,7 @@ int RelatarRecusas(const std::vector<int>& itens, const QList<int>& pulados, con
         }
     }
     for (int i : pulados) {
-        const TRecArvore& r = Arvore.Itens()[static_cast<size_t>(i)];
-        const QString item = TChaveVinculo{r.TipoInscricao, r.Inscricao, r.Pis, r.Categoria, r.DataAdmissao}.Texto();
+        const QString item = cadastro.Vinculos[static_cast<size_t>(i)].Chave.Texto();
         if (!motivos.contains(item)) ordem.append(item);
         motivos[item].append(TextoCodigo(codigoPergunta));
     }
@@ -116,155 +114,137 @@ int RelatarRecusas(const std::vector<int>& itens, const QList<int>& pulados, con
     return static_cast<int>(ordem.size());
 }
 
-bool Fechado(int estado) { return estado == 2 || estado == 3; }
-
-// The open worker items of the establishment item `e` (or of all with e < 0).
-void ItensAbertos(int e, std::vector<int>* itens) {
-    const auto& todos = Arvore.Itens();
-    for (int i = 0; i < static_cast<int>(todos.size()); ++i) {
-        const TRecArvore& r = todos[static_cast<size_t>(i)];
-        if (!r.EhTrabalhador() || Fechado(r.Estado)) continue;
-        if (e >= 0 && !r.MesmoEmpregador(todos[static_cast<size_t>(e)])) continue;
-        itens->push_back(i);
+// The open links of the establishment `e` (or of all with e < 0).
+void ItensAbertos(const TCadastroMovimento& cadastro, int e, std::vector<int>* itens) {
+    int ini = 0, fim = static_cast<int>(cadastro.Vinculos.size());
+    if (e >= 0) {
+        ini = cadastro.Empresas[static_cast<size_t>(e)].Primeiro;
+        fim = cadastro.Empresas[static_cast<size_t>(e)].Fim;
     }
+    for (int i = ini; i < fim; ++i)
+        if (!EstadoFechado(cadastro.Vinculos[static_cast<size_t>(i)].Estado)) itens->push_back(i);
 }
 
-int Resumo(int recusados) {
+int Resumo(const TCadastroMovimento& cadastro, int recusados) {
     Escrever(QStringLiteral("Vínculos participantes: %1; recusados: %2.")
-                 .arg(Arvore.ContarPorEstado({1}))
+                 .arg(cadastro.ContarPorEstado({Numero(TEstadoMovimento::Participante)}))
                  .arg(recusados));
     return recusados > 0 ? 1 : 0;
 }
 
+// The register as the marking sees it, read without building the tree.
+bool LerCadastro(TCadastroMovimento& cadastro) {
+    if (cadastro.Ler()) return true;
+    EscreverErro(QStringLiteral("Não foi possível montar a árvore: não existe responsável cadastrado ou a consulta falhou."));
+    return false;
+}
+
 int Participate(const QStringList& args) {
     const TAlvos alvos = LerAlvos(args, true);
-    if (!Arvore.Montar()) {
-        EscreverErro(QStringLiteral("Não foi possível montar a árvore: não existe responsável cadastrado ou a consulta falhou."));
-        return 1;
-    }
+    TCadastroMovimento cadastro;
+    if (!LerCadastro(cadastro)) return 1;
+    TParticipacao participacao(cadastro);
     if (alvos.todos || alvos.empresa) {
         int e = -1;
-        TNoArvore* no = Arvore.Raiz();
         if (alvos.empresa) {
-            if (!Arvore.LocalizarEmpresa(alvos.tipo, alvos.inscricao)) {
-                EscreverRecusa({.forma = TFormaRecusa::Item,
-                                .item = TextoEmpresa(alvos.tipo, alvos.inscricao),
-                                .texto = QStringLiteral("Estabelecimento não encontrado.")});
+            e = cadastro.LocalizarEmpresa(alvos.tipo, alvos.inscricao);
+            if (e < 0) {
+                EscreverRecusa({.forma = TFormaRecusa::Item, .item = TextoEmpresa(alvos.tipo, alvos.inscricao), .texto = QStringLiteral("Estabelecimento não encontrado.")});
                 return 1;
             }
-            no = Arvore.No;
-            e = Arvore.Indice;
         }
-        switch (Arvore.PrepararParticipacao(no)) {
-            case TResultadoMarcacao::Falhou:
-                return EscreverRecusa({.codigo = Arvore.CodigoMensagem});
+        switch (participacao.Preparar(e >= 0 && cadastro.Situacao(e) == 2, true)) {
+            case TResultadoMarcacao::Falhou: return EscreverRecusa({.codigo = participacao.CodigoMensagem});
             case TResultadoMarcacao::ItemNaoModificavel:
-                EscreverRecusa({.forma = TFormaRecusa::Item,
-                                .item = TextoEmpresa(alvos.tipo, alvos.inscricao),
-                                .texto = kItemNaoModificavel});
-                return Resumo(1);
+                EscreverRecusa({.forma = TFormaRecusa::Item, .item = TextoEmpresa(alvos.tipo, alvos.inscricao), .texto = kItemNaoModificavel});
+                return Resumo(cadastro, 1);
             default: break;
         }
-        const QString pergunta = Arvore.VerificarSituacao(no, alvos.empresa ? 1 : 0);
+        const QString pergunta =
+            participacao.VerificarSituacao(alvos.empresa ? TEscopoMovimento::Empresa : TEscopoMovimento::Todos, e);
         const bool forcar = pergunta.isEmpty() || alvos.forcar;
         std::vector<int> itens;
-        ItensAbertos(e, &itens);
+        ItensAbertos(cadastro, e, &itens);
         QList<int> pulados;
         if (!forcar)
             for (int i : itens)
-                if (Arvore.Itens()[static_cast<size_t>(i)].SituacaoConta == 3) pulados.append(i);
-        const TResultadoMarcacao r = alvos.empresa ? Arvore.ParticiparEmpresa(no, forcar) : Arvore.ParticiparTudo(forcar);
+                if (cadastro.Vinculos[static_cast<size_t>(i)].SituacaoConta == 3) pulados.append(i);
+        const TResultadoMarcacao r =
+            alvos.empresa ? participacao.ParticiparEmpresa(e, forcar) : participacao.ParticiparTudo(forcar);
         if (r == TResultadoMarcacao::ItemNaoModificavel) {
-            EscreverRecusa({.forma = TFormaRecusa::Item,
-                            .item = TextoEmpresa(alvos.tipo, alvos.inscricao),
-                            .texto = kItemNaoModificavel});
-            return Resumo(1);
+            EscreverRecusa({.forma = TFormaRecusa::Item, .item = TextoEmpresa(alvos.tipo, alvos.inscricao), .texto = kItemNaoModificavel});
+            return Resumo(cadastro, 1);
         }
         // The questioned establishment itself was refused: nothing of it is marked.
         if (r == TResultadoMarcacao::NadaFeito) {
-            EscreverRecusa({.forma = TFormaRecusa::Item,
-                            .item = TextoEmpresa(alvos.tipo, alvos.inscricao),
-                            .texto = QStringLiteral("Não é um estabelecimento.")});
-            return Resumo(1);
+            EscreverRecusa({.forma = TFormaRecusa::Item, .item = TextoEmpresa(alvos.tipo, alvos.inscricao), .texto = QStringLiteral("Não é um estabelecimento.")});
+            return Resumo(cadastro, 1);
         }
-        return Resumo(RelatarRecusas(itens, pulados, pergunta));
+        return Resumo(cadastro, RelatarRecusas(cadastro, itens, pulados, pergunta));
     }
     int recusados = 0;
     for (int k = 0; k < alvos.vinculos.size(); ++k) {
-        const TChaveVinculo& c = alvos.vinculos[k];
-        if (!Arvore.LocalizarVinculo(c.Tipo, c.Inscricao, c.Pis, c.Categoria, c.Admissao)) {
-            recusados += EscreverRecusa({.forma = TFormaRecusa::Item,
-                                         .item = alvos.textos[k],
-                                         .texto = QStringLiteral("Vínculo não encontrado.")});
+        const int i = cadastro.LocalizarVinculo(alvos.vinculos[k]);
+        if (i < 0) {
+            recusados += EscreverRecusa({.forma = TFormaRecusa::Item, .item = alvos.textos[k], .texto = QStringLiteral("Vínculo não encontrado.")});
             continue;
         }
-        TNoArvore* no = Arvore.No;
-        const TResultadoMarcacao previo = Arvore.PrepararParticipacao(no);
+        const TResultadoMarcacao previo =
+            participacao.Preparar(EstadoFechado(cadastro.Vinculos[static_cast<size_t>(i)].Estado), false);
         // No open collection: refused before any link is marked.
-        if (previo == TResultadoMarcacao::Falhou) return EscreverRecusa({.codigo = Arvore.CodigoMensagem});
+        if (previo == TResultadoMarcacao::Falhou) return EscreverRecusa({.codigo = participacao.CodigoMensagem});
         if (previo == TResultadoMarcacao::ItemNaoModificavel) {
             recusados +=
                 EscreverRecusa({.forma = TFormaRecusa::Item, .item = alvos.textos[k], .texto = kItemNaoModificavel});
             continue;
         }
-        const QString pergunta = Arvore.VerificarSituacao(no, 2);
+        const QString pergunta = participacao.VerificarSituacao(TEscopoMovimento::Vinculo, i);
         const bool forcar = pergunta.isEmpty() || alvos.forcar;
-        const TResultadoMarcacao r = Arvore.ParticiparVinculo(no, forcar);
+        const TResultadoMarcacao r = participacao.ParticiparVinculo(i, forcar);
         if (r == TResultadoMarcacao::Feito) continue;
-        recusados += EscreverRecusa(
-            {.forma = TFormaRecusa::Item,
-             .item = alvos.textos[k],
-             .texto = r == TResultadoMarcacao::NadaFeito ? TextoCodigo(pergunta) : Motivo(r, Arvore.CodigoMensagem)});
+        recusados += EscreverRecusa({.forma = TFormaRecusa::Item, .item = alvos.textos[k], .texto = r == TResultadoMarcacao::NadaFeito ? TextoCodigo(pergunta)
+                                                                               : Motivo(r, participacao.CodigoMensagem)});
     }
-    return Resumo(recusados);
+    return Resumo(cadastro, recusados);
 }
 
 int Unparticipate(const QStringList& args) {
     const TAlvos alvos = LerAlvos(args, false);
-    if (!Arvore.Montar()) {
-        EscreverErro(QStringLiteral("Não foi possível montar a árvore: não existe responsável cadastrado ou a consulta falhou."));
-        return 1;
-    }
+    TCadastroMovimento cadastro;
+    if (!LerCadastro(cadastro)) return 1;
+    TParticipacao participacao(cadastro);
+    const QList<int> participantes = {Numero(TEstadoMovimento::Participante)};
     if (alvos.todos) {
-        if (!Arvore.DesmarcarTudo({1})) {
-            EscreverRecusa({.forma = TFormaRecusa::Item,
-                            .item = QStringLiteral("--all"),
-                            .texto = Motivo(TResultadoMarcacao::Falhou, Arvore.CodigoMensagem)});
-            return Resumo(1);
+        if (!participacao.DesmarcarTudo(participantes)) {
+            EscreverRecusa({.forma = TFormaRecusa::Item, .item = QStringLiteral("--all"), .texto = Motivo(TResultadoMarcacao::Falhou, participacao.CodigoMensagem)});
+            return Resumo(cadastro, 1);
         }
-        return Resumo(0);
+        return Resumo(cadastro, 0);
     }
     if (alvos.empresa) {
         const QString item = TextoEmpresa(alvos.tipo, alvos.inscricao);
-        if (!Arvore.LocalizarEmpresa(alvos.tipo, alvos.inscricao)) {
-            EscreverRecusa({.forma = TFormaRecusa::Item,
-                            .item = item,
-                            .texto = QStringLiteral("Estabelecimento não encontrado.")});
-            return Resumo(1);
+        const int e = cadastro.LocalizarEmpresa(alvos.tipo, alvos.inscricao);
+        if (e < 0) {
+            EscreverRecusa({.forma = TFormaRecusa::Item, .item = item, .texto = QStringLiteral("Estabelecimento não encontrado.")});
+            return Resumo(cadastro, 1);
         }
-        const TResultadoMarcacao r = Arvore.DesmarcarEmpresa(Arvore.No, {1});
-        if (r == TResultadoMarcacao::Feito) return Resumo(0);
-        EscreverRecusa({.forma = TFormaRecusa::Item,
-                        .item = item,
-                        .texto = r == TResultadoMarcacao::NadaFeito ? QStringLiteral("Não é um estabelecimento.")
-                                                                    : Motivo(r, Arvore.CodigoMensagem)});
-        return Resumo(1);
+        const TResultadoMarcacao r = participacao.DesmarcarEmpresa(e, participantes);
+        if (r == TResultadoMarcacao::Feito) return Resumo(cadastro, 0);
+        EscreverRecusa({.forma = TFormaRecusa::Item, .item = item, .texto = r == TResultadoMarcacao::NadaFeito ? QStringLiteral("Não é um estabelecimento.")
+                                                         : Motivo(r, participacao.CodigoMensagem)});
+        return Resumo(cadastro, 1);
     }
     int recusados = 0;
     for (int k = 0; k < alvos.vinculos.size(); ++k) {
-        const TChaveVinculo& c = alvos.vinculos[k];
-        if (!Arvore.LocalizarVinculo(c.Tipo, c.Inscricao, c.Pis, c.Categoria, c.Admissao)) {
-            recusados += EscreverRecusa({.forma = TFormaRecusa::Item,
-                                         .item = alvos.textos[k],
-                                         .texto = QStringLiteral("Vínculo não encontrado.")});
+        const int i = cadastro.LocalizarVinculo(alvos.vinculos[k]);
+        if (i < 0) {
+            recusados += EscreverRecusa({.forma = TFormaRecusa::Item, .item = alvos.textos[k], .texto = QStringLiteral("Vínculo não encontrado.")});
             continue;
         }
-        const TResultadoMarcacao r = Arvore.DesmarcarVinculo(Arvore.No);
-        if (r != TResultadoMarcacao::Feito)
-            recusados += EscreverRecusa(
-                {.forma = TFormaRecusa::Item, .item = alvos.textos[k], .texto = Motivo(r, Arvore.CodigoMensagem)});
+        const TResultadoMarcacao r = participacao.DesmarcarVinculo(i);
+        if (r != TResultadoMarcacao::Feito) recusados += EscreverRecusa({.forma = TFormaRecusa::Item, .item = alvos.textos[k], .texto = Motivo(r, participacao.CodigoMensagem)});
     }
-    return Resumo(recusados);
+    return Resumo(cadastro, recusados);
 }
 
 const QString kUsoParticipacao = QStringLiteral("--all | --establishment TIPO:INSCRICAO | TIPO:INSCRICAO:PIS:CATEGORIA:dd/mm/aaaa...");

@@ -1,4 +1,5 @@
 #include "exchange/ArqFolha.h"
+#include "register/EstadoMovimento.h"
 
 #include "register/Arvore.h"
 #include "core/Configuracao.h"
@@ -79,11 +80,12 @@ struct TArqFolha::TComandosGravacao {
               "DT_ADMISSAO_VINCULO, CO_MOVIMENTACAO, CO_CBO, CO_SAQUE, DT_OPCAO, NU_TIPO_INSO_TMDR, NU_INSCRICAO_TMDR, "
               "IC_AVISO_PREVIO, DT_INICIO_AVISO_PRVO, IC_REPOSICAO_VAGAS, QT_HORAS_TRBS_SMNA, IC_ESTADO_MOVIMENTO, "
               "DT_MOVIMENTACAO_VINCULO, NU_BANCO_CONTA, NU_AGENCIA_CONTA, NU_CONTA_BANCARIA, IC_CONSIGNADO) "
-              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 'N')")),
+              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ") + SqlEstado::Literal(TEstadoMovimento::Registrado) +
+              QStringLiteral(", ?, ?, ?, ?, 'N')")),
           alterarVinculo(db, QStringLiteral(
               "UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET CO_MOVIMENTACAO = ?, CO_CBO = ?, CO_SAQUE = ?, DT_OPCAO = ?, "
               "NU_TIPO_INSO_TMDR = ?, NU_INSCRICAO_TMDR = ?, IC_AVISO_PREVIO = ?, DT_INICIO_AVISO_PRVO = ?, "
-              "IC_REPOSICAO_VAGAS = ?, QT_HORAS_TRBS_SMNA = ?, IC_ESTADO_MOVIMENTO = 0, DT_MOVIMENTACAO_VINCULO = ?, "
+              "IC_REPOSICAO_VAGAS = ?, QT_HORAS_TRBS_SMNA = ?, ") + SqlEstado::Atribuir(TEstadoMovimento::Registrado) + QStringLiteral(", DT_MOVIMENTACAO_VINCULO = ?, "
               "NU_BANCO_CONTA = ?, NU_AGENCIA_CONTA = ?, NU_CONTA_BANCARIA = ?, IC_VALIDACAO_VINCULO = 'N' "
               "WHERE NU_TIPO_INSO_EMPRA = ? AND NU_INSCRICAO = ? AND NU_PIS = ? AND NU_CATEGORIA = ? AND DT_ADMISSAO_VINCULO = ?")),
           inserirRescisao(db, QStringLiteral(
@@ -485,11 +487,11 @@ bool TArqFolha::ValidarSequencia(int indice) {
     if (r.TipoRegistro == u"40") {
         if (r.TipoInscricao.toInt() != tipoEmpresaAnterior_ || r.Inscricao.toLongLong() != inscricaoEmpresaAnterior_.toLongLong())
             return Regra(QStringLiteral("0349"), r.Inscricao);
-        const TChaveVinculoFolha c{r.TipoInscricao.toInt(), r.Inscricao.toLongLong(), r.Pis.toLongLong(), r.Categoria.toInt(),
-                                   static_cast<qint64>(DataDeTexto(r.DataAdmissao))};
+        const TChaveVinculo c = ChaveVinculoFolha(r.TipoInscricao.toInt(), r.Inscricao.toLongLong(), r.Pis.toLongLong(),
+                                                  r.Categoria.toInt(), DataDeTexto(r.DataAdmissao));
         bool ok = true;
         if (temTrabalhadorAnterior_) {
-            const TChaveVinculoFolha& a = chaveTrabalhadorAnterior_;
+            const TChaveVinculo& a = chaveTrabalhadorAnterior_;
             if (c == a) ok = Regra(QStringLiteral("0359"), r.Pis);
             else if (c.Pis < a.Pis || (c.Pis == a.Pis && c.Admissao < a.Admissao) ||
                      (c.Pis == a.Pis && c.Admissao <= a.Admissao && c.Categoria < a.Categoria))
@@ -500,8 +502,8 @@ bool TArqFolha::ValidarSequencia(int indice) {
         return ok;
     }
     if (TipoComplemento(r.TipoRegistro)) {
-        const TChaveVinculoFolha c{r.TipoInscricao.toInt(), r.Inscricao.toLongLong(), r.Pis.toLongLong(), r.Categoria.toInt(),
-                                   static_cast<qint64>(DataDeTexto(r.DataAdmissao))};
+        const TChaveVinculo c = ChaveVinculoFolha(r.TipoInscricao.toInt(), r.Inscricao.toLongLong(), r.Pis.toLongLong(),
+                                                  r.Categoria.toInt(), DataDeTexto(r.DataAdmissao));
         if (!temTrabalhadorAnterior_ || !(c == chaveTrabalhadorAnterior_)) {
             const bool mesmaEmpresa = temTrabalhadorAnterior_ && c.Tipo == chaveTrabalhadorAnterior_.Tipo &&
                                       c.Inscricao == chaveTrabalhadorAnterior_.Inscricao;
@@ -649,9 +651,9 @@ void TArqFolha::ValidarTrabalhador() {
 
     // A link already closed or collected keeps its data and its accounts: the
     // import may not rewrite it.
-    const int estado = referencias_->EstadoVinculo(
-        {v.TipoInscricao, v.Inscricao, v.PisNumero, v.Categoria, static_cast<qint64>(v.DataAdmissao)});
-    if (estado == 2 || estado == 3) Registrar(linhaAtual_, 231, QStringLiteral("Estado do movimento: %1").arg(estado));
+    const int estado =
+        referencias_->EstadoVinculo(ChaveVinculoFolha(v.TipoInscricao, v.Inscricao, v.PisNumero, v.Categoria, v.DataAdmissao));
+    if (EstadoFechado(estado)) Registrar(linhaAtual_, 231, QStringLiteral("Estado do movimento: %1").arg(estado));
 }
 
 void TArqFolha::ValidarComplemento() {
@@ -879,7 +881,7 @@ void TArqFolha::GravarTrabalhador(int indice, TComandosGravacao& c) {
     }
     pisGravados_.insert(v.PisNumero);
 
-    const TChaveVinculoFolha chave{v.TipoInscricao, v.Inscricao, v.PisNumero, v.Categoria, static_cast<qint64>(v.DataAdmissao)};
+    const TChaveVinculo chave = ChaveVinculoFolha(v.TipoInscricao, v.Inscricao, v.PisNumero, v.Categoria, v.DataAdmissao);
     const bool existe = referencias_->EstadoVinculo(chave) >= 0;
     const QString banco = CampoInformado(v.Banco).isEmpty() ? QString() : v.Banco.trimmed();
     const QString agencia = CampoInformado(v.Agencia).isEmpty() ? QString() : v.Agencia.trimmed();

@@ -120,7 +120,7 @@ private:
     int tipoEmpresaAnterior_ = 0;
     QString inscricaoEmpresaAnterior_;
     bool temTrabalhadorAnterior_ = false;
-    TChaveVinculoFolha chaveTrabalhadorAnterior_;
+    TChaveVinculo chaveTrabalhadorAnterior_;
     double nascimentoAnterior_ = DataNula;
     double opcaoAnterior_ = DataNula;
     double dissidioAnterior_ = DataNula;

@@ -1,4 +1,5 @@
 #include "exchange/ArqRescisorio.h"
+#include "register/EstadoMovimento.h"
 
 #include "core/Saida.h"
 
@@ -293,9 +294,8 @@ void TArqRescisorio::DesfazerEnvelope() {
 void TArqRescisorio::CarregarEntradas(int tipo, qint64 inscricao) {
     entradas_.clear();
     entradasCalculo_ = CarregarEntradasCalculo(
-        QStringLiteral("VINC.IC_ESTADO_MOVIMENTO = 1 AND VINC.NU_TIPO_INSO_EMPRA = %1 AND VINC.NU_INSCRICAO = %2")
-            .arg(tipo)
-            .arg(inscricao));
+        SqlEstado::Igual(TEstadoMovimento::Participante, QStringLiteral("VINC.")) +
+        QStringLiteral(" AND VINC.NU_TIPO_INSO_EMPRA = %1 AND VINC.NU_INSCRICAO = %2").arg(tipo).arg(inscricao));
     for (size_t i = 0; i < entradasCalculo_.size(); ++i) {
         TEntradaCalculo& e = entradasCalculo_[i];
         e.DataPagamento = dataPagamento_;
@@ -304,7 +304,7 @@ void TArqRescisorio::CarregarEntradas(int tipo, qint64 inscricao) {
 }
 
 void TArqRescisorio::CarregarAuxiliares() {
-    const QString participantes = QStringLiteral("VINC.IC_ESTADO_MOVIMENTO = 1");
+    const QString participantes = SqlEstado::Igual(TEstadoMovimento::Participante, QStringLiteral("VINC."));
 
     auto alt = Conexao->Consultar(
         QStringLiteral("SELECT DISTINCT A.NU_TIPO_INSO_EMPRA, A.NU_INSCRICAO, A.NU_PIS, A.NU_CATEGORIA, A.DT_ADMISSAO_VINCULO "
@@ -352,9 +352,10 @@ bool TArqRescisorio::Gerar() {
     std::vector<TEstabelecimento> estabelecimentos;
     int quantidade = 0;
     {
-        auto ds = Conexao->Consultar(QStringLiteral(
-            "SELECT NU_TIPO_INSO_EMPRA, NU_INSCRICAO, COUNT(*) FROM SFGTBG04_VINCULO_EMPREGATICIO "
-            "WHERE IC_ESTADO_MOVIMENTO = 1 GROUP BY NU_TIPO_INSO_EMPRA, NU_INSCRICAO ORDER BY NU_TIPO_INSO_EMPRA, NU_INSCRICAO"));
+        auto ds = Conexao->Consultar(
+            QStringLiteral("SELECT NU_TIPO_INSO_EMPRA, NU_INSCRICAO, COUNT(*) FROM SFGTBG04_VINCULO_EMPREGATICIO WHERE ") +
+            SqlEstado::Igual(TEstadoMovimento::Participante) +
+            QStringLiteral(" GROUP BY NU_TIPO_INSO_EMPRA, NU_INSCRICAO ORDER BY NU_TIPO_INSO_EMPRA, NU_INSCRICAO"));
         for (int i = 0; i < ds->Quantidade(); ++i) {
             if (i == 0) ds->Primeiro(); else ds->Proximo();
             estabelecimentos.push_back({ds->Campo(0).Inteiro(), ds->Campo(1).Inteiro64()});

@@ -1,4 +1,5 @@
 #include "exchange/ArqRetornoGuia.h"
+#include "register/EstadoMovimento.h"
 
 #include "slips/CodigoBarras.h"
 #include "core/DBUtils.h"
@@ -688,9 +689,7 @@ bool TArqRetornoGuia::GravarGuias() {
     bool ok = true;
     try {
         // Only a closed link becomes collected; any other state stays.
-        TComandoPreparado recolher(*Conexao, QStringLiteral(
-            "UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = 3 WHERE NU_TIPO_INSO_EMPRA = ? AND "
-            "NU_INSCRICAO = ? AND NU_PIS = ? AND NU_CATEGORIA = ? AND DT_ADMISSAO_VINCULO = ? AND IC_ESTADO_MOVIMENTO = 2"));
+        TComandoPreparado recolher(*Conexao, EstadoMovimento::ComandoRecolher());
         TComandoPreparado gravacao(*Conexao, TGuiaTrabalhador::SqlGravacao());
         const int n = static_cast<int>(Linhas.size());
         for (int i = 0; i < n && ok; ++i) {

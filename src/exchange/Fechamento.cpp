@@ -5,6 +5,7 @@
 #include "core/Sistema.h"
 #include "core/Transacao.h"
 #include "exchange/ArqRescisorio.h"
+#include "register/EstadoMovimento.h"
 
 namespace kdvl {
 
@@ -50,16 +51,19 @@ bool TFechamento::Fechar() {
     bool gerado = false;
     try {
         TTransacao transacao(*Conexao);
+        // Joins the transaction above: the observers hear of the closed links
+        // only once it is committed.
+        TLoteEstados estados(Conexao);
         gerado = gerador->Gerar(CaminhoEnvelope, Progresso);
         if (gerado && !Cancelado()) {
             // In the generator's transaction: the file, its guias and the closed
             // links are committed together or not at all.
-            const qint64 fechados = Conexao->Executar(
-                QStringLiteral("UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = 2 WHERE IC_ESTADO_MOVIMENTO = 1"));
+            const qint64 fechados = EstadoMovimento::FecharParticipantes(*Conexao);
             Conexao->Executar(QStringLiteral("DELETE FROM SFGTBG01_ABERTURA_RECOLHIMENTO"));
             if (AntesConfirmar) AntesConfirmar();
             if (!Cancelado()) {
                 transacao.Confirmar();
+                estados.Confirmar();
                 VinculosFechados = static_cast<int>(fechados);
                 ok = true;
             }

@@ -52,8 +52,9 @@ public:
     // Run after the participation check (TMovimento::ConferirFechamento). The generation and the state change in one transaction. On failure nothing
     // of it is left (the inconsistencies aside, kept in their own transaction),
     // CodigoMensagem tells why and the envelope path holds what it held.
-    // DataPagamentoSistema is read again either way. The register tree is not
-    // touched: the caller rebuilds it (the run may be on a worker thread).
+    // DataPagamentoSistema is read again either way. The closed links are told
+    // to the state observers of the running thread after the commit (on a
+    // worker thread there are none: the caller shows the register again).
     bool Fechar();
     bool Cancelado() const { return Progresso && Progresso->Cancelado(); }
 

@@ -21,13 +21,6 @@ int AnoMesFolha(double data) {
     return d.isValid() ? d.year() * 100 + d.month() : 0;
 }
 
-size_t THashChaveVinculoFolha::operator()(const TChaveVinculoFolha& c) const noexcept {
-    size_t h = static_cast<size_t>(c.Inscricao) * 1000003u;
-    h ^= static_cast<size_t>(c.Pis) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-    h ^= static_cast<size_t>(c.Admissao * 131 + c.Categoria * 7 + c.Tipo) + (h << 6) + (h >> 2);
-    return h;
-}
-
 // ---- TReferenciasFolha ------------------------------------------------------
 
 void TReferenciasFolha::Carregar(TIbxUtils& db) {
@@ -36,10 +29,10 @@ void TReferenciasFolha::Carregar(TIbxUtils& db) {
     TReferenciasMemoria::Carregar(db, false);
     auto ds = db.Consultar(QStringLiteral("SELECT NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, DT_ADMISSAO_VINCULO, "
                                           "IC_ESTADO_MOVIMENTO FROM SFGTBG04_VINCULO_EMPREGATICIO"));
-    vinculos_.reserve(static_cast<size_t>(ds->Quantidade()));
+    vinculos_.reserve(ds->Quantidade());
     for (ds->Primeiro(); !ds->Vazio() && !ds->Fim(); ds->Proximo()) {
-        const TChaveVinculoFolha c{ds->Campo(0).Inteiro(), ds->Campo(1).Inteiro64(), ds->Campo(2).Inteiro64(),
-                                   ds->Campo(3).Inteiro(), static_cast<qint64>(ds->Campo(4).Data())};
+        const TChaveVinculo c = ChaveVinculoFolha(ds->Campo(0).Inteiro(), ds->Campo(1).Inteiro64(), ds->Campo(2).Inteiro64(),
+                                                  ds->Campo(3).Inteiro(), ds->Campo(4).Data());
         vinculos_[c] = ds->Campo(5).Inteiro();
         RegistrarAdmissao(c.Pis, ds->Campo(4).Data());
     }
@@ -81,9 +74,8 @@ double TReferenciasFolha::FatorJam(int categoria, double competencia, double dat
     return -1;
 }
 
-int TReferenciasFolha::EstadoVinculo(const TChaveVinculoFolha& chave) const {
-    const auto it = vinculos_.find(chave);
-    return it == vinculos_.end() ? -1 : it->second;
+int TReferenciasFolha::EstadoVinculo(const TChaveVinculo& chave) const {
+    return vinculos_.value(chave, -1);
 }
 
 double CalcularDepositoComplemento(TReferenciasFolha& referencias, int categoria, double dataOpcao, int ano, int mes,

@@ -5,6 +5,7 @@
 // JAM factors, and the deposit of a complement month. A file holds up to
 // hundreds of thousands of workers, so every question is answered from memory.
 #include "core/Datas.h"
+#include "register/ChaveVinculo.h"
 #include "register/RegrasCadastro.h"
 
 #include <QHash>
@@ -17,20 +18,11 @@ namespace kdvl {
 
 class TIbxUtils;
 
-// Key of an employment link; the registration type takes part (a CNPJ and a CEI
-// with the same number are different employers).
-struct TChaveVinculoFolha {
-    int Tipo = 0;
-    qint64 Inscricao = 0;
-    qint64 Pis = 0;
-    int Categoria = 0;
-    qint64 Admissao = 0;  // day count
-    bool operator==(const TChaveVinculoFolha&) const = default;
-};
-
-struct THashChaveVinculoFolha {
-    size_t operator()(const TChaveVinculoFolha& c) const noexcept;
-};
+// The key of a link as the payroll rules compare it: the admission by its day
+// (a file's date and the register's compare as days).
+inline TChaveVinculo ChaveVinculoFolha(int tipo, qint64 inscricao, qint64 pis, int categoria, double admissao) {
+    return {tipo, inscricao, pis, categoria, static_cast<double>(static_cast<qint64>(admissao))};
+}
 
 class TReferenciasFolha : public TReferenciasMemoria {
 public:
@@ -49,7 +41,7 @@ public:
 
     // The stored register when the import started.
     // -1 when the link is not registered, else its movement state.
-    int EstadoVinculo(const TChaveVinculoFolha& chave) const;
+    int EstadoVinculo(const TChaveVinculo& chave) const;
     bool TrabalhadorCadastrado(qint64 pis) const { return pisCadastrados_.contains(pis); }
 
 private:
@@ -61,7 +53,7 @@ private:
     double editalJam_ = DataNula;
     bool jamLido_ = false;
     QHash<qint64, TJam> jam_;  // by pay month (day count)
-    std::unordered_map<TChaveVinculoFolha, int, THashChaveVinculoFolha> vinculos_;
+    QHash<TChaveVinculo, int> vinculos_;
     QSet<qint64> pisCadastrados_;
 };
 

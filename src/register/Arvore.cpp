@@ -4,9 +4,10 @@
 #include "core/LiteraisSQL.h"
 #include "core/LogErro.h"
 #include "core/Sistema.h"
+#include "register/EstadoMovimento.h"
+#include "register/Participacao.h"
 
 #include <algorithm>
-#include <cmath>
 #include <unordered_set>
 
 namespace kdvl {
@@ -15,53 +16,19 @@ TArvore Arvore;
 
 namespace {
 
-// The register in one query: every establishment with its links, their workers
-// and their bank accounts (a link comes once per account row). The link key
-// sits in the ORDER BY before the account situation, so the account rows of a
-// link stay together even when two links share the worker's name.
-const QString kConsultaArvore = QStringLiteral(
-    "SELECT EMP.NU_TIPO_INSO_EMPRA,        EMP.NU_INSCRICAO,        TRIM(EMP.NO_RAZAO_SOCIAL) AS NO_RAZAO_SOCIAL,"
-    "        COALESCE (VINC.NU_PIS, 0)    AS PIS,        TRIM(TRAB.NO_EMPREGADO)   AS NO_EMPREGADO,"
-    "        COALESCE(VINC.IC_ESTADO_MOVIMENTO, 0) AS IC_ESTADO_MOVIMENTO,        EMP.IC_ESTADO_EMPRESA,"
-    "        VINC.NU_CATEGORIA,        VINC.DT_ADMISSAO_VINCULO,        VINC.IC_VALIDACAO_VINCULO,"
-    "        CONEMP.NO_EMPREGADO AS NO_EMPREGADO_ALT_CAD,"
-    "        CONEMP.NU_SITUACAO_CONTA_EMPRESA,        CONEMP.NU_SITUACAO_CONTA_EMPREGADO,"
-    "        COALESCE((SELECT ALT.IC_CONFIRMACAO          FROM SFGTBG05_ALTERACAO_CADASTRAL ALT"
-    "          WHERE ALT.NU_INSCRICAO        = VINC.NU_INSCRICAO"
-    "          AND   ALT.NU_TIPO_INSO_EMPRA  = VINC.NU_TIPO_INSO_EMPRA"
-    "          AND   ALT.NU_PIS              = VINC.NU_PIS"
-    "          AND   ALT.NU_CATEGORIA        = VINC.NU_CATEGORIA"
-    "          AND   ALT.DT_ADMISSAO_VINCULO = VINC.DT_ADMISSAO_VINCULO"
-    "          AND   ALT.IC_CONFIRMACAO      = 'N'"
-    "          AND   ALT.NU_TIPO_ALTERACAO   = 406"
-    "          AND   ALT.NU_EMPREGADO_NORVA_ALT_CDSTL = CONEMP.NU_EMPREGADO_NORVA  )          , 'S' ) AS IC_CONFIRMACAO"
-    " FROM SFGTBG02_EMPRESA EMP"
-    "    LEFT OUTER JOIN SFGTBG04_VINCULO_EMPREGATICIO VINC"
-    "      ON  VINC.NU_TIPO_INSO_EMPRA = EMP.NU_TIPO_INSO_EMPRA"
-    "      AND VINC.NU_INSCRICAO       = EMP.NU_INSCRICAO"
-    "    LEFT OUTER JOIN SFGTBG03_EMPREGADO TRAB"
-    "      ON VINC.NU_PIS = TRAB.NU_PIS"
-    "    LEFT JOIN SFGTBG10_CONTA_EMPREGADO_FGTS CONEMP"
-    "      ON  CONEMP.NU_INSCRICAO         = VINC.NU_INSCRICAO"
-    "      AND CONEMP.NU_TIPO_INSO_EMPRA   = VINC.NU_TIPO_INSO_EMPRA"
-    "      AND CONEMP.NU_PIS               = VINC.NU_PIS"
-    "      AND CONEMP.NU_CATEGORIA         = VINC.NU_CATEGORIA"
-    "      AND CONEMP.DT_ADMISSAO_VINCULO  = VINC.DT_ADMISSAO_VINCULO"
-    " ORDER BY NO_RAZAO_SOCIAL, EMP.NU_TIPO_INSO_EMPRA, EMP.NU_INSCRICAO, NO_EMPREGADO,"
-    "         VINC.NU_PIS, VINC.NU_CATEGORIA, VINC.DT_ADMISSAO_VINCULO,"
-    "         CONEMP.NU_SITUACAO_CONTA_EMPREGADO");
-
 qint16 SituacaoOuMenosUm(const TCampo& c) { return c.Nulo() ? qint16(-1) : static_cast<qint16>(c.Inteiro()); }
 
 bool Contem(const QList<int>& estados, int estado) { return estados.contains(estado); }
 
+int montagens = 0;
+
 }  // namespace
 
 int IconeTrabalhador(int estado) {
-    switch (estado) {
-        case 1: return icoTrabalhadorParticipante;
-        case 2: return icoTrabalhadorFechado;
-        case 3: return icoTrabalhadorRecolhido;
+    switch (static_cast<TEstadoMovimento>(estado)) {
+        case TEstadoMovimento::Participante: return icoTrabalhadorParticipante;
+        case TEstadoMovimento::Fechado: return icoTrabalhadorFechado;
+        case TEstadoMovimento::Recolhido: return icoTrabalhadorRecolhido;
         default: return icoTrabalhador;
     }
 }
@@ -80,8 +47,10 @@ int TNoArvore::Nivel() const {
     return n;
 }
 
-TArvore::TArvore() = default;
-TArvore::~TArvore() = default;
+TArvore::TArvore() { AdicionarObservadorEstado(this); }
+TArvore::~TArvore() { RemoverObservadorEstado(this); }
+
+int TArvore::Montagens() { return montagens; }
 
 TIbxUtils& TArvore::Db() {
     // The tree lives for the whole process while the connection may be replaced.
@@ -91,11 +60,6 @@ TIbxUtils& TArvore::Db() {
 }
 
 qint64 TArvore::ChaveEmpregador(int tipo, qint64 inscricao) { return (static_cast<qint64>(tipo) << 48) ^ inscricao; }
-
-TArvore::TChaveVinculoArvore TArvore::ChaveVinculo(const TRecArvore& r) {
-    return {ChaveEmpregador(r.TipoInscricao, r.Inscricao), r.Pis, static_cast<qint64>(std::floor(r.DataAdmissao)),
-            r.Categoria};
-}
 
 TNoArvore* TArvore::Raiz(int i) const {
     return i >= 0 && i < QuantidadeRaizes() ? raizes_[static_cast<size_t>(i)].get() : nullptr;
@@ -125,7 +89,7 @@ void TArvore::Indexar() {
             const qint64 emp = ChaveEmpregador(r.TipoInscricao, r.Inscricao);
             if (!primeiroTrabalhador_.contains(emp)) primeiroTrabalhador_.insert(emp, i);
             auto& mapa = r.TipoNo == kNoTrabalhador ? vinculos_ : alteracoes_;
-            const TChaveVinculoArvore k = ChaveVinculo(r);
+            const TChaveVinculo k = r.Chave();
             if (!mapa.contains(k)) mapa.insert(k, i);
         }
     }
@@ -145,7 +109,7 @@ void TArvore::AnexarItem(const TRecArvore& item) {
         const qint64 emp = ChaveEmpregador(r.TipoInscricao, r.Inscricao);
         if (!primeiroTrabalhador_.contains(emp)) primeiroTrabalhador_.insert(emp, i);
         auto& mapa = r.TipoNo == kNoTrabalhador ? vinculos_ : alteracoes_;
-        const TChaveVinculoArvore k = ChaveVinculo(r);
+        const TChaveVinculo k = r.Chave();
         if (!mapa.contains(k)) mapa.insert(k, i);
     }
 }
@@ -197,6 +161,7 @@ void TArvore::Limpar() {
 }
 
 bool TArvore::Montar(const TProgressoArvore& progresso) {
+    ++montagens;
     for (auto* o : observadores_) o->AntesReiniciar();
     itens_.clear();
     raizes_.clear();
@@ -211,7 +176,7 @@ bool TArvore::Montar(const TProgressoArvore& progresso) {
                                     ->Campo(0).Inteiro64();
         const qint64 alteracoes = db.Consultar(QStringLiteral(
             "SELECT COUNT(NU_INSCRICAO) AS TOTAL_ALTCAD FROM SFGTBG05_ALTERACAO_CADASTRAL"))->Campo(0).Inteiro64();
-        auto ds = db.Consultar(kConsultaArvore);
+        auto ds = db.Consultar(ConsultaCadastro());
         const int total = ds->Quantidade();
         if (total == 0) throw ENegocio(QStringLiteral("Não existe responsável cadastrado."));
         itens_.reserve(static_cast<size_t>(total + empresas + alteracoes + 2));
@@ -426,7 +391,7 @@ bool TArvore::LocalizarVinculo(int tipo, qint64 inscricao, qint64 pis, int categ
     r.Categoria = static_cast<qint16>(categoria);
     r.DataAdmissao = admissao;
     const auto& mapa = tipoNo == kNoAlteracao ? alteracoes_ : vinculos_;
-    const auto it = mapa.constFind(ChaveVinculo(r));
+    const auto it = mapa.constFind(r.Chave());
     if (it == mapa.constEnd()) return false;
     Selecionar(*it);
     return true;
@@ -496,17 +461,14 @@ QString TArvore::NomeTrabalhadorAtual() {
 
 int TArvore::SituacaoEmpresa(int tipo, qint64 inscricao) {
     auto ds = Db().Consultar(QStringLiteral("SELECT IC_ESTADO_MOVIMENTO FROM SFGTBG04_VINCULO_EMPREGATICIO"
-                                            " WHERE NU_TIPO_INSO_EMPRA = %1 AND NU_INSCRICAO         = %2"
-                                            " AND IC_ESTADO_MOVIMENTO IN (0, 1, 2, 3)")
+                                            " WHERE NU_TIPO_INSO_EMPRA = %1 AND NU_INSCRICAO         = %2 AND ")
                                  .arg(tipo)
-                                 .arg(inscricao));
-    bool algumZero = false;
-    for (int i = 0; i < ds->Quantidade(); ++i) {
-        const int estado = static_cast<int>(ds->Valor(i, 0).inteiro);
-        if (estado == 1) return 1;
-        if (estado == 0) algumZero = true;
-    }
-    return (algumZero || ds->Quantidade() == 0) ? 0 : 2;
+                                 .arg(inscricao) +
+                             SqlEstado::Em({TEstadoMovimento::Registrado, TEstadoMovimento::Participante,
+                                            TEstadoMovimento::Fechado, TEstadoMovimento::Recolhido}));
+    QList<int> estados;
+    for (int i = 0; i < ds->Quantidade(); ++i) estados.append(static_cast<int>(ds->Valor(i, 0).inteiro));
+    return SituacaoPelosEstados(estados);
 }
 
 // ---------------------------------------------------------------- situations and states
@@ -514,22 +476,18 @@ int TArvore::SituacaoEmpresa(int tipo, qint64 inscricao) {
 int TArvore::SituacaoPelosItens(int indiceEmpresa) const {
     if (indiceEmpresa < 0) return 0;
     const TRecArvore& e = itens_[static_cast<size_t>(indiceEmpresa)];
-    bool algum = false, algumZero = false;
+    QList<int> estados;
     for (int i = indiceEmpresa + 1; i < Quantidade(); ++i) {
         const TRecArvore& r = itens_[static_cast<size_t>(i)];
         if (!r.EhDeTrabalhador() || !r.MesmoEmpregador(e)) break;
         // Pending-change items carry no state of their own.
-        if (!r.EhTrabalhador()) continue;
-        if (r.Estado == 1) return 1;
-        algum = true;
-        if (r.Estado == 0) algumZero = true;
+        if (r.EhTrabalhador()) estados.append(r.Estado);
     }
-    return (algum && !algumZero) ? 2 : 0;
+    return SituacaoPelosEstados(estados);
 }
 
 void TArvore::DefinirSituacaoEmpresa(int indiceEmpresa, int situacao) {
     TRecArvore& e = itens_[static_cast<size_t>(indiceEmpresa)];
-    if (registro_) registro_->push_back({indiceEmpresa, e.Estado, e.No->Icone});
     e.Estado = static_cast<quint16>(situacao);
     const int icone = IconeEmpresa(situacao);
     if (e.No->Icone != icone) {
@@ -540,7 +498,6 @@ void TArvore::DefinirSituacaoEmpresa(int indiceEmpresa, int situacao) {
 
 void TArvore::DefinirEstadoItem(int indice, int estado, int icone) {
     TRecArvore& r = itens_[static_cast<size_t>(indice)];
-    if (registro_) registro_->push_back({indice, r.Estado, r.No->Icone});
     r.Estado = static_cast<quint16>(estado);
     if (r.No->Icone != icone) {
         r.No->Icone = icone;
@@ -562,46 +519,41 @@ void TArvore::AtualizarSituacaoEmpresa(TNoArvore* no) {
 }
 
 bool TArvore::GravarEstadoVinculo(const TRecArvore& item, int estado) {
-    CodigoMensagem.clear();
-    const QString sql = QStringLiteral(
-                            "UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = %1"
-                            " WHERE NU_TIPO_INSO_EMPRA   = %2 AND   NU_INSCRICAO         = %3"
-                            " AND   NU_PIS               = %4 AND   NU_CATEGORIA         = %5"
-                            " AND   DT_ADMISSAO_VINCULO  = %6")
-                            .arg(estado)
-                            .arg(item.TipoInscricao)
-                            .arg(item.Inscricao)
-                            .arg(item.Pis)
-                            .arg(item.Categoria)
-                            .arg(DataSQL(item.DataAdmissao));
-    try {
-        // A link that is not there any more was not written either.
-        if (Db().Executar(sql) > 0) return true;
-    } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-    }
-    CodigoMensagem = kCodigoErroBanco;
-    return false;
+    TCadastroMovimento cadastro;
+    TParticipacao participacao(cadastro);
+    const bool ok = participacao.GravarEstadoVinculo(item.Chave(), static_cast<TEstadoMovimento>(estado));
+    CodigoMensagem = participacao.CodigoMensagem;
+    return ok;
 }
 
 bool TArvore::GravarEstadoEmpresa(int tipo, qint64 inscricao, int estadoNovo, const QList<int>& estados) {
-    CodigoMensagem.clear();
-    const QString sql = QStringLiteral(
-                            "UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET   IC_ESTADO_MOVIMENTO = %1"
-                            " WHERE NU_TIPO_INSO_EMPRA  =  %2 AND   NU_INSCRICAO        =  %3"
-                            " AND   IC_ESTADO_MOVIMENTO IN (%4)")
-                            .arg(estadoNovo)
-                            .arg(tipo)
-                            .arg(inscricao)
-                            .arg(ListaInteiros(estados));
-    try {
-        Db().Executar(sql);
-        return true;
-    } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
+    TCadastroMovimento cadastro;
+    TParticipacao participacao(cadastro);
+    const bool ok = participacao.GravarEstadoEmpresa(tipo, inscricao, static_cast<TEstadoMovimento>(estadoNovo), estados);
+    CodigoMensagem = participacao.CodigoMensagem;
+    return ok;
+}
+
+void TArvore::EstadosAlterados(const std::vector<TMudancaEstado>& mudancas) {
+    if (itens_.empty()) return;
+    if (!indexado_) Indexar();
+    QList<int> empresas;  // establishment items whose situation is computed again
+    auto alterar = [&](int i, const TMudancaEstado& m) {
+        TRecArvore& r = itens_[static_cast<size_t>(i)];
+        if (!r.EhTrabalhador() || !m.Abrange(r.Chave(), r.Estado)) return;
+        DefinirEstadoItem(i, Numero(m.Para), IconeTrabalhador(Numero(m.Para)));
+        const int e = IndiceEmpresaDoNo(r.No);
+        if (e >= 0 && !empresas.contains(e)) empresas.append(e);
+    };
+    for (const TMudancaEstado& m : mudancas) {
+        if (m.Alcance == TMudancaEstado::TAlcance::Vinculo) {
+            const auto it = vinculos_.constFind(m.Chave);
+            if (it != vinculos_.constEnd()) alterar(*it, m);
+            continue;
+        }
+        for (int i = 0; i < Quantidade(); ++i) alterar(i, m);
     }
-    CodigoMensagem = kCodigoErroBanco;
-    return false;
+    for (int e : empresas) DefinirSituacaoEmpresa(e, SituacaoPelosItens(e));
 }
 
 bool TArvore::ZerarAbertura() {

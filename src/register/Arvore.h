@@ -8,6 +8,7 @@
 // they stay constant-time on registers of a hundred thousand links.
 #include "core/Datas.h"
 #include "core/Negocio.h"
+#include "register/Participacao.h"
 
 #include <QHash>
 #include <QList>
@@ -40,9 +41,6 @@ int IconeEmpresa(int situacao);    // 0→1, 1→9, 2→24
 inline bool IconeFechado(int icone) {
     return icone == icoTrabalhadorFechado || icone == icoEmpresaFechada || icone == icoTrabalhadorRecolhido;
 }
-
-// The text of the refusal of marking or unmarking a closed or collected node.
-inline const QString kItemNaoModificavel = QStringLiteral("O item selecionado não pode ser modificado.");
 
 // One node: a text, an icon and the children, in the order they were added.
 class TNoArvore {
@@ -91,6 +89,7 @@ struct TRecArvore {
     bool MesmoVinculo(const TRecArvore& o) const {
         return MesmoEmpregador(o) && Pis == o.Pis && Categoria == o.Categoria && DataAdmissao == o.DataAdmissao;
     }
+    TChaveVinculo Chave() const { return {TipoInscricao, Inscricao, Pis, Categoria, DataAdmissao}; }
 };
 
 // What a view of the tree must learn. Structural changes come in pairs so that
@@ -115,26 +114,16 @@ public:
 // atual == total.
 using TProgressoArvore = std::function<void(int atual, int total)>;
 
-// Outcome of a marking or unmarking command.
-enum class TResultadoMarcacao {
-    Feito,               // done (for an establishment or for all: every link passed)
-    NadaFeito,           // not forced: nothing was touched
-    ItemNaoModificavel,  // a closed or collected node: refused, kItemNaoModificavel
-    Falhou,              // one node: CodigoMensagem holds the code to show with the prefix "FE";
-                         // an establishment or all: some links failed, see the closing inconsistencies
-};
-
-// Origins of a participation check.
-inline const QString kOrigemParticipar = QStringLiteral("PARTICIPAR");
-inline const QString kOrigemParticiparEmpresa = QStringLiteral("PARTICIPAR_EMPRESA");
-inline const QString kOrigemParticiparResponsavel = QStringLiteral("PARTICIPAR_RESP");
-inline const QString kOrigemSimulacao = QStringLiteral("SIMULACAO");
-inline const QString kOrigemFechamento = QStringLiteral("FECHAMENTO");
-
-class TArvore : public TNegocio {
+// The tree follows every state write as an observer of the states
+// (register/EstadoMovimento.h); no workflow needs it built.
+class TArvore : public TNegocio, public TObservadorEstado {
 public:
     TArvore();
     ~TArvore() override;
+
+    // How many times any tree was built (Montar) in this process: the
+    // commands that must run without the tree are tested against it.
+    static int Montagens();
 
     // ---- Items and the selected item.
     const std::vector<TRecArvore>& Itens() const { return itens_; }
@@ -228,11 +217,19 @@ public:
     // its workers) from its worker items.
     void AtualizarSituacaoEmpresa(TNoArvore* no);
 
+    // Items of the links whose state changed take the new state; their
+    // establishments get their situation again.
+    void EstadosAlterados(const std::vector<TMudancaEstado>& mudancas) override;
+
     // ---- State writes (single statements; false and 0144 on a failure).
     bool GravarEstadoVinculo(const TRecArvore& item, int estado);
     bool GravarEstadoEmpresa(int tipo, qint64 inscricao, int estadoNovo, const QList<int>& estados);
 
-    // ---- Participation (GUI-free: the screen asks the questions and shows the codes).
+    // The register as the participation sees it: the establishments and links of the items.
+    void PreencherCadastro(TCadastroMovimento& cadastro);
+
+    // ---- Participation (GUI-free: the screen asks the questions and shows the codes;
+    // the rules and writes are TParticipacao's).
     // What must hold before marking `no` (the root: every link), before any
     // question: the node is not closed nor collected (ItemNaoModificavel), and a
     // collection is open (Falhou, CodigoMensagem 0062). Feito: marking may go
@@ -281,18 +278,7 @@ protected:
     void LiberarPartes() override {}
 
 private:
-    struct TChaveVinculoArvore {
-        qint64 Empregador = 0;
-        qint64 Pis = 0;
-        qint64 Admissao = 0;
-        int Categoria = 0;
-        bool operator==(const TChaveVinculoArvore&) const = default;
-        friend size_t qHash(const TChaveVinculoArvore& c, size_t seed = 0) {
-            return qHashMulti(seed, c.Empregador, c.Pis, c.Admissao, c.Categoria);
-        }
-    };
     static qint64 ChaveEmpregador(int tipo, qint64 inscricao);
-    static TChaveVinculoArvore ChaveVinculo(const TRecArvore& r);
 
     TIbxUtils& Db();
     void Selecionar(int indice);
@@ -309,21 +295,10 @@ private:
     void DefinirEstadoItem(int indice, int estado, int icone);
     void RenomearTrabalhadores(qint64 pis, const QString& texto);
 
-    // Participation helpers (ArvoreParticipacao.cpp).
-    friend class TLoteEstados;
-    struct TAlteracaoItem {
-        int indice;
-        quint16 estado;
-        int icone;
-    };
-    void Restaurar(const std::vector<TAlteracaoItem>& alteracoes);
-    bool ExisteAlteracaoPendente(const TRecArvore& vinculo);
-    void RegistrarFalha(int modo, TVinculo* vinculo, TResponsavel* responsavel);
-    // Loads and checks the link of a worker item and marks it (state 1);
-    // false when it failed (mode 2: recorded as a closing inconsistency).
-    bool ParticiparItem(int indice, const QString& origem, TResponsavel* responsavel);
-    bool DesmarcarItemVinculo(int indice);
-    bool DesmarcarItemEmpresa(int indice, const QList<int>& estados);
+    // Participation helpers (ArvoreParticipacao.cpp): the node's index in a
+    // filled register (-1 when it is not a link, or not an establishment).
+    int VinculoNoCadastro(const TCadastroMovimento& cadastro, int indice) const;
+    int EmpresaNoCadastro(const TCadastroMovimento& cadastro, int indice) const;
 
     std::vector<std::unique_ptr<TNoArvore>> raizes_;
     std::vector<TRecArvore> itens_;
@@ -331,11 +306,8 @@ private:
     bool indexado_ = true;
     QHash<qint64, int> empresas_;            // employer → its establishment item
     QHash<qint64, int> primeiroTrabalhador_; // employer → its first "F"/"C" item
-    QHash<TChaveVinculoArvore, int> vinculos_;    // link → its "F" item
-    QHash<TChaveVinculoArvore, int> alteracoes_;  // link → its first "C" item
-    // While a batch of state writes runs: what each item was, to give it back
-    // when the batch is rolled back.
-    std::vector<TAlteracaoItem>* registro_ = nullptr;
+    QHash<TChaveVinculo, int> vinculos_;    // link → its "F" item
+    QHash<TChaveVinculo, int> alteracoes_;  // link → its first "C" item
 };
 
 // The program's register tree.

@@ -33,6 +33,13 @@ struct TChaveVinculo {
     // Reads the text form (registration and PIS with or without leading zeros);
     // false when it is not five valid parts.
     static bool LerTexto(const QString& texto, TChaveVinculo* chave);
+
+    bool MesmoEmpregador(const TChaveVinculo& o) const { return Tipo == o.Tipo && Inscricao == o.Inscricao; }
+    bool operator==(const TChaveVinculo&) const = default;
+    // The admission by its day: a time of day never tells two links apart.
+    friend size_t qHash(const TChaveVinculo& c, size_t seed = 0) {
+        return qHashMulti(seed, c.Tipo, c.Inscricao, c.Pis, c.Categoria, static_cast<qint64>(c.Admissao));
+    }
 };
 
 // The conditions of a search by link key, only for the values given: type,

@@ -1,4 +1,5 @@
 #include "register/ContaSaldoTrabalhador.h"
+#include "register/EstadoMovimento.h"
 
 #include "core/LiteraisSQL.h"
 #include "core/LogErro.h"
@@ -144,7 +145,7 @@ bool TContaSaldoTrabalhador::ListarPorEstados(const QList<int>& estados, int tip
     LimparPropriedades();
     QString sql = Campos + Tabelas + QStringLiteral("JOIN SFGTBG04_VINCULO_EMPREGATICIO VINC ON ") +
                   JuncaoVinculo(QStringLiteral("VINC."), QStringLiteral("CTAEPG.")) + QStringLiteral(" WHERE ") + kSemSituacao3;
-    if (!estados.isEmpty()) sql += QStringLiteral(" AND VINC.IC_ESTADO_MOVIMENTO IN (") + ListaInteiros(estados) + u')';
+    if (!estados.isEmpty()) sql += QStringLiteral(" AND ") + SqlEstado::Em(estados, QStringLiteral("VINC."));
     if (tipo > 0)
         sql += QStringLiteral(" AND CTAEPG.NU_TIPO_INSO_EMPRA = %1 AND CTAEPG.NU_INSCRICAO = %2").arg(tipo).arg(inscricao);
     if (!contas.isEmpty()) sql += QStringLiteral(" AND CTAEPG.NU_EMPREGADO_NORVA IN (") + ListaNumeros(contas) + u')';
@@ -230,7 +231,7 @@ bool TContaSaldoTrabalhador::Excluir(bool soAbertos, bool todaEmpresa, qint64 co
     QString sql = QStringLiteral("DELETE FROM SFGTBG10_CONTA_EMPREGADO_FGTS  CTAEPG   WHERE EXISTS (SELECT 1 FROM "
                                  "SFGTBG04_VINCULO_EMPREGATICIO VINC WHERE ") +
                   JuncaoVinculo(QStringLiteral("VINC."), QStringLiteral("CTAEPG."));
-    if (soAbertos) sql += QStringLiteral(" AND COALESCE(VINC.IC_ESTADO_MOVIMENTO, 0) NOT IN (2, 3)");
+    if (soAbertos) sql += QStringLiteral(" AND ") + SqlEstado::Aberto(QStringLiteral("VINC."));
     sql += QStringLiteral(") AND CTAEPG.NU_TIPO_INSO_EMPRA = %1 AND CTAEPG.NU_INSCRICAO = %2").arg(TipoInscricao).arg(Inscricao);
     if (!todaEmpresa)
         sql += QStringLiteral(" AND CTAEPG.NU_PIS = %1 AND CTAEPG.NU_CATEGORIA = %2 AND CTAEPG.DT_ADMISSAO_VINCULO = %3")

@@ -1,4 +1,5 @@
 #include "register/Empresa.h"
+#include "register/EstadoMovimento.h"
 
 #include "core/LiteraisSQL.h"
 #include "core/LogErro.h"
@@ -93,7 +94,7 @@ int TEmpresa::ContarVinculosCategoria(int tipo, const QString& inscricao, int ca
 bool TEmpresa::TemVinculosNosEstados(const QList<int>& estados) {
     auto ds = Conexao->Consultar(QStringLiteral("SELECT COUNT(*) AS CONTA FROM SFGTBG04_VINCULO_EMPREGATICIO WHERE ") +
                                  ChaveSQL(QString()) +
-                                 (estados.isEmpty() ? QString() : QStringLiteral(" AND IC_ESTADO_MOVIMENTO IN (%1)").arg(ListaInteiros(estados))));
+                                 (estados.isEmpty() ? QString() : QStringLiteral(" AND ") + SqlEstado::Em(estados)));
     return ds->Campo(QStringLiteral("CONTA")).Inteiro() > 0;
 }
 

@@ -1,4 +1,5 @@
 #include "register/Rescisao.h"
+#include "register/EstadoMovimento.h"
 
 #include "core/LiteraisSQL.h"
 #include "core/LogErro.h"
@@ -126,9 +127,9 @@ bool TRescisao::ListarParticipantes(int tipo, qint64 inscricao) {
     LimparPropriedades();
     return ConsultarPadrao(Campos + Tabelas + QStringLiteral("JOIN SFGTBG04_VINCULO_EMPREGATICIO VINC ON ") +
                            JuncaoVinculo(QStringLiteral("RESC."), QStringLiteral("VINC.")) +
-                           QStringLiteral(" WHERE RESC.NU_TIPO_INSO_EMPRA = %1 AND RESC.NU_INSCRICAO = %2 AND "
-                                          "VINC.IC_ESTADO_MOVIMENTO = 1 "
-                                          "ORDER BY RESC.NU_PIS, RESC.DT_ADMISSAO_VINCULO, RESC.NU_CATEGORIA")
+                           QStringLiteral(" WHERE RESC.NU_TIPO_INSO_EMPRA = %1 AND RESC.NU_INSCRICAO = %2 AND ") +
+                           SqlEstado::Igual(TEstadoMovimento::Participante, QStringLiteral("VINC.")) +
+                           QStringLiteral(" ORDER BY RESC.NU_PIS, RESC.DT_ADMISSAO_VINCULO, RESC.NU_CATEGORIA")
                                .arg(tipo)
                                .arg(inscricao));
 }
@@ -167,7 +168,8 @@ bool TRescisao::LimparCalculo(int tipo, int categoria, double admissao, qint64 p
     QString sql = QStringLiteral("UPDATE SFGTBG06_INFORMACAO_RESCISAO RESC SET ") + nulos.join(QStringLiteral(", ")) +
                   QStringLiteral(" WHERE EXISTS (SELECT 1 FROM SFGTBG04_VINCULO_EMPREGATICIO VINC WHERE ") +
                   JuncaoVinculo(QStringLiteral("VINC."), QStringLiteral("RESC.")) +
-                  QStringLiteral(" AND VINC.IC_ESTADO_MOVIMENTO in (2, 3))");
+                  QStringLiteral(" AND ") +
+                  SqlEstado::Em({TEstadoMovimento::Fechado, TEstadoMovimento::Recolhido}, QStringLiteral("VINC.")) + u')';
     if (tipo >= 0) sql += QStringLiteral(" AND RESC.NU_TIPO_INSO_EMPRA = %1").arg(tipo);
     if (inscricao > 0) sql += QStringLiteral(" AND RESC.NU_INSCRICAO = %1").arg(inscricao);
     if (pis > 0) sql += QStringLiteral(" AND RESC.NU_PIS = %1").arg(pis);

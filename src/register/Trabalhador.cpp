@@ -1,4 +1,5 @@
 #include "register/Trabalhador.h"
+#include "register/EstadoMovimento.h"
 
 #include "register/Estabelecimento.h"
 #include "register/ExclusaoVinculos.h"
@@ -103,10 +104,10 @@ bool TTrabalhador::Carregar(int tipo, qint64 inscricao, qint64 pis, int categori
 }
 
 bool TTrabalhador::ListarParticipantes(int tipo, qint64 inscricao) {
-    return Consultar(QStringLiteral("WHERE VINCULO.NU_TIPO_INSO_EMPRA = %1 AND VINCULO.NU_INSCRICAO = %2 AND "
-                                    "VINCULO.IC_ESTADO_MOVIMENTO = 1")
-                         .arg(tipo)
-                         .arg(inscricao),
+    return Consultar(QStringLiteral("WHERE VINCULO.NU_TIPO_INSO_EMPRA = %1 AND VINCULO.NU_INSCRICAO = %2 AND ")
+                             .arg(tipo)
+                             .arg(inscricao) +
+                         SqlEstado::Igual(TEstadoMovimento::Participante, QStringLiteral("VINCULO.")),
                      QStringLiteral("ORDER BY VINCULO.NU_PIS, VINCULO.DT_ADMISSAO_VINCULO, VINCULO.NU_CATEGORIA"));
 }
 
@@ -261,7 +262,7 @@ void TTrabalhador::AtualizarTrabalhador() {
 void TTrabalhador::InserirVinculo() {
     const TVinculo& v = Vinculo();
     Conexao->Executar(ComandoInsercao(kVinculo, ColunasChave(v.Chave()) + ColunasVinculo(v) +
-                                                    TColunasSQL{{QStringLiteral("IC_ESTADO_MOVIMENTO"), QStringLiteral("0")}}));
+                                                    TColunasSQL{{QStringLiteral("IC_ESTADO_MOVIMENTO"), SqlEstado::Literal(TEstadoMovimento::Registrado)}}));
 }
 
 void TTrabalhador::AtualizarVinculo() {
@@ -388,8 +389,8 @@ bool TTrabalhador::RecalcularSaldos() {
                                          "WHERE EXISTS (SELECT 1 FROM SFGTBG04_VINCULO_EMPREGATICIO VINC WHERE ")
                               .arg(todas) +
                           JuncaoVinculo(QStringLiteral("VINC."), QStringLiteral("RESC.")) +
-                          QStringLiteral(" AND COALESCE(VINC.IC_ESTADO_MOVIMENTO, 0) NOT IN (2, 3) "
-                                         "AND COALESCE(VINC.CO_MOVIMENTACAO, '') <> 'I3') "
+                          QStringLiteral(" AND ") + SqlEstado::Aberto(QStringLiteral("VINC.")) +
+                          QStringLiteral(" AND COALESCE(VINC.CO_MOVIMENTACAO, '') <> 'I3') "
                                          "AND COALESCE(RESC.VR_DISSIDIO, 0) <= 0 "
                                          "AND NOT (COALESCE(RESC.IC_ORIGEM_SALDO_RESCISORIO, 'N') = 'E' AND %1 <= 0)")
                               .arg(todas)) >= 0;

@@ -1,4 +1,5 @@
 #include "register/Vinculo.h"
+#include "register/EstadoMovimento.h"
 
 #include "register/Empresa.h"
 #include "register/Estabelecimento.h"
@@ -240,7 +241,7 @@ bool TVinculo::Carregar(int tipo, qint64 inscricao, qint64 pis, int categoria, d
 bool TVinculo::CarregarTodos() { return Consultar(QString()); }
 
 bool TVinculo::ListarParticipantes(bool todos, int tipo, qint64 inscricao, qint64 pis, int categoria, double admissao) {
-    QString c = QStringLiteral("WHERE VINC.IC_ESTADO_MOVIMENTO = 1");
+    QString c = QStringLiteral("WHERE ") + SqlEstado::Igual(TEstadoMovimento::Participante, QStringLiteral("VINC."));
     if (!todos) {
         const QString chave = CondicoesChaveInformada(QStringLiteral("VINC."), tipo, inscricao, pis, categoria, admissao);
         if (!chave.isEmpty()) c += QStringLiteral(" AND ") + chave;
@@ -266,8 +267,7 @@ bool TVinculo::MarcarValidacao(bool todaTabela, bool pendente) {
         TTransacao transacao(*Conexao);
         try {
             Conexao->Executar(QStringLiteral("UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET IC_VALIDACAO_VINCULO = ") + valor);
-            Conexao->Executar(QStringLiteral("UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET   IC_ESTADO_MOVIMENTO = 0                   "
-                                             "WHERE  IC_VALIDACAO_VINCULO  = 'S' AND IC_ESTADO_MOVIMENTO = 1"));
+            kdvl::EstadoMovimento::RetirarParticipacaoPendentes(*Conexao);
             transacao.Confirmar();
         } catch (const std::exception& e) {
             CodigoMensagem = CodigoDaFalha(e);
@@ -276,7 +276,7 @@ bool TVinculo::MarcarValidacao(bool todaTabela, bool pendente) {
     }
     QString sql = QStringLiteral("UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET IC_VALIDACAO_VINCULO = ") + valor;
     // A pending link may not stay in the collection.
-    if (pendente) sql += QStringLiteral(", IC_ESTADO_MOVIMENTO = CASE WHEN IC_ESTADO_MOVIMENTO = 1 THEN 0 ELSE IC_ESTADO_MOVIMENTO END");
+    if (pendente) sql += QStringLiteral(", ") + SqlEstado::AtribuirSemParticipacao();
     if (ExecutarPadrao(sql + QStringLiteral(" WHERE ") + Chave().Condicao()) < 0) return false;
     ValidacaoPendente = pendente;
     if (pendente && EstadoMovimento == 1) EstadoMovimento = 0;

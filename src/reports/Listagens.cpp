@@ -1,4 +1,5 @@
 #include "reports/Listagens.h"
+#include "register/EstadoMovimento.h"
 
 #include "core/ConjuntoDados.h"
 #include "core/DBUtils.h"
@@ -443,7 +444,7 @@ TListagem ListarInconsistencias(TDBUtils& db, int tipo) {
 
 // ---- Balance occurrences ----
 
-TListagem ListarOcorrenciasSaldo(TDBUtils& db, const TChaveVinculoListagem* vinculo) {
+TListagem ListarOcorrenciasSaldo(TDBUtils& db, const TChaveVinculo* vinculo) {
     TListagem l;
     QString sql = QStringLiteral(
         "SELECT EMP.NU_TIPO_INSO_EMPRA, EMP.NU_INSCRICAO, EMP.NO_RAZAO_SOCIAL, CTA.NU_PIS, CTA.NO_EMPREGADO AS NOMESALDO, "
@@ -457,15 +458,15 @@ TListagem ListarOcorrenciasSaldo(TDBUtils& db, const TChaveVinculoListagem* vinc
         "AND VINC.DT_ADMISSAO_VINCULO = CTA.DT_ADMISSAO_VINCULO "
         "LEFT JOIN SFGTBG03_EMPREGADO TRAB ON TRAB.NU_PIS = CTA.NU_PIS "
         "LEFT JOIN SFGTBT19_TPO_STCO_CONTA_EMPRESA SIT ON SIT.NU_SITUACAO_CONTA_EMPRESA = CTA.NU_SITUACAO_CONTA_EMPRESA "
-        "WHERE COALESCE(VINC.IC_ESTADO_MOVIMENTO, 0) NOT IN (2, 3) "
-        "AND ((CTA.NU_SITUACAO_CONTA_EMPRESA = 0 AND CTA.NU_SITUACAO_PIS = 1 AND CTA.NO_EMPREGADO <> TRAB.NO_EMPREGADO) "
+        "WHERE ") + SqlEstado::Aberto(QStringLiteral("VINC.")) + QStringLiteral(
+        " AND ((CTA.NU_SITUACAO_CONTA_EMPRESA = 0 AND CTA.NU_SITUACAO_PIS = 1 AND CTA.NO_EMPREGADO <> TRAB.NO_EMPREGADO) "
         "OR (CTA.NU_SITUACAO_PIS = 2 AND CTA.NO_EMPREGADO = TRAB.NO_EMPREGADO) "
         "OR CTA.NU_SITUACAO_CONTA_EMPREGADO IN (1, 2, 3) OR CTA.NU_SITUACAO_CONTA_EMPRESA > 0) ");
     if (vinculo)
         sql += QStringLiteral("AND CTA.NU_TIPO_INSO_EMPRA = %1 AND CTA.NU_INSCRICAO = %2 AND CTA.NU_PIS = %3 "
                               "AND CTA.NU_CATEGORIA = %4 AND CTA.DT_ADMISSAO_VINCULO = %5 ")
-                   .arg(InteiroSQL(vinculo->tipo), Inteiro64SQL(vinculo->inscricao), Inteiro64SQL(vinculo->pis),
-                        InteiroSQL(vinculo->categoria), DataSQL(vinculo->admissao));
+                   .arg(InteiroSQL(vinculo->Tipo), Inteiro64SQL(vinculo->Inscricao), Inteiro64SQL(vinculo->Pis),
+                        InteiroSQL(vinculo->Categoria), DataSQL(vinculo->Admissao));
     sql += QStringLiteral("ORDER BY EMP.NU_TIPO_INSO_EMPRA, EMP.NU_INSCRICAO, CTA.NU_PIS");
     auto ds = db.Consultar(sql);
     if (ds->Vazio()) return l;

@@ -6,6 +6,8 @@
 // that the bands show (group key, group header lines, page header lines); the
 // constants of each listing name them. A band cell that is the same for many
 // rows is one shared text, not a copy per row.
+#include "register/ChaveVinculo.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -119,14 +121,7 @@ inline constexpr int kOcoEmpresa = 6;
 inline constexpr int kOcoCodigo = 7;
 inline constexpr int kOcoOcorrencia = 8;
 inline constexpr int kOcoTemTrabalhador = 9;
-struct TChaveVinculoListagem {
-    int tipo = 0;
-    qint64 inscricao = 0;
-    qint64 pis = 0;
-    int categoria = 0;
-    double admissao = 0;
-};
-TListagem ListarOcorrenciasSaldo(TDBUtils& db, const TChaveVinculoListagem* vinculo = nullptr);
+TListagem ListarOcorrenciasSaldo(TDBUtils& db, const TChaveVinculo* vinculo = nullptr);
 
 // ---- Loaded balances ----
 // Cells: NOME TRABALHADOR, PIS/PASEP, ADMISSÃO, CATEGORIA, CÓDIGO TRABALHADOR

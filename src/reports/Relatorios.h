@@ -110,7 +110,7 @@ struct TOpcoesRelatorio {
     QString identificador;     // file of "arquivos-enviados"; empty: every termination file
     QString protocolo;         // the files sent under a protocol; empty: any
     QString ordem;             // worker listing: the full order; other listings: extra columns
-    const TChaveVinculoListagem* vinculo = nullptr;  // balance occurrences of one link
+    const TChaveVinculo* vinculo = nullptr;  // balance occurrences of one link
 };
 
 // What a report with no rows shows instead.

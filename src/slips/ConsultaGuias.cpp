@@ -1,4 +1,5 @@
 #include "slips/ConsultaGuias.h"
+#include "register/EstadoMovimento.h"
 
 #include "core/DBUtils.h"
 #include "core/LiteraisSQL.h"
@@ -228,7 +229,7 @@ bool ExcluirGuias(const QStringList& linhas, std::vector<TChaveVinculo>* devolvi
             auto ds = db.Consultar(QStringLiteral("SELECT NU_PIS, NU_CATEGORIA, DT_ADMISSAO_VINCULO FROM SFGTBG04_VINCULO_EMPREGATICIO "
                                                   "WHERE NU_TIPO_INSO_EMPRA = ") +
                                    QString::number(tipo) + QStringLiteral(" AND NU_INSCRICAO = ") + QString::number(inscricao) +
-                                   QStringLiteral(" AND IC_ESTADO_MOVIMENTO = 3"));
+                                   QStringLiteral(" AND ") + SqlEstado::Igual(TEstadoMovimento::Recolhido));
             for (ds->Primeiro(); !ds->Fim(); ds->Proximo()) {
                 TChaveVinculo chave{tipo, inscricao, ds->Campo(0).Inteiro64(), ds->Campo(1).Inteiro(), ds->Campo(2).Data()};
                 TGuiaTrabalhador gt;
@@ -241,8 +242,9 @@ bool ExcluirGuias(const QStringList& linhas, std::vector<TChaveVinculo>* devolvi
                 gt.Trabalhador().Pis = QString::number(chave.Pis).rightJustified(11, u'0');
                 if (!gt.CarregarPorVinculo()) throw FalhaBanco(QStringLiteral("Falha ao consultar as guias do vínculo"));
                 if (gt.Quantidade() > 0) continue;
-                db.Executar(QStringLiteral("UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = 2 WHERE ") +
-                            chave.Condicao());
+                // Collected without a guia left: back to closed (the screen shows it).
+                db.Executar(QStringLiteral("UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET ") +
+                            SqlEstado::Atribuir(TEstadoMovimento::Fechado) + QStringLiteral(" WHERE ") + chave.Condicao());
                 voltas.push_back(chave);
             }
         }

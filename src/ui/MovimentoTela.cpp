@@ -154,7 +154,7 @@ void TfrmAbreMovimento::btnSalvarClick() {
     const QString texto = edtDataRecolhimento->text();
     const bool vazio = !texto.contains(QRegularExpression(QStringLiteral("[1-9]")));
     const double data = vazio ? DataNula : edtDataRecolhimento->Data();
-    TMovimento movimento(Arvore);
+    TMovimento movimento;
     if (!movimento.SalvarAbertura(data)) {
         const QString& c = movimento.CodigoMensagem;
         MostrarMensagem(QStringLiteral("FE") + c, c == u"0062" ? tmInformacao : tmErro, kBotoesOK, movimento.ValoresMensagem,

@@ -766,7 +766,7 @@ int TipoCodigoMovimento(const QString& codigo) {
 void TfrmPrincipal::Simulacao() {
     TChaveVinculo alvo;
     const TEscopoMovimento escopo = EscopoSelecionado(alvo);
-    TMovimento movimento(Arvore);
+    TMovimento movimento;
     bool ok = false;
     {
         const TJanelaOcupada ocupada(*this);
@@ -802,7 +802,7 @@ TEscopoMovimento TfrmPrincipal::EscopoSelecionado(TChaveVinculo& alvo) {
 }
 
 void TfrmPrincipal::Fechamento() {
-    TMovimento movimento(Arvore);
+    TMovimento movimento;
     bool ok = false;
     {
         const TJanelaOcupada ocupada(*this);
@@ -833,7 +833,7 @@ void TfrmPrincipal::RetirarFechamento() {
     if (!dialogos_->Confirmar(QStringLiteral("Confirma a retirada da participação de movimento?"))) return;
     TChaveVinculo alvo;
     const TEscopoMovimento escopo = EscopoSelecionado(alvo);
-    TMovimento movimento(Arvore);
+    TMovimento movimento;
     bool ok = false;
     {
         const TJanelaOcupada ocupada(*this);

@@ -108,7 +108,7 @@ TEST_F(Movimento_, OpeningDateChecks) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         DataPagamentoSistema = Dt("2025-02-11");
-        TMovimento m(arvore);
+        TMovimento m;
         const bool ok = m.SalvarAbertura(c.data);
         EXPECT_EQ(ok, QString::fromLatin1(c.codigo).isEmpty());
         EXPECT_EQ(m.CodigoMensagem, QString::fromLatin1(c.codigo));
@@ -125,7 +125,7 @@ TEST_F(Movimento_, OpeningDateChecks) {
 TEST_F(Movimento_, OpeningWithoutOneWritesTheRowWithTheResponsiblePartysKey) {
     Abertura(Db(), nullptr);
     DataPagamentoSistema = DataNula;
-    TMovimento m(arvore);
+    TMovimento m;
     ASSERT_TRUE(m.SalvarAbertura(kPagamento)) << m.CodigoMensagem.toStdString();
     EXPECT_EQ(Coluna(QStringLiteral("SELECT NU_INSCRICAO FROM SFGTBG01_ABERTURA_RECOLHIMENTO")), QString::number(kResp));
     EXPECT_EQ(DataPagamentoSistema, kPagamento);
@@ -143,7 +143,7 @@ TEST_F(Movimento_, SimulationTotalsAreTheCalculationsOfEachLink) {
     const TVinculoTeste fora = Inserir(Vinculo(kBeta, 10000000004, 0));
     ASSERT_TRUE(Montar());
 
-    TMovimento m(arvore);
+    TMovimento m;
     ASSERT_TRUE(m.Simular(TEscopoMovimento::Todos)) << m.CodigoMensagem.toStdString();
     ASSERT_EQ(m.Linhas.size(), 3u);
     qint64 soma = 0;
@@ -164,21 +164,57 @@ TEST_F(Movimento_, SimulationTotalsAreTheCalculationsOfEachLink) {
     for (const auto& v : {a1, a2, b1}) EXPECT_EQ(Estado(v), 1);
 
     // One establishment; one link; a scope with nothing participating.
-    TMovimento e(arvore);
+    TMovimento e;
     ASSERT_TRUE(e.Simular(TEscopoMovimento::Empresa, ChaveDe(b1)));
     ASSERT_EQ(e.Linhas.size(), 1u);
     EXPECT_EQ(e.Linhas[0].Chave.Pis, b1.pis);
-    TMovimento u(arvore);
+    TMovimento u;
     ASSERT_TRUE(u.Simular(TEscopoMovimento::Vinculo, ChaveDe(a2)));
     ASSERT_EQ(u.Linhas.size(), 1u);
     EXPECT_EQ(u.Linhas[0].Remu408, 90000);
-    TMovimento n(arvore);
+    TMovimento n;
     EXPECT_FALSE(n.Simular(TEscopoMovimento::Vinculo, ChaveDe(fora)));
     EXPECT_EQ(n.CodigoMensagem, "0108");
 }
 
 // A link that fails a check leaves the movement, is recorded and makes the
 // whole simulation (or closing) fail with 0368; the others stay.
+// The workflows need no tree: marking, simulation, the closing's check and the
+// withdrawal run while no tree is built, and a tree that exists follows them.
+TEST_F(Movimento_, WorkflowsRunWithoutTheTree) {
+    const TVinculoTeste a1 = Inserir(Vinculo(kAlfa, 10000000001, 0));
+    const TVinculoTeste a2 = Inserir(Vinculo(kAlfa, 10000000002));
+    const int montagens = TArvore::Montagens();
+
+    TCadastroMovimento cadastro;
+    ASSERT_TRUE(cadastro.Ler());
+    TParticipacao participacao(cadastro);
+    EXPECT_EQ(participacao.ParticiparVinculo(cadastro.LocalizarVinculo(ChaveDe(a1)), true), TResultadoMarcacao::Feito)
+        << participacao.CodigoMensagem.toStdString();
+    EXPECT_EQ(Estado(a1), 1);
+    EXPECT_EQ(cadastro.ContarPorEstado({1}), 2);  // the register follows its own writes
+
+    TMovimento m;
+    ASSERT_TRUE(m.Simular(TEscopoMovimento::Todos)) << m.CodigoMensagem.toStdString();
+    EXPECT_EQ(m.Linhas.size(), 2u);
+    ASSERT_TRUE(m.ConferirFechamento()) << m.CodigoMensagem.toStdString();
+    TMovimento r;
+    ASSERT_TRUE(r.Retirar(TEscopoMovimento::Vinculo, ChaveDe(a2))) << r.CodigoMensagem.toStdString();
+    EXPECT_EQ(r.QuantidadeRetirados, 1);
+    EXPECT_EQ(Estado(a2), 0);
+    EXPECT_EQ(cadastro.ContarPorEstado({1}), 1);
+    EXPECT_EQ(TArvore::Montagens(), montagens);
+    EXPECT_EQ(arvore.Quantidade(), 0);
+
+    // Built, the tree takes each change as it is committed.
+    ASSERT_TRUE(Montar());
+    TMovimento u;
+    ASSERT_TRUE(u.Retirar(TEscopoMovimento::Vinculo, ChaveDe(a1)));
+    ASSERT_TRUE(arvore.LocalizarVinculo(a1.tipo, a1.inscricao, a1.pis, a1.categoria, Dt(a1.admissao)));
+    EXPECT_EQ(arvore.Estado, 0);
+    EXPECT_EQ(arvore.No->Icone, icoTrabalhador);
+}
+
 TEST_F(Movimento_, FailingLinksLeaveTheMovement) {
     struct Caso {
         const char* nome;
@@ -242,7 +278,7 @@ TEST_F(Movimento_, FailingLinksLeaveTheMovement) {
                 Db().Executar(QStringLiteral("UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = 1"));
                 ASSERT_TRUE(Montar());
             }
-            TMovimento m(arvore);
+            TMovimento m;
             const bool ok = fechamento ? m.ConferirFechamento() : m.Simular(TEscopoMovimento::Todos);
             EXPECT_EQ(ok, passa) << m.CodigoMensagem.toStdString();
             EXPECT_EQ(Estado(bom), 1);
@@ -276,7 +312,7 @@ TEST_F(Movimento_, AFailedCalculationStopsTheSimulationAndNamesTheLink) {
     Db().Executar(QStringLiteral("DELETE FROM SFGTBT17_INDICE_SIMPLIFICADO WHERE DT_COMPETENCIA_SIMPLIFICADO IN "
                                  "('2024-10-01', '2024-11-01')"));
     ASSERT_TRUE(Montar());
-    TMovimento m(arvore);
+    TMovimento m;
     EXPECT_FALSE(m.Simular(TEscopoMovimento::Todos));
     EXPECT_EQ(m.CodigoMensagem, "0372");
     EXPECT_EQ(m.FalhaCalculo.Texto(), ChaveDe(b).Texto());
@@ -293,13 +329,13 @@ TEST_F(Movimento_, WithoutAnOpeningTheSimulationSaysSoOnce) {
     Abertura(Db(), nullptr);
     DataPagamentoSistema = DataNula;
     ASSERT_TRUE(Montar());
-    TMovimento m(arvore);
+    TMovimento m;
     EXPECT_FALSE(m.Simular(TEscopoMovimento::Todos));
     EXPECT_EQ(m.CodigoMensagem, "0062");
     EXPECT_EQ(Inconsistencias(), 0);
     EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM SFGTBG04_VINCULO_EMPREGATICIO WHERE IC_ESTADO_MOVIMENTO = 1")), 2);
 
-    TMovimento nada(arvore);
+    TMovimento nada;
     Db().Executar(QStringLiteral("UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = 0"));
     EXPECT_FALSE(nada.Simular(TEscopoMovimento::Todos));
     EXPECT_EQ(nada.CodigoMensagem, "0108");
@@ -379,7 +415,7 @@ TEST_F(Movimento_, ClosingIsOneTransaction) {
 
     // No opening after a closing: nothing participates, and a new date is needed.
     ASSERT_TRUE(Montar());
-    TMovimento m(arvore);
+    TMovimento m;
     EXPECT_FALSE(m.Simular(TEscopoMovimento::Todos));
     EXPECT_EQ(m.CodigoMensagem, "0108");
     // A closed link is neither marked nor unmarked; only the withdrawal reopens it.
@@ -393,7 +429,7 @@ TEST_F(Movimento_, ClosingWithTheTerminationFile) {
     const TVinculoTeste a = Inserir(Vinculo(kAlfa, 10000000001));
     const TVinculoTeste b = Inserir(Vinculo(kBeta, 10000000002));
     ASSERT_TRUE(Montar());
-    TMovimento m(arvore);
+    TMovimento m;
     ASSERT_TRUE(m.ConferirFechamento()) << m.CodigoMensagem.toStdString();
     ASSERT_TRUE(m.Simular(TEscopoMovimento::Todos));
     QTemporaryDir saida;
@@ -499,7 +535,7 @@ class RetiradaEscopo_ : public Retirada_, public ::testing::WithParamInterface<T
 TEST_P(RetiradaEscopo_, ReturnsItsLinksWithTheirComplements) {
     const TCasoRetirada& c = GetParam();
     const TVinculoTeste* alvo = c.alvo == 1 ? &a1 : c.alvo == 2 ? &b1 : nullptr;
-    TMovimento m(arvore);
+    TMovimento m;
     ASSERT_TRUE(m.Retirar(c.escopo, alvo ? ChaveDe(*alvo) : TChaveVinculo{})) << m.CodigoMensagem.toStdString();
     EXPECT_EQ(m.QuantidadeRetirados, c.retirados);
     EXPECT_EQ(Situacao(a1), c.a1);
@@ -529,7 +565,7 @@ TEST_F(Retirada_, AFailureLeavesEverythingAsItWas) {
     // A complement month whose JAM factor is missing: the recomputation fails
     // after the states were written, and the whole withdrawal is undone.
     Db().Executar(QStringLiteral("DELETE FROM SFGTBT17_INDICE_SIMPLIFICADO WHERE DT_COMPETENCIA_SIMPLIFICADO = '2023-05-01'"));
-    TMovimento m(arvore);
+    TMovimento m;
     EXPECT_FALSE(m.Retirar(TEscopoMovimento::Todos));
     EXPECT_EQ(m.CodigoMensagem, "0372");
     EXPECT_EQ(Situacao(a1), (TSituacao{2, false, false, false}));
@@ -537,7 +573,7 @@ TEST_F(Retirada_, AFailureLeavesEverythingAsItWas) {
     ASSERT_TRUE(arvore.LocalizarVinculo(a1.tipo, a1.inscricao, a1.pis, a1.categoria, Dt(a1.admissao)));
     EXPECT_EQ(arvore.Estado, 2);
 
-    TMovimento n(arvore);
+    TMovimento n;
     TChaveVinculo nenhum = ChaveDe(a1);
     nenhum.Pis = 19999999999;
     EXPECT_FALSE(n.Retirar(TEscopoMovimento::Vinculo, nenhum));

@@ -168,7 +168,7 @@ private slots:
     void simulationWindowAndDetails() {
         PrepararRegistro();
         QVERIFY(Arvore.Montar());
-        TMovimento m(Arvore);
+        TMovimento m;
         QVERIFY(m.Simular(TEscopoMovimento::Todos));
         TfrmSimulaMovimento janelaSimulacao(m);
         QCOMPARE(janelaSimulacao.windowTitle(), QStringLiteral("Simulação de Cálculo KDVL"));
