@@ -38,7 +38,7 @@ QString ChaveRegistrada(const QString& tipo, const QString& inscricao, const QSt
 void LimparInconsistenciasFechamento() {
     TInconsistencia fechamento;
     fechamento.TipoArquivo = iaFechamento;
-    if (!fechamento.ExcluirPorArquivo()) throw ENegocio(QStringLiteral("Não foi possível excluir as inconsistências do fechamento."));
+    if (!fechamento.ExcluirPorArquivo()) throw EFalha(QStringLiteral("Não foi possível excluir as inconsistências do fechamento."));
 }
 
 int ContarParticipantes(const QString& condicao) { return EstadoMovimento::ContarParticipantes(*BancoDados, condicao); }
@@ -231,7 +231,7 @@ bool TMovimento::SimularEmTransacao(TEscopoMovimento escopo, const TChaveVinculo
             CodigoMensagem = QStringLiteral("0108");
             return false;
         }
-        if (!cadastro_.LerAlteracoesPendentes()) throw ENegocio(QStringLiteral("Não foi possível ler as alterações cadastrais."));
+        if (!cadastro_.LerAlteracoesPendentes()) throw EFalha(QStringLiteral("Não foi possível ler as alterações cadastrais."));
         // Without a payment date nothing can be checked nor computed: said once.
         if (DataPagamentoSistema == DataNula) {
             CodigoMensagem = QStringLiteral("0062");
@@ -339,7 +339,7 @@ bool TMovimento::ConferirFechamento() {
             return false;
         }
         LimparInconsistenciasFechamento();
-        if (!cadastro_.LerAlteracoesPendentes()) throw ENegocio(QStringLiteral("Não foi possível ler as alterações cadastrais."));
+        if (!cadastro_.LerAlteracoesPendentes()) throw EFalha(QStringLiteral("Não foi possível ler as alterações cadastrais."));
         TVinculo vinculos;
         if (!vinculos.ListarParticipantes(true)) {
             CodigoMensagem = vinculos.CodigoMensagem.isEmpty() ? kCodigoErroBanco : vinculos.CodigoMensagem;

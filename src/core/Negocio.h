@@ -13,9 +13,6 @@
 
 namespace kdvl {
 
-// Being removed: the business layer raises EFalha.
-using ENegocio = EFalha;
-
 class TNegocio {
 public:
     TNegocio();

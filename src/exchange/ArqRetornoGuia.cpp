@@ -16,6 +16,8 @@
 #include "exchange/Registro.h"
 #include "register/ChaveVinculo.h"
 
+#include <QSet>
+#include <cmath>
 #include <iterator>
 
 namespace kdvl {
@@ -73,6 +75,19 @@ const QString kLabelSequencia = QStringLiteral("Número Sequêncial: ");
 bool DataPlausivel(double data) {
     const QDate d = QDateDeData(data);
     return d.isValid() && d.year() >= 1967 && d.year() <= 2099;
+}
+
+// The links a termination file carried, as its worker rows of the registry hold them.
+QSet<TChaveVinculo> VinculosDoArquivo(TIbxUtils& db, const QString& identificador) {
+    QSet<TChaveVinculo> vinculos;
+    const auto ds = db.Consultar(QStringLiteral("SELECT NU_TIPO_INSCRICAO_ENVIO, NU_INSCRICAO_ENVIO, NU_PIS_ENVIO, "
+                                                "NU_CATEGORIA_ENVIO, DT_ADMISSAO_ENVIO FROM SFGTBG16_ENVIO_EMPREGADO "
+                                                "WHERE NU_IDENTIFICADOR_ARQUIVO = ") +
+                                 AspasSQL(identificador));
+    for (ds->Primeiro(); !ds->Fim(); ds->Proximo())
+        vinculos.insert({ds->Campo(0).Inteiro(), ds->Campo(1).Inteiro64(), ds->Campo(2).Inteiro64(), ds->Campo(3).Inteiro(),
+                         std::floor(ds->Campo(4).Data())});
+    return vinculos;
 }
 
 // The termination files this register generated (the only ones a return answers).
@@ -690,6 +705,9 @@ bool TArqRetornoGuia::GravarGuias() {
     try {
         // Only a closed link becomes collected; any other state stays.
         TComandoPreparado recolher(*Conexao, EstadoMovimento::ComandoRecolher());
+        // A return collects only the links its termination file carried.
+        const bool soLevados = TipoGuia == iaRetornoGuia;
+        const QSet<TChaveVinculo> levados = soLevados ? VinculosDoArquivo(*Conexao, IdentificadorArquivo.trimmed()) : QSet<TChaveVinculo>{};
         TComandoPreparado gravacao(*Conexao, TGuiaTrabalhador::SqlGravacao());
         const int n = static_cast<int>(Linhas.size());
         for (int i = 0; i < n && ok; ++i) {
@@ -714,6 +732,8 @@ bool TArqRetornoGuia::GravarGuias() {
                 case 40: {
                     CarregarGuiaTrabalhador();
                     const TVinculo& v = GuiaTrabalhador.Vinculo();
+                    if (soLevados && !levados.contains({v.TipoInscricao, v.Inscricao, v.Pis, v.Categoria, std::floor(v.DataAdmissao)}))
+                        break;
                     recolher.Inteiro(0, v.TipoInscricao);
                     recolher.Inteiro(1, v.Inscricao);
                     recolher.Inteiro(2, v.Pis);

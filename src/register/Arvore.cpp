@@ -178,7 +178,7 @@ bool TArvore::Montar(const TProgressoArvore& progresso) {
             "SELECT COUNT(NU_INSCRICAO) AS TOTAL_ALTCAD FROM SFGTBG05_ALTERACAO_CADASTRAL"))->Campo(0).Inteiro64();
         auto ds = db.Consultar(ConsultaCadastro());
         const int total = ds->Quantidade();
-        if (total == 0) throw ENegocio(QStringLiteral("Não existe responsável cadastrado."));
+        if (total == 0) throw EFalha(QStringLiteral("Não existe responsável cadastrado."));
         itens_.reserve(static_cast<size_t>(total + empresas + alteracoes + 2));
 
         const int cTipo = ds->IndiceCampo(QStringLiteral("NU_TIPO_INSO_EMPRA"));
@@ -204,7 +204,7 @@ bool TArvore::Montar(const TProgressoArvore& progresso) {
                 if (campo(linha, cEstadoEmpresa).Texto().trimmed() == QLatin1String(estado)) linhaRaiz = linha;
             if (linhaRaiz >= 0) break;
         }
-        if (linhaRaiz < 0) throw ENegocio(QStringLiteral("Não existe responsável cadastrado."));
+        if (linhaRaiz < 0) throw EFalha(QStringLiteral("Não existe responsável cadastrado."));
         {
             TRecArvore r;
             r.TipoInscricao = static_cast<qint16>(campo(linhaRaiz, cTipo).Inteiro());
@@ -354,14 +354,14 @@ bool TArvore::SelecionarNo(const TNoArvore* no) {
 }
 
 void TArvore::IrParaPrimeiro() {
-    if (itens_.empty()) throw ENegocio(QStringLiteral("Árvore vazia."));
+    if (itens_.empty()) throw EFalha(QStringLiteral("Árvore vazia."));
     Selecionar(0);
 }
 
 void TArvore::IrParaProximo() {
-    if (itens_.empty()) throw ENegocio(QStringLiteral("Árvore vazia."));
+    if (itens_.empty()) throw EFalha(QStringLiteral("Árvore vazia."));
     // Reading past the last item would copy out whatever lies beyond the array.
-    if (Indice + 1 >= Quantidade()) throw ENegocio(QStringLiteral("Fim da árvore: não há próximo item."));
+    if (Indice + 1 >= Quantidade()) throw EFalha(QStringLiteral("Fim da árvore: não há próximo item."));
     Selecionar(Indice + 1);
 }
 

@@ -167,7 +167,7 @@ public:
     // ---- Selection and lookups: each copies the found item into the selected
     // fields and sets Indice; false (selection unchanged) when nothing matches.
     bool SelecionarNo(const TNoArvore* no);
-    // Both raise ENegocio "Árvore vazia." without items; IrParaProximo raises at the end.
+    // Both raise EFalha "Árvore vazia." without items; IrParaProximo raises at the end.
     void IrParaPrimeiro();
     void IrParaProximo();
     // The establishment item of the employer (CNPJ and CEI of the same number are

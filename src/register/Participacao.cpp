@@ -92,7 +92,7 @@ bool TCadastroMovimento::Ler() {
         if (!BancoDados) throw EBancoDados(QStringLiteral("Banco de dados não conectado"));
         auto ds = BancoDados->Consultar(ConsultaCadastro());
         const int total = ds->Quantidade();
-        if (total == 0) throw ENegocio(QStringLiteral("Não existe responsável cadastrado."));
+        if (total == 0) throw EFalha(QStringLiteral("Não existe responsável cadastrado."));
         const int cTipo = ds->IndiceCampo(QStringLiteral("NU_TIPO_INSO_EMPRA"));
         const int cInscricao = ds->IndiceCampo(QStringLiteral("NU_INSCRICAO"));
         const int cPis = ds->IndiceCampo(QStringLiteral("PIS"));
@@ -110,7 +110,7 @@ bool TCadastroMovimento::Ler() {
             const QString e = campo(linha, cEstadoEmpresa).Texto().trimmed();
             responsavel = e == QLatin1String("R") || e == QLatin1String("A");
         }
-        if (!responsavel) throw ENegocio(QStringLiteral("Não existe responsável cadastrado."));
+        if (!responsavel) throw EFalha(QStringLiteral("Não existe responsável cadastrado."));
 
         qint64 empregadorAnterior = -1;
         bool empresaAberta = false;
@@ -339,7 +339,7 @@ QString TParticipacao::VerificarSituacao(TEscopoMovimento escopo, int indice) {
 }
 
 bool TParticipacao::ValidarParticipacao(int modo, TVinculo* vinculo, const QString& origem, TResponsavel* responsavel) {
-    if (!vinculo) throw ENegocio(QStringLiteral("Classe não instanciada ou não é uma classe do tipo TVinculo."));
+    if (!vinculo) throw EFalha(QStringLiteral("Classe não instanciada ou não é uma classe do tipo TVinculo."));
     CodigoMensagem.clear();
     bool passou = true;
     // Mode 1 stops at the first failure; mode 2 records each one and goes on.
@@ -396,7 +396,7 @@ bool TParticipacao::ValidarParticipacao(int modo, TVinculo* vinculo, const QStri
 }
 
 void TParticipacao::RegistrarFalha(int modo, TVinculo* vinculo, TResponsavel* responsavel) {
-    if (!vinculo) throw ENegocio(QStringLiteral("Classe não instanciada ou não é uma classe do tipo TVinculo."));
+    if (!vinculo) throw EFalha(QStringLiteral("Classe não instanciada ou não é uma classe do tipo TVinculo."));
     if (modo != 2) return;  // mode 1: the screen shows the code and the command ends
     QString nomeEmpresa, nomeTrabalhador;
     try {

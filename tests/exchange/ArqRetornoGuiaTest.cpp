@@ -180,6 +180,19 @@ TEST_F(RetornoGuia_, OnlyClosedLinksBecomeCollected) {
     EXPECT_EQ(estados, QStringList({QStringLiteral("10000000016=1"), QStringLiteral("12345678919=3")}));
 }
 
+// A return collects only the links its termination file carried, whatever
+// other closed links it lists.
+TEST_F(RetornoGuia_, OnlyTheLinksTheFileCarriedBecomeCollected) {
+    Db().Executar(QStringLiteral("DELETE FROM SFGTBG16_ENVIO_EMPREGADO WHERE NU_PIS_ENVIO = 10000000016"));
+    TArqRetornoGuia r;
+    ASSERT_TRUE(Importar(Retorno(), r)) << Log().join(u' ').toStdString();
+    EXPECT_EQ(r.VinculosRecolhidos, 1);
+    auto ds = Db().Consultar(QStringLiteral("SELECT NU_PIS, IC_ESTADO_MOVIMENTO FROM SFGTBG04_VINCULO_EMPREGATICIO ORDER BY NU_PIS"));
+    QStringList estados;
+    for (ds->Primeiro(); !ds->Fim(); ds->Proximo()) estados << ds->Campo(0).Texto() + u'=' + ds->Campo(1).Texto();
+    EXPECT_EQ(estados, QStringList({QStringLiteral("10000000016=2"), QStringLiteral("12345678919=3")}));
+}
+
 // Each faulty variant: the code and line its fault records, and the register
 // untouched. `so` means the fault is the only row (the pass stopped there).
 TEST_F(RetornoGuia_, FaultyReturnsAreRefusedAndChangeNothing) {

@@ -189,7 +189,7 @@ TEST_F(Participacao_, EachRuleGivesItsCode) {
         EXPECT_TRUE(Inconsistencias().isEmpty());
         Db().Executar(QStringLiteral("UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = 2 WHERE NU_PIS = %1").arg(d.pis));
     }
-    EXPECT_THROW(arvore.ValidarParticipacao(1, nullptr, kOrigemParticipar, nullptr), ENegocio);
+    EXPECT_THROW(arvore.ValidarParticipacao(1, nullptr, kOrigemParticipar, nullptr), EFalha);
 }
 
 // Mode 2 runs every rule, records each failure with the responsible party and

@@ -119,17 +119,17 @@ TEST_F(Arvore_, WalkingTheItemsStopsAtTheEnd) {
     EXPECT_EQ(arvore.Indice, 0);
     for (int i = 1; i < arvore.Quantidade(); ++i) arvore.IrParaProximo();
     EXPECT_EQ(arvore.Indice, arvore.Quantidade() - 1);
-    EXPECT_THROW(arvore.IrParaProximo(), ENegocio);
+    EXPECT_THROW(arvore.IrParaProximo(), EFalha);
     EXPECT_EQ(arvore.Indice, arvore.Quantidade() - 1);
 
     TArvore vazia;
     try {
         vazia.IrParaPrimeiro();
         FAIL();
-    } catch (const ENegocio& e) {
+    } catch (const EFalha& e) {
         EXPECT_EQ(e.Mensagem(), QStringLiteral("Árvore vazia."));
     }
-    EXPECT_THROW(vazia.IrParaProximo(), ENegocio);
+    EXPECT_THROW(vazia.IrParaProximo(), EFalha);
 }
 
 TEST_F(Arvore_, AddedWorkerFollowsItsEstablishmentAndRenamesTheSamePis) {
