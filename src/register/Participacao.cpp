@@ -89,7 +89,7 @@ bool TCadastroMovimento::Ler() {
     Empresas.clear();
     Vinculos.clear();
     try {
-        if (!BancoDados) throw EBancoDados(QStringLiteral("Banco de dados não conectado"));
+        if (!BancoDados) throw FalhaBanco(QStringLiteral("Banco de dados não conectado"));
         auto ds = BancoDados->Consultar(ConsultaCadastro());
         const int total = ds->Quantidade();
         if (total == 0) throw EFalha(QStringLiteral("Não existe responsável cadastrado."));
@@ -175,7 +175,7 @@ void TCadastroMovimento::Adicionar(const TEmpresaCadastro& empresa, const std::v
 
 bool TCadastroMovimento::HaResponsavel() {
     try {
-        if (!BancoDados) throw EBancoDados(QStringLiteral("Banco de dados não conectado"));
+        if (!BancoDados) throw FalhaBanco(QStringLiteral("Banco de dados não conectado"));
         return BancoDados
                    ->Consultar(QStringLiteral(
                        "SELECT COUNT(*) FROM SFGTBG02_EMPRESA WHERE TRIM(IC_ESTADO_EMPRESA) IN ('R', 'A')"))
@@ -190,7 +190,7 @@ bool TCadastroMovimento::HaResponsavel() {
 bool TCadastroMovimento::LerAlteracoesPendentes() {
     pendentes_.clear();
     try {
-        if (!BancoDados) throw EBancoDados(QStringLiteral("Banco de dados não conectado"));
+        if (!BancoDados) throw FalhaBanco(QStringLiteral("Banco de dados não conectado"));
         // The same pending changes the register's query marks, for the links of establishments.
         auto ds = BancoDados->Consultar(
             QStringLiteral("SELECT DISTINCT VINC.NU_TIPO_INSO_EMPRA, VINC.NU_INSCRICAO, VINC.NU_PIS, VINC.NU_CATEGORIA,"
@@ -277,7 +277,7 @@ TParticipacao::~TParticipacao() = default;
 
 TIbxUtils& TParticipacao::Db() {
     Conexao = BancoDados;
-    if (!Conexao) throw EBancoDados(QStringLiteral("Banco de dados não conectado"));
+    if (!Conexao) throw FalhaBanco(QStringLiteral("Banco de dados não conectado"));
     return *Conexao;
 }
 
@@ -413,11 +413,16 @@ void TParticipacao::RegistrarFalha(int modo, TVinculo* vinculo, TResponsavel* re
     const QString codigo = CodigoMensagem;
     TInconsistencia inconsistencia;
     inconsistencia.IncluirInconsistenciaFechamento(
-        codigo, responsavel ? QString::number(responsavel->TipoInscricao) : QString(), nomeTrabalhador,
-        FormatarDataHora(QStringLiteral("ddmmyyyy"), vinculo->DataAdmissao), QString::number(vinculo->Categoria),
-        QString::number(vinculo->Pis).rightJustified(11, u'0'), nomeEmpresa,
-        InscricaoTexto(vinculo->TipoInscricao, vinculo->Inscricao), QString::number(vinculo->TipoInscricao),
-        responsavel ? responsavel->RazaoSocial : QString(), responsavel ? responsavel->InscricaoFormatada() : QString());
+        codigo, {.NomeEmpregado = nomeTrabalhador,
+                 .DataAdmissao = FormatarDataHora(QStringLiteral("ddmmyyyy"), vinculo->DataAdmissao),
+                 .Categoria = QString::number(vinculo->Categoria),
+                 .Pis = QString::number(vinculo->Pis).rightJustified(11, u'0'),
+                 .RazaoSocial = nomeEmpresa,
+                 .InscricaoEmpresa = InscricaoTexto(vinculo->TipoInscricao, vinculo->Inscricao),
+                 .TipoInscricaoEmpresa = QString::number(vinculo->TipoInscricao),
+                 .NomeResponsavel = responsavel ? responsavel->RazaoSocial : QString(),
+                 .InscricaoResponsavel = responsavel ? responsavel->InscricaoFormatada() : QString(),
+                 .TipoInscricaoResponsavel = responsavel ? QString::number(responsavel->TipoInscricao) : QString()});
     CodigoMensagem = codigo;
 }
 
