@@ -69,7 +69,20 @@ int ExportTables(const QStringList& args) {
         condicao = comWhere ? c : QStringLiteral("WHERE ") + c;
     }
     TBackup b = o.tabela.isEmpty() ? TBackup() : TBackup(o.tabela, condicao);
-    if (!b.ExportarTabelas(o.pasta))
+    TProgresso progresso;
+    b.Progresso = &progresso;
+    bool ok = false;
+    {
+        // Ctrl-C and SIGTERM end it as a failure does: nothing is left in the folder.
+        TCancelamentoPorSinal cancelamento(progresso);
+        ok = b.ExportarTabelas(o.pasta);
+    }
+    if (!ok && progresso.Cancelado()) {
+        const int sinal = SinalRecebido();
+        EscreverErro(QStringLiteral("Exportação cancelada por %1: nada foi gravado.").arg(NomeSinal(sinal)));
+        return CodigoSaidaSinal(sinal);
+    }
+    if (!ok)
         return EscreverRecusa({.forma = TFormaRecusa::Texto,
                                .codigo = QStringLiteral("99") + b.CodigoMensagem,
                                .valores = b.ValoresMensagem,

@@ -608,6 +608,8 @@ bool TBackup::ExportarTabelas(const QString& pasta) {
                 return true;
             };
             while (cursor.Proximo()) {
+                // Cancelled: the files written aside go with their objects, nothing is placed.
+                if ((linhas & 1023) == 0 && Cancelado()) return false;
                 bloco += CodificarWin1252(MontarLinhaTabela(t, lidas, cursor.Linha()));
                 bloco += "\r\n";
                 ++linhas;
@@ -623,6 +625,7 @@ bool TBackup::ExportarTabelas(const QString& pasta) {
         return Falhar(kErroLerTabela, {tabela}, QString::fromUtf8(e.what()));
     }
 
+    if (Cancelado()) return false;
     // In place: the tables, then the version file, which marks the set complete.
     std::vector<QString> colocados;
     auto desfazer = [&] {

@@ -9,6 +9,7 @@
 #include "tools/IndicesFicticios.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -187,6 +188,50 @@ TEST_F(CliSinais_, SignalDuringTheTableImportRollsBackAsAFailureDoes) {
     EXPECT_EQ(Contar("SFGTBG14_OCORRENCIA_GUIA"), 1);
     EXPECT_EQ(Db().Consultar(QStringLiteral("SELECT NU_IDENTIFICADOR_ARQUIVO FROM SFGTBG14_OCORRENCIA_GUIA"))->Campo(0).Texto(),
               QStringLiteral("ANTES"));
+}
+
+// A signal while the tables are exported leaves the folder as it was: no file
+// written aside stays behind to spoil a later import of the folder.
+TEST_F(CliSinais_, SignalDuringTheTableExportLeavesTheFolderEmpty) {
+    Db().Executar(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 300000) DO BEGIN "
+                                 "INSERT INTO SFGTBG14_OCORRENCIA_GUIA VALUES ('GRANDE', :I, 'uma linha do arquivo de ocorrencias'); "
+                                 "I = I + 1; END END"));
+    const QString pasta = QDir(Pasta()).filePath(QStringLiteral("exportacao"));
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    delete BancoDados;
+    BancoDados = nullptr;
+    QProcess p;
+    p.start(QStringLiteral(KDVL_CLI_PATH), {QStringLiteral("--home"), Pasta(), QStringLiteral("export-tables"), pasta});
+    ASSERT_TRUE(p.waitForStarted());
+    // Well into the large table: the file it writes aside in the folder (named or
+    // not, as the system allows) holds a few blocks.
+    auto escrito = [&] {
+        const QString raiz = QStringLiteral("/proc/%1/").arg(p.processId());
+        qint64 maior = 0;
+        for (const QString& fd : QDir(raiz + QStringLiteral("fd")).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+            if (!QFileInfo(raiz + QStringLiteral("fd/") + fd).symLinkTarget().startsWith(pasta + u'/')) continue;
+            QFile info(raiz + QStringLiteral("fdinfo/") + fd);
+            if (!info.open(QIODevice::ReadOnly)) continue;
+            for (const QByteArray& linha : info.readAll().split('\n'))
+                if (linha.startsWith("pos:")) maior = std::max(maior, linha.mid(4).trimmed().toLongLong());
+        }
+        return maior;
+    };
+    QElapsedTimer relogio;
+    relogio.start();
+    while (escrito() < (qint64(1) << 20) && relogio.elapsed() < 300000) {
+        ASSERT_NE(p.state(), QProcess::NotRunning) << p.readAllStandardError().constData();
+        QThread::msleep(10);
+    }
+    ASSERT_GE(escrito(), qint64(1) << 20);
+    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QByteArray erro = p.readAllStandardError();
+    EXPECT_EQ(p.exitCode(), 143) << erro.constData();
+    EXPECT_TRUE(QString::fromUtf8(erro).contains(QStringLiteral("Exportação cancelada por SIGTERM"))) << erro.constData();
+    EXPECT_TRUE(QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+        << QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ').toStdString();
+    Reconectar();
 }
 
 TEST_F(CliSinais_, SignalToAnIdleCommandEndsItAtOnce) {
