@@ -35,8 +35,10 @@ bool GravarEnvelopeSolicitacao(const QString& caminhoEnvelope, const QString& no
         if (codigoErro) *codigoErro = QString::fromLatin1(codigo);
         return false;
     };
-    const QFileInfo destino(caminhoEnvelope);
-    if (destino.fileName().isEmpty() || !destino.absoluteDir().exists() || destino.isDir()) return Falhar("0491");
+    // A link is followed; a folder, FIFO, device or socket is never replaced.
+    const TDestinoSaida alvo = ResolverDestinoSaida(caminhoEnvelope);
+    if (!alvo.Ok()) return Falhar("0491");
+    const QFileInfo destino(alvo.Caminho);
     const QString temp = CaminhoPrograma(QStringLiteral("TEMP"));
     if (!QDir().mkpath(temp)) return Falhar("0489");
     QTemporaryDir trabalho(QDir(temp).filePath(QStringLiteral("solicitacao-XXXXXX")));
