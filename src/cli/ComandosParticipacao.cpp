@@ -139,6 +139,15 @@ bool LerCadastro(TCadastroMovimento& cadastro) {
     return false;
 }
 
+// The item of the k-th link given, or -1 after its refusal line (counted in *recusados).
+int LocalizarVinculo(TCadastroMovimento& cadastro, const TAlvos& alvos, int k, int* recusados) {
+    const int i = cadastro.LocalizarVinculo(alvos.vinculos[k]);
+    if (i < 0)
+        *recusados += EscreverRecusa(
+            {.forma = TFormaRecusa::Item, .item = alvos.textos[k], .texto = QStringLiteral("Vínculo não encontrado.")});
+    return i;
+}
+
 int Participate(const QStringList& args) {
     const TAlvos alvos = LerAlvos(args, true);
     TCadastroMovimento cadastro;
@@ -184,11 +193,8 @@ int Participate(const QStringList& args) {
     }
     int recusados = 0;
     for (int k = 0; k < alvos.vinculos.size(); ++k) {
-        const int i = cadastro.LocalizarVinculo(alvos.vinculos[k]);
-        if (i < 0) {
-            recusados += EscreverRecusa({.forma = TFormaRecusa::Item, .item = alvos.textos[k], .texto = QStringLiteral("Vínculo não encontrado.")});
-            continue;
-        }
+        const int i = LocalizarVinculo(cadastro, alvos, k, &recusados);
+        if (i < 0) continue;
         const TResultadoMarcacao previo =
             participacao.Preparar(EstadoFechado(cadastro.Vinculos[static_cast<size_t>(i)].Estado), false);
         // No open collection: refused before any link is marked.
@@ -236,11 +242,8 @@ int Unparticipate(const QStringList& args) {
     }
     int recusados = 0;
     for (int k = 0; k < alvos.vinculos.size(); ++k) {
-        const int i = cadastro.LocalizarVinculo(alvos.vinculos[k]);
-        if (i < 0) {
-            recusados += EscreverRecusa({.forma = TFormaRecusa::Item, .item = alvos.textos[k], .texto = QStringLiteral("Vínculo não encontrado.")});
-            continue;
-        }
+        const int i = LocalizarVinculo(cadastro, alvos, k, &recusados);
+        if (i < 0) continue;
         const TResultadoMarcacao r = participacao.DesmarcarVinculo(i);
         if (r != TResultadoMarcacao::Feito) recusados += EscreverRecusa({.forma = TFormaRecusa::Item, .item = alvos.textos[k], .texto = Motivo(r, participacao.CodigoMensagem)});
     }

@@ -53,6 +53,28 @@ void Resumir(const TBackup& b, const QString& verbo) {
     for (const auto& r : b.Resumo) Escrever(QStringLiteral("%1: %2 linhas %3").arg(r.tabela).arg(r.linhas).arg(verbo));
 }
 
+// Runs the export or the import; Ctrl-C and SIGTERM end it as a failure does
+// (nothing placed, or rolled back), then with the signal's exit status. 0 when done.
+int Executar(TBackup& b, bool (TBackup::*operacao)(const QString&), const QString& pasta, const QString& cancelada) {
+    TProgresso progresso;
+    b.Progresso = &progresso;
+    bool ok = false;
+    {
+        TCancelamentoPorSinal cancelamento(progresso);
+        ok = (b.*operacao)(pasta);
+    }
+    if (!ok && progresso.Cancelado()) {
+        const int sinal = SinalRecebido();
+        EscreverErro(cancelada.arg(NomeSinal(sinal)));
+        return CodigoSaidaSinal(sinal);
+    }
+    if (ok) return 0;
+    return EscreverRecusa({.forma = TFormaRecusa::Texto,
+                           .codigo = QStringLiteral("99") + b.CodigoMensagem,
+                           .valores = b.ValoresMensagem,
+                           .detalheAbaixo = b.Detalhe});
+}
+
 int ExportTables(const QStringList& args) {
     const TOpcoesTabelas o = LerOpcoes(args, QStringLiteral("--where"));
     if (!o.tabela.isEmpty() && !TBackup::TabelasRegistro().contains(o.tabela))
@@ -69,24 +91,8 @@ int ExportTables(const QStringList& args) {
         condicao = comWhere ? c : QStringLiteral("WHERE ") + c;
     }
     TBackup b = o.tabela.isEmpty() ? TBackup() : TBackup(o.tabela, condicao);
-    TProgresso progresso;
-    b.Progresso = &progresso;
-    bool ok = false;
-    {
-        // Ctrl-C and SIGTERM end it as a failure does: nothing is left in the folder.
-        TCancelamentoPorSinal cancelamento(progresso);
-        ok = b.ExportarTabelas(o.pasta);
-    }
-    if (!ok && progresso.Cancelado()) {
-        const int sinal = SinalRecebido();
-        EscreverErro(QStringLiteral("Exportação cancelada por %1: nada foi gravado.").arg(NomeSinal(sinal)));
-        return CodigoSaidaSinal(sinal);
-    }
-    if (!ok)
-        return EscreverRecusa({.forma = TFormaRecusa::Texto,
-                               .codigo = QStringLiteral("99") + b.CodigoMensagem,
-                               .valores = b.ValoresMensagem,
-                               .detalheAbaixo = b.Detalhe});
+    if (const int r = Executar(b, &TBackup::ExportarTabelas, o.pasta, QStringLiteral("Exportação cancelada por %1: nada foi gravado.")))
+        return r;
     Resumir(b, QStringLiteral("exportadas"));
     Escrever(QStringLiteral("VERSAO.txt gravado em %1").arg(o.pasta));
     return 0;
@@ -109,24 +115,8 @@ int ImportTables(const QStringList& args) {
     }
     // Only a folder the export wrote.
     b.ExigirVersao = true;
-    TProgresso progresso;
-    b.Progresso = &progresso;
-    bool ok = false;
-    {
-        // Ctrl-C and SIGTERM end it as a failure does: rolled back, then the exit status.
-        TCancelamentoPorSinal cancelamento(progresso);
-        ok = b.ImportarTabelas(o.pasta);
-    }
-    if (!ok && progresso.Cancelado()) {
-        const int sinal = SinalRecebido();
-        EscreverErro(QStringLiteral("Importação cancelada por %1: nada foi alterado.").arg(NomeSinal(sinal)));
-        return CodigoSaidaSinal(sinal);
-    }
-    if (!ok)
-        return EscreverRecusa({.forma = TFormaRecusa::Texto,
-                               .codigo = QStringLiteral("99") + b.CodigoMensagem,
-                               .valores = b.ValoresMensagem,
-                               .detalheAbaixo = b.Detalhe});
+    if (const int r = Executar(b, &TBackup::ImportarTabelas, o.pasta, QStringLiteral("Importação cancelada por %1: nada foi alterado.")))
+        return r;
     Resumir(b, QStringLiteral("importadas"));
     return 0;
 }

@@ -82,16 +82,22 @@ void TArvore::Indexar() {
     vinculos_.reserve(static_cast<qsizetype>(itens_.size()));
     indexado_ = true;
     for (int i = 0; i < Quantidade(); ++i) {
-        TRecArvore& r = itens_[static_cast<size_t>(i)];
-        r.No->item_ = i;
-        if (r.EhEmpresa() && r.No->pai_) empresas_.insert(ChaveEmpregador(r.TipoInscricao, r.Inscricao), i);
-        if (r.EhDeTrabalhador()) {
-            const qint64 emp = ChaveEmpregador(r.TipoInscricao, r.Inscricao);
-            if (!primeiroTrabalhador_.contains(emp)) primeiroTrabalhador_.insert(emp, i);
-            auto& mapa = r.TipoNo == kNoTrabalhador ? vinculos_ : alteracoes_;
-            const TChaveVinculo k = r.Chave();
-            if (!mapa.contains(k)) mapa.insert(k, i);
-        }
+        itens_[static_cast<size_t>(i)].No->item_ = i;
+        IndexarItem(i);
+    }
+}
+
+// The look-ups of one item: its establishment, the first worker item of its
+// employer, its link or register change (the first item of a key is the one found).
+void TArvore::IndexarItem(int i) {
+    const TRecArvore& r = itens_[static_cast<size_t>(i)];
+    const qint64 emp = ChaveEmpregador(r.TipoInscricao, r.Inscricao);
+    if (r.EhEmpresa() && r.No->pai_ && !empresas_.contains(emp)) empresas_.insert(emp, i);
+    if (r.EhDeTrabalhador()) {
+        if (!primeiroTrabalhador_.contains(emp)) primeiroTrabalhador_.insert(emp, i);
+        auto& mapa = r.TipoNo == kNoTrabalhador ? vinculos_ : alteracoes_;
+        const TChaveVinculo k = r.Chave();
+        if (!mapa.contains(k)) mapa.insert(k, i);
     }
 }
 
@@ -99,19 +105,7 @@ void TArvore::AnexarItem(const TRecArvore& item) {
     const int i = Quantidade();
     itens_.push_back(item);
     item.No->item_ = i;
-    if (!indexado_) return;
-    const TRecArvore& r = itens_.back();
-    if (r.EhEmpresa() && r.No->pai_) {
-        const qint64 emp = ChaveEmpregador(r.TipoInscricao, r.Inscricao);
-        if (!empresas_.contains(emp)) empresas_.insert(emp, i);
-    }
-    if (r.EhDeTrabalhador()) {
-        const qint64 emp = ChaveEmpregador(r.TipoInscricao, r.Inscricao);
-        if (!primeiroTrabalhador_.contains(emp)) primeiroTrabalhador_.insert(emp, i);
-        auto& mapa = r.TipoNo == kNoTrabalhador ? vinculos_ : alteracoes_;
-        const TChaveVinculo k = r.Chave();
-        if (!mapa.contains(k)) mapa.insert(k, i);
-    }
+    if (indexado_) IndexarItem(i);
 }
 
 int TArvore::IndiceDoNo(const TNoArvore* no) {

@@ -283,6 +283,7 @@ private:
     TIbxUtils& Db();
     void Selecionar(int indice);
     void Indexar();
+    void IndexarItem(int indice);
     void AnexarItem(const TRecArvore& item);
     TNoArvore* CriarNo(TNoArvore* pai, const QString& texto, int icone, bool avisar);
     void AvisarAlterado(TNoArvore* no);
