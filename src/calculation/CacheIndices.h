@@ -10,7 +10,6 @@
 
 #include <memory>
 #include <unordered_map>
-#include <vector>
 
 namespace kdvl {
 

@@ -12,7 +12,6 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
-#include <vector>
 
 namespace kdvl {
 
