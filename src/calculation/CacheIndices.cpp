@@ -114,19 +114,8 @@ const TIndiceProRata* TCacheIndices::IndiceProRata(double edital, double recolhi
 }
 
 void TCacheIndices::LerAliquotas() {
-    const auto ds = Banco().Consultar(QStringLiteral(
-        "SELECT NU_CATEGORIA, AA_COMPETENCIA_ALIQUOTA, MM_COMPETENCIA_ALIQUOTA, PC_ALIQUOTA, VR_REMUNERACAO_MINIMA, "
-        "VR_SALDO_RESCISORIO_MINIMO FROM SFGTBT14_ALIQUOTA_CALCULO_DPSTO "
-        "ORDER BY NU_CATEGORIA, AA_COMPETENCIA_ALIQUOTA desc , MM_COMPETENCIA_ALIQUOTA desc "));
+    aliquotas_ = LerTabelaAliquotas(Banco());
     ++consultas_;
-    for (ds->Primeiro(); !ds->Fim(); ds->Proximo()) {
-        TLinhaAliquota l;
-        l.anoMes = ds->Campo(1).Inteiro() * 100 + ds->Campo(2).Inteiro();
-        l.aliquota = ds->Campo(3).Real();
-        l.remuneracaoMinima = ds->Campo(4).Real();
-        l.saldoMinimo = ds->Campo(5).Real();
-        aliquotas_[ds->Campo(0).Inteiro()].push_back(l);
-    }
     aliquotasLidas_ = true;
 }
 
@@ -134,15 +123,11 @@ TAliquotaTabela TCacheIndices::AliquotaVigente(int categoria, double data, bool 
     if (!aliquotasLidas_) LerAliquotas();
     TAliquotaTabela r;
     const QDate d = QDateDeData(data);
-    const auto it = aliquotas_.find(categoria);
-    if (!d.isValid() || it == aliquotas_.end()) return r;
-    const int mes = d.year() * 100 + d.month();
-    for (const TLinhaAliquota& l : it->second) {
-        if (l.anoMes > mes) continue;
-        r.Valor = remuneracaoMinima ? l.remuneracaoMinima : l.saldoMinimo;
-        r.Aliquota = l.aliquota;
-        break;
-    }
+    if (!d.isValid()) return r;
+    const TLinhaAliquota* l = AliquotaEmVigor(aliquotas_, categoria, d.year() * 100 + d.month());
+    if (!l) return r;
+    r.Valor = remuneracaoMinima ? l->RemuneracaoMinima : l->SaldoMinimo;
+    r.Aliquota = l->Aliquota;
     return r;
 }
 

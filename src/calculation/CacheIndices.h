@@ -4,11 +4,12 @@
 // tens of thousands of links against the same edital and payment date: each
 // table is read once per edital on first use, and every further lookup is a
 // hash probe instead of a query.
+#include "register/TabelaAliquotas.h"
+
 #include <QtGlobal>
 
 #include <memory>
 #include <unordered_map>
-#include <vector>
 
 namespace kdvl {
 
@@ -62,10 +63,6 @@ private:
         std::unordered_map<qint64, TIndiceSimplificado> simplificado;  // by competencia
         std::unordered_map<qint64, TIndiceProRata> proRata;            // by recolhimento
     };
-    struct TLinhaAliquota {
-        int anoMes = 0;  // yyyymm
-        double aliquota = 0, remuneracaoMinima = 0, saldoMinimo = 0;
-    };
 
     TEdital& Edital(double edital);
     void LerGuia(double edital, TEdital& e);
@@ -75,7 +72,7 @@ private:
 
     std::unordered_map<qint64, TEdital> editais_;
     bool aliquotasLidas_ = false;
-    std::unordered_map<int, std::vector<TLinhaAliquota>> aliquotas_;  // by category, newest first
+    TTabelaAliquotas aliquotas_;
     int consultas_ = 0;
 };
 

@@ -178,23 +178,10 @@ bool TArqRescisorio::Processar() {
     TotaisArquivo = {};
     CamposSelo.clear();
     pastaTrabalho_.reset();
-    anterior_.clear();
-    envelopeNoLugar_ = false;
     TipoArquivo = iaFechamento;
 
     // The path first: a run whose envelope cannot be written is not started.
-    // A link is followed; a folder, FIFO, device or socket is never replaced.
-    const TDestinoSaida destino = ResolverDestinoSaida(CaminhoEnvelope);
-    if (!destino.Ok()) {
-        CodigoMensagem = kErroEnvelope;
-        return false;
-    }
-    CaminhoEnvelope = destino.Caminho;
-    pastaTrabalho_ = NovaPastaTrabalho();
-    if (!pastaTrabalho_) {
-        CodigoMensagem = kErroEnvelope;
-        return false;
-    }
+    if (!PrepararEnvelope()) return false;
 
     comando_ = std::make_unique<TComando>(*Conexao);
     ComandoSQL = comando_.get();
@@ -246,20 +233,7 @@ bool TArqRescisorio::Reempacotar(const QString& identificador, const QStringList
     ValoresMensagem.clear();
     QuantidadeEmpresas = QuantidadeTrabalhadores = 0;
     CamposSelo.clear();
-    anterior_.clear();
-    envelopeNoLugar_ = false;
-    // A link is followed; a folder, FIFO, device or socket is never replaced.
-    const TDestinoSaida destino = ResolverDestinoSaida(CaminhoEnvelope);
-    if (!destino.Ok()) {
-        CodigoMensagem = kErroEnvelope;
-        return false;
-    }
-    CaminhoEnvelope = destino.Caminho;
-    pastaTrabalho_ = NovaPastaTrabalho();
-    if (!pastaTrabalho_) {
-        CodigoMensagem = kErroEnvelope;
-        return false;
-    }
+    if (!PrepararEnvelope()) return false;
     bool ok = false;
     try {
         if (!responsavel_.CarregarResponsavel() || responsavel_.Quantidade() == 0) {
@@ -280,6 +254,20 @@ bool TArqRescisorio::Reempacotar(const QString& identificador, const QStringList
     }
     if (!ok) DesfazerEnvelope();
     return ok;
+}
+
+bool TArqRescisorio::PrepararEnvelope() {
+    anterior_.clear();
+    envelopeNoLugar_ = false;
+    // A link is followed; a folder, FIFO, device or socket is never replaced.
+    const TDestinoSaida destino = ResolverDestinoSaida(CaminhoEnvelope);
+    if (destino.Ok()) {
+        CaminhoEnvelope = destino.Caminho;
+        pastaTrabalho_ = NovaPastaTrabalho();
+        if (pastaTrabalho_) return true;
+    }
+    CodigoMensagem = kErroEnvelope;
+    return false;
 }
 
 void TArqRescisorio::DesfazerEnvelope() {

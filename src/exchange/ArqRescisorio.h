@@ -111,6 +111,9 @@ private:
         qint64 Remuneracao = 0;
     };
 
+    // Resolves CaminhoEnvelope and makes the run's work folder, with nothing
+    // put in place yet; false with kErroEnvelope when either fails.
+    bool PrepararEnvelope();
     bool Gerar();
     bool EmpacotarArquivo(const QString& identificador, double dataPagamento);
     bool ExportarGuias(const QString& pasta, const QString& identificador);

@@ -124,7 +124,9 @@ bool TArquivo::ExcluirInconsistencias() {
     return Inconsistencia.ExcluirPorArquivo();
 }
 
-void TArquivo::IncluirInconsistencia(const TDadosInconsistencia& dados) {
+void TArquivo::IncluirInconsistencia(const TDadosInconsistencia& dados) { GravarNoLog(dados); }
+
+int TArquivo::GravarNoLog(const TDadosInconsistencia& dados) {
     PreencherInconsistencia(dados);
     const int resultado = Inconsistencia.Incluir(ComandoSQL);
     CodigoMensagem = QString::number(dados.Mensagem).rightJustified(4, u'0');
@@ -132,6 +134,7 @@ void TArquivo::IncluirInconsistencia(const TDadosInconsistencia& dados) {
         CodigoMensagem = QStringLiteral("0396");
         throw EAbortarProcesso();
     }
+    return resultado;
 }
 
 bool TArquivo::Importar() { throw EFalha(QStringLiteral("Importação não disponível para este arquivo.")); }

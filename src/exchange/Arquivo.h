@@ -74,6 +74,8 @@ public:
 protected:
     // Fills the owned TInconsistencia with one error of this file (kind included).
     void PreencherInconsistencia(const TDadosInconsistencia& dados) { Inconsistencia.Preencher(dados, TipoArquivo); }
+    // What IncluirInconsistencia does here; returns the log's answer (1: written).
+    int GravarNoLog(const TDadosInconsistencia& dados);
 
     void DefinirConsulta() override {}
     void LiberarPartes() override {}

@@ -3,6 +3,7 @@
 #include "core/Saida.h"
 
 #include "core/DBUtils.h"
+#include "core/LogErro.h"
 #include "core/Sistema.h"
 #include "core/Transacao.h"
 #include "exchange/Arquivo.h"
@@ -74,6 +75,19 @@ bool RegistrarComEnvelope(TIbxUtils* conexao, const QString& caminhoEnvelope, co
         if (envelopeGravado) QFile::remove(caminhoEnvelope);
         throw;
     }
+}
+
+bool SalvarComEnvelope(TIbxUtils* conexao, const QString& caminhoEnvelope, QString& identificador,
+                       const std::function<bool()>& gerar, const std::function<bool()>& registrar,
+                       const std::function<bool()>& empacotar) {
+    bool ok = false;
+    try {
+        ok = gerar() && RegistrarComEnvelope(conexao, caminhoEnvelope, registrar, empacotar);
+    } catch (const std::exception& e) {
+        RegistrarErroTecnico(e);
+    }
+    if (!ok) identificador.clear();
+    return ok;
 }
 
 }  // namespace kdvl

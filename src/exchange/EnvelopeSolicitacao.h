@@ -38,4 +38,12 @@ TCamposEnvelope CamposEnvelopeSolicitacao(int tipoArquivo, const TResponsavel& r
 bool RegistrarComEnvelope(TIbxUtils* conexao, const QString& caminhoEnvelope, const std::function<bool()>& registrar,
                           const std::function<bool()>& empacotar);
 
+// Saves a request: `gerar` builds its lines (false: nothing to save, the
+// caller's code set), then RegistrarComEnvelope registers and packs them. A
+// failure of either step is logged. False when the request was not saved;
+// then `identificador` (the request's file identifier) is cleared.
+bool SalvarComEnvelope(TIbxUtils* conexao, const QString& caminhoEnvelope, QString& identificador,
+                       const std::function<bool()>& gerar, const std::function<bool()>& registrar,
+                       const std::function<bool()>& empacotar);
+
 }  // namespace kdvl

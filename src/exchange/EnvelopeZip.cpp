@@ -302,7 +302,11 @@ bool NomeConteudoSeguro(const QString& nome) {
     return true;
 }
 
-int LerSeloEnvelope(const QString& envelope, TConteudoEnvelope* conteudo) {
+namespace {
+
+// Opens the envelope and reads its stamp; with conferirConteudo, every content
+// file is also read against the size and digest the stamp lists.
+int AbrirEnvelope(const QString& envelope, bool conferirConteudo, TConteudoEnvelope* conteudo) {
     if (!QFileInfo(envelope).isFile()) return feArquivoIlegivel;
     TZipLeitura z(envelope);
     if (!z.get()) return feArquivoIlegivel;
@@ -312,27 +316,25 @@ int LerSeloEnvelope(const QString& envelope, TConteudoEnvelope* conteudo) {
     TConteudoEnvelope c;
     r = LerSelo(z.get(), entradas, &c);
     if (r != feNenhuma) return r;
+    if (conferirConteudo) {
+        for (const TEntrada& e : entradas) {
+            if (e.Nome == kEntradaSelo) continue;
+            r = LerConteudo(z.get(), e.Indice, *c.Arquivo(e.Nome), nullptr);
+            if (r != feNenhuma) return r;
+        }
+    }
     if (conteudo) *conteudo = std::move(c);
     return feNenhuma;
 }
 
+}  // namespace
+
+int LerSeloEnvelope(const QString& envelope, TConteudoEnvelope* conteudo) {
+    return AbrirEnvelope(envelope, false, conteudo);
+}
+
 int ValidarEnvelopeZip(const QString& envelope, TConteudoEnvelope* conteudo) {
-    if (!QFileInfo(envelope).isFile()) return feArquivoIlegivel;
-    TZipLeitura z(envelope);
-    if (!z.get()) return feArquivoIlegivel;
-    QList<TEntrada> entradas;
-    int r = ListarEntradas(z.get(), &entradas);
-    if (r != feNenhuma) return r;
-    TConteudoEnvelope c;
-    r = LerSelo(z.get(), entradas, &c);
-    if (r != feNenhuma) return r;
-    for (const TEntrada& e : entradas) {
-        if (e.Nome == kEntradaSelo) continue;
-        r = LerConteudo(z.get(), e.Indice, *c.Arquivo(e.Nome), nullptr);
-        if (r != feNenhuma) return r;
-    }
-    if (conteudo) *conteudo = std::move(c);
-    return feNenhuma;
+    return AbrirEnvelope(envelope, true, conteudo);
 }
 
 int ExtrairArquivoEnvelopeZip(const QString& envelope, const QString& nome, const QString& pasta) {

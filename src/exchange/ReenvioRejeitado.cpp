@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <functional>
 
 namespace kdvl {
 namespace {
@@ -21,6 +22,19 @@ const QString kCampoInscricao = QStringLiteral("Inscricao");
 
 
 QString Tipo(const QString& linha) { return linha.left(1); }
+
+// Runs one step: false when it fails, with the code of a refusal already
+// recorded (EAbortarProcesso) or else the failure's in `codigoMensagem`.
+bool Executar(QString& codigoMensagem, const std::function<bool()>& passo) {
+    try {
+        return passo();
+    } catch (const EAbortarProcesso&) {
+        return false;
+    } catch (const std::exception& e) {
+        codigoMensagem = CodigoDaFalha(e);
+        return false;
+    }
+}
 
 const Registro* LeiauteRejeitado(const QString& tipo) {
     if (tipo == u"0") return &LeiauteRejeitadoCabecalho();
@@ -66,15 +80,8 @@ void TArqReeenvioRejeitado::Avancar() {
 void TArqReeenvioRejeitado::IncluirInconsistencia(const TDadosInconsistencia& dados) {
     RegistroValido = false;
     ImportacaoValida = false;
-    PreencherInconsistencia(dados);
-    const int resultado = Inconsistencia.Incluir(ComandoSQL);
-    CodigoMensagem = QString::number(dados.Mensagem).rightJustified(4, u'0');
-    if (resultado == 396) {
-        CodigoMensagem = QStringLiteral("0396");
-        throw EAbortarProcesso();
-    }
     // A reason that was not written must not pass for a recorded one.
-    if (resultado != 1) throw EFalha(QStringLiteral("Inconsistência não gravada (mensagem %1).").arg(dados.Mensagem));
+    if (GravarNoLog(dados) != 1) throw EFalha(QStringLiteral("Inconsistência não gravada (mensagem %1).").arg(dados.Mensagem));
 }
 
 void TArqReeenvioRejeitado::Registrar(int mensagem, const QString& codigoRegistro, int linha, const QString& conteudo) {
@@ -208,7 +215,7 @@ bool TArqReeenvioRejeitado::RegistrarOcorrencia(int codigoRegistro, const QStrin
     const QString conteudo = indiceLinha >= 0 && indiceLinha < Linhas.size()
                                  ? QStringLiteral("Motivo: ") + TLeitorRegistro(LeiauteRejeitadoGuia(), Linhas[indiceLinha]).Texto(QStringLiteral("Motivo"))
                                  : QString();
-    try {
+    return Executar(CodigoMensagem, [&] {
         IncluirInconsistencia({.Mensagem = codigoMensagem.toInt(),
                                .Linha = indiceLinha + 1,
                                .CodigoRegistro = QString::number(codigoRegistro),
@@ -219,12 +226,7 @@ bool TArqReeenvioRejeitado::RegistrarOcorrencia(int codigoRegistro, const QStrin
                                .InscricaoResponsavel = primeiro.Inscricao,
                                .TipoInscricaoResponsavel = primeiro.TipoInscricao});
         return true;
-    } catch (const EAbortarProcesso&) {
-        return false;
-    } catch (const std::exception& e) {
-        CodigoMensagem = CodigoDaFalha(e);
-        return false;
-    }
+    });
 }
 
 bool TArqReeenvioRejeitado::GravarRejeicoes() {
@@ -252,7 +254,7 @@ bool TArqReeenvioRejeitado::GravarRejeicoes() {
 bool TArqReeenvioRejeitado::Importar() {
     Reiniciar();
     if (Progresso) Progresso->DefinirMaximo(static_cast<int>(Linhas.size()) * 5);
-    try {
+    return Executar(CodigoMensagem, [&] {
         if (!ExcluirInconsistencias()) {
             CodigoMensagem = kCodigoErroBanco;
             return false;
@@ -276,12 +278,7 @@ bool TArqReeenvioRejeitado::Importar() {
         // The reasons are in the log; the notice itself was read.
         CodigoMensagem.clear();
         return true;
-    } catch (const EAbortarProcesso&) {
-        return false;
-    } catch (const std::exception& e) {
-        CodigoMensagem = CodigoDaFalha(e);
-        return false;
-    }
+    });
 }
 
 }  // namespace kdvl

@@ -3,7 +3,6 @@
 #include "slips/CodigoBarras.h"
 #include "core/DBUtils.h"
 #include "core/Datas.h"
-#include "core/LogErro.h"
 #include "core/Utilitarios.h"
 #include "core/Transacao.h"
 #include "exchange/IdentificadorArquivo.h"
@@ -166,35 +165,23 @@ bool TSolicitacaoReenvio::SalvarSolicitacao(const QString& caminhoEnvelope) {
     if (caminhoEnvelope.trimmed().isEmpty()) return false;
     QStringList linhas;
     QDateTime momento;
-    try {
+    const auto gerar = [&] {
         if (!Responsavel.CarregarResponsavel() || Responsavel.TipoInscricao == 0) {
             CodigoMensagem = QStringLiteral("0088");
             return false;
         }
         momento = MomentoSolicitacao(Relogio);
         linhas = GerarLinhasSolicitacao(momento);
-    } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        IdentificadorArquivo.clear();
-        return false;
-    }
-
-    try {
-        const bool ok = RegistrarComEnvelope(
-            Conexao, caminhoEnvelope, [&] { return RegistrarSolicitacao(caminhoEnvelope, DataHoraDeQDateTime(momento)); },
-            [&] { return GravarSolicitacao(caminhoEnvelope, linhas); });
-        if (!ok) {
-            IdentificadorArquivo.clear();
-            return false;
-        }
-        Guias.clear();
-        CodigoMensagem = QStringLiteral("0243");
         return true;
-    } catch (const std::exception& e) {
-        IdentificadorArquivo.clear();
-        RegistrarErroTecnico(e);
+    };
+    if (!SalvarComEnvelope(
+            Conexao, caminhoEnvelope, IdentificadorArquivo, gerar,
+            [&] { return RegistrarSolicitacao(caminhoEnvelope, DataHoraDeQDateTime(momento)); },
+            [&] { return GravarSolicitacao(caminhoEnvelope, linhas); }))
         return false;
-    }
+    Guias.clear();
+    CodigoMensagem = QStringLiteral("0243");
+    return true;
 }
 
 }  // namespace kdvl

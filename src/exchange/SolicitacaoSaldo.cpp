@@ -3,7 +3,6 @@
 #include "core/DBUtils.h"
 #include "core/Datas.h"
 #include "core/LiteraisSQL.h"
-#include "core/LogErro.h"
 #include "core/Utilitarios.h"
 #include "core/Transacao.h"
 #include "exchange/IdentificadorArquivo.h"
@@ -192,27 +191,15 @@ bool TSolicitacaoSaldoRecisorio::SolicitarSaldo(const QString& caminhoEnvelope, 
 
     QStringList linhas;
     QDateTime momento;
-    try {
-        momento = MomentoSolicitacao(Relogio);
-        linhas = GerarLinhas(registros, momento);
-    } catch (const std::exception& e) {
-        RegistrarErroTecnico(e);
-        IdentificadorArquivo.clear();
-        return false;
-    }
-
-    try {
-        const bool ok = RegistrarComEnvelope(
-            Conexao, caminhoEnvelope,
-            [&] { return RegistrarSolicitacao(IdentificadorArquivo, caminhoEnvelope, registros, DataHoraDeQDateTime(momento)); },
-            [&] { return EmpacotarSolicitacao(caminhoEnvelope, IdentificadorArquivo, linhas); });
-        if (!ok) IdentificadorArquivo.clear();
-        return ok;
-    } catch (const std::exception& e) {
-        IdentificadorArquivo.clear();
-        RegistrarErroTecnico(e);
-        return false;
-    }
+    return SalvarComEnvelope(
+        Conexao, caminhoEnvelope, IdentificadorArquivo,
+        [&] {
+            momento = MomentoSolicitacao(Relogio);
+            linhas = GerarLinhas(registros, momento);
+            return true;
+        },
+        [&] { return RegistrarSolicitacao(IdentificadorArquivo, caminhoEnvelope, registros, DataHoraDeQDateTime(momento)); },
+        [&] { return EmpacotarSolicitacao(caminhoEnvelope, IdentificadorArquivo, linhas); });
 }
 
 }  // namespace kdvl

@@ -28,11 +28,7 @@ void TAlteracaoCadastral::DefinirConsulta() {
 }
 
 void TAlteracaoCadastral::LimparPropriedades() {
-    TipoInscricao = 0;
-    Inscricao = 0;
-    Pis = 0;
-    Categoria = 0;
-    DataAdmissao = DataNula;
+    DefinirChave({});
     TipoAlteracao = 0;
     ConteudoAnterior.clear();
     Confirmacao = QStringLiteral("N");
@@ -57,14 +53,6 @@ void TAlteracaoCadastral::CarregarLinha() {
     ContaEmpresaBanco = Campo(QStringLiteral("NU_EMPRESA_NORVA_ALT_CADASTRAL")).Inteiro64();
     ContaEmpregadoBanco = Campo(QStringLiteral("NU_EMPREGADO_NORVA_ALT_CDSTL")).Inteiro64();
     carregado_ = true;
-}
-
-void TAlteracaoCadastral::DefinirChave(const TChaveVinculo& chave) {
-    TipoInscricao = chave.Tipo;
-    Inscricao = chave.Inscricao;
-    Pis = chave.Pis;
-    Categoria = chave.Categoria;
-    DataAdmissao = chave.Admissao;
 }
 
 TTrabalhador& TAlteracaoCadastral::Trabalhador() {

@@ -11,26 +11,19 @@ namespace kdvl {
 
 class TTrabalhador;
 
-class TAlteracaoCadastral : public TNegocio {
+class TAlteracaoCadastral : public TNegocio, public TCamposChaveVinculo {
 public:
     static constexpr int kAlteracaoNome = 406;
 
     TAlteracaoCadastral();
     ~TAlteracaoCadastral() override;
 
-    int TipoInscricao = 0;
-    qint64 Inscricao = 0;
-    qint64 Pis = 0;
-    int Categoria = 0;
-    double DataAdmissao = DataNula;
     int TipoAlteracao = 0;
     QString ConteudoAnterior;
     QString Confirmacao = QStringLiteral("N");
     qint64 ContaEmpresaBanco = 0;
     qint64 ContaEmpregadoBanco = 0;
 
-    TChaveVinculo Chave() const { return {TipoInscricao, Inscricao, Pis, Categoria, DataAdmissao}; }
-    void DefinirChave(const TChaveVinculo& chave);
     // The worker of the change, loaded by the link key on first use.
     TTrabalhador& Trabalhador();
 

@@ -51,6 +51,14 @@ bool TChaveVinculo::LerTexto(const QString& texto, TChaveVinculo* chave) {
     return true;
 }
 
+void TCamposChaveVinculo::DefinirChave(const TChaveVinculo& chave) {
+    TipoInscricao = chave.Tipo;
+    Inscricao = chave.Inscricao;
+    Pis = chave.Pis;
+    Categoria = chave.Categoria;
+    DataAdmissao = chave.Admissao;
+}
+
 QString CondicoesChaveInformada(const QString& p, int tipo, qint64 inscricao, qint64 pis, int categoria, double admissao) {
     QStringList c;
     if (tipo > 0) c << QStringLiteral("%1NU_TIPO_INSO_EMPRA = %2").arg(p).arg(tipo);

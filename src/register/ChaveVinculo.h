@@ -42,6 +42,19 @@ struct TChaveVinculo {
     }
 };
 
+// The key's five columns as the fields of a row keyed by a link: the link
+// itself, its termination data, its FGTS accounts, its register changes.
+struct TCamposChaveVinculo {
+    int TipoInscricao = 0;
+    qint64 Inscricao = 0;
+    qint64 Pis = 0;
+    int Categoria = 0;
+    double DataAdmissao = DataNula;
+
+    TChaveVinculo Chave() const { return {TipoInscricao, Inscricao, Pis, Categoria, DataAdmissao}; }
+    void DefinirChave(const TChaveVinculo& chave);
+};
+
 // The conditions of a search by link key, only for the values given: type,
 // registration, PIS and category when positive, admission when a date. Joined
 // with AND; empty when nothing is given.

@@ -36,11 +36,7 @@ void TContaSaldoTrabalhador::DefinirConsulta() {
 }
 
 void TContaSaldoTrabalhador::LimparPropriedades() {
-    TipoInscricao = 0;
-    Inscricao = 0;
-    Pis = 0;
-    Categoria = 0;
-    DataAdmissao = DataNula;
+    DefinirChave({});
     MesMaiorCompetencia = AnoMaiorCompetencia = 0;
     SituacaoConta = SituacaoPis = 0;
     ContaEmpregado = 0;
@@ -82,14 +78,6 @@ void TContaSaldoTrabalhador::CarregarLinha() {
     DataCreditoJuros = data(QStringLiteral("DT_CREDITO_JUROS"));
     NomeEmpregado = Campo(QStringLiteral("NO_EMPREGADO")).Texto().trimmed();
     carregado_ = true;
-}
-
-void TContaSaldoTrabalhador::DefinirChave(const TChaveVinculo& chave) {
-    TipoInscricao = chave.Tipo;
-    Inscricao = chave.Inscricao;
-    Pis = chave.Pis;
-    Categoria = chave.Categoria;
-    DataAdmissao = chave.Admissao;
 }
 
 TTrabalhador& TContaSaldoTrabalhador::Trabalhador() {

@@ -15,16 +15,11 @@ class TRescisao;
 class TTrabalhador;
 class TVinculo;
 
-class TContaSaldoTrabalhador : public TNegocio {
+class TContaSaldoTrabalhador : public TNegocio, public TCamposChaveVinculo {
 public:
     TContaSaldoTrabalhador();
     ~TContaSaldoTrabalhador() override;
 
-    int TipoInscricao = 0;
-    qint64 Inscricao = 0;
-    qint64 Pis = 0;
-    int Categoria = 0;
-    double DataAdmissao = DataNula;
     int MesMaiorCompetencia = 0;
     int AnoMaiorCompetencia = 0;
     int SituacaoConta = 0;
@@ -36,9 +31,6 @@ public:
     qint64 ContaEmpresa = 0;  // NU_EMPRESA_NORVA
     double DataCreditoJuros = DataNula;
     QString NomeEmpregado;  // NO_EMPREGADO of the loaded row (the bank's name)
-
-    TChaveVinculo Chave() const { return {TipoInscricao, Inscricao, Pis, Categoria, DataAdmissao}; }
-    void DefinirChave(const TChaveVinculo& chave);
 
     // Parts of the same key, created on first use; loaded by the key when the
     // account was loaded. The worker's name is what Incluir writes.

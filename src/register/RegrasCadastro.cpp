@@ -142,18 +142,7 @@ void TReferenciasMemoria::Carregar(TIbxUtils& db, bool admissoes) {
     ds = db.Consultar(QStringLiteral("SELECT CO_SAQUE, CO_MOVIMENTACAO, NU_CATEGORIA FROM SFGTBT23_SAQUE_MVMNO_CATEGORIA"));
     for (ds->Primeiro(); !ds->Vazio() && !ds->Fim(); ds->Proximo())
         combinacoes_.insert(ChaveCombinacao(ds->Campo(0).Texto().trimmed(), ds->Campo(1).Texto().trimmed(), ds->Campo(2).Inteiro()));
-    ds = db.Consultar(QStringLiteral(
-        "SELECT NU_CATEGORIA, AA_COMPETENCIA_ALIQUOTA, MM_COMPETENCIA_ALIQUOTA, PC_ALIQUOTA, VR_REMUNERACAO_MINIMA, "
-        "VR_SALDO_RESCISORIO_MINIMO FROM SFGTBT14_ALIQUOTA_CALCULO_DPSTO "
-        "ORDER BY NU_CATEGORIA, AA_COMPETENCIA_ALIQUOTA, MM_COMPETENCIA_ALIQUOTA"));
-    for (ds->Primeiro(); !ds->Vazio() && !ds->Fim(); ds->Proximo()) {
-        TLinhaAliquota l;
-        l.anoMes = ds->Campo(1).Inteiro() * 100 + ds->Campo(2).Inteiro();
-        l.aliquota = ds->Campo(3).Real();
-        l.remuneracaoMinima = ds->Campo(4).Real();
-        l.saldoMinimo = ds->Campo(5).Real();
-        aliquotas_[ds->Campo(0).Inteiro()].push_back(l);
-    }
+    aliquotas_ = LerTabelaAliquotas(db);
     if (!admissoes) return;
     ds = db.Consultar(QStringLiteral("SELECT NU_PIS, MIN(DT_ADMISSAO_VINCULO) FROM SFGTBG04_VINCULO_EMPREGATICIO GROUP BY NU_PIS"));
     for (ds->Primeiro(); !ds->Vazio() && !ds->Fim(); ds->Proximo()) RegistrarAdmissao(ds->Campo(0).Inteiro64(), ds->Campo(1).Data());
@@ -174,24 +163,16 @@ TAliquotaCadastro TReferenciasMemoria::AliquotaVigente(int categoria, double dat
     TAliquotaCadastro r;
     if (!DataUtil(data)) return r;
     const int mes = AnoMesDe(data);
-    const auto it = aliquotas_.constFind(categoria);
-    if (it == aliquotas_.cend() || mes == 0) return r;
-    for (auto l = it->crbegin(); l != it->crend(); ++l) {
-        if (l->anoMes > mes) continue;
-        r.Aliquota = l->aliquota;
-        r.Minimo = remuneracaoMinima ? l->remuneracaoMinima : l->saldoMinimo;
-        break;
-    }
+    const TLinhaAliquota* l = mes == 0 ? nullptr : AliquotaEmVigor(aliquotas_, categoria, mes);
+    if (!l) return r;
+    r.Aliquota = l->Aliquota;
+    r.Minimo = remuneracaoMinima ? l->RemuneracaoMinima : l->SaldoMinimo;
     return r;
 }
 
 double TReferenciasMemoria::AliquotaMes(int categoria, int anoMes) const {
-    const auto it = aliquotas_.constFind(categoria);
-    if (it == aliquotas_.cend()) return 0;
-    double r = 0;
-    for (const TLinhaAliquota& l : *it)
-        if (l.anoMes <= anoMes) r = l.aliquota;
-    return r;
+    const TLinhaAliquota* l = AliquotaEmVigor(aliquotas_, categoria, anoMes);
+    return l ? l->Aliquota : 0;
 }
 
 bool TReferenciasMemoria::AdmitidoAntes(qint64 pis, double data) const {

@@ -7,11 +7,11 @@
 // database, TReferenciasMemoria answers from tables read once (an import of
 // hundreds of thousands of records).
 #include "core/Datas.h"
+#include "register/TabelaAliquotas.h"
 
 #include <QHash>
 #include <QSet>
 #include <QString>
-#include <vector>
 
 namespace kdvl {
 
@@ -141,17 +141,13 @@ protected:
     void RegistrarAdmissao(qint64 pis, double admissao);
 
 private:
-    struct TLinhaAliquota {
-        int anoMes = 0;
-        double aliquota = 0, remuneracaoMinima = 0, saldoMinimo = 0;
-    };
     QSet<int> categorias_;
     QSet<QString> cbos_;
     QSet<QString> saques_;
     QSet<QString> movimentacoes_;
     QSet<int> graus_;
     QSet<QString> combinacoes_;                          // saque|movimentacao|categoria
-    QHash<int, std::vector<TLinhaAliquota>> aliquotas_;  // ascending start month
+    TTabelaAliquotas aliquotas_;
     QHash<qint64, double> menorAdmissao_;                // by PIS
 };
 

@@ -51,11 +51,7 @@ void TRescisao::DefinirConsulta() {
 }
 
 void TRescisao::LimparPropriedades() {
-    TipoInscricao = 0;
-    Inscricao = 0;
-    Pis = 0;
-    Categoria = 0;
-    DataAdmissao = DataNula;
+    DefinirChave({});
     DataDissidio = DataNula;
     ValorDissidio = RemuneracaoAnterior = RemuneracaoRescisao = AvisoPrevioIndenizado = 0;
     TipoPensao.clear();

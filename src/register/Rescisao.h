@@ -29,17 +29,11 @@ struct TAliquotaVigente {
     double Aliquota = 0;  // percentage (8, 2 ...)
 };
 
-class TRescisao : public TNegocio {
+class TRescisao : public TNegocio, public TCamposChaveVinculo {
 public:
     // Termination data owned by a link (TVinculo::Rescisao) uses that link as its own.
     explicit TRescisao(TVinculo* dono = nullptr);
     ~TRescisao() override;
-
-    int TipoInscricao = 0;
-    qint64 Inscricao = 0;
-    qint64 Pis = 0;
-    int Categoria = 0;
-    double DataAdmissao = DataNula;
 
     double DataDissidio = DataNula;
     double ValorDissidio = 0;

@@ -96,11 +96,7 @@ void TVinculo::DefinirConsulta() {
 }
 
 void TVinculo::LimparPropriedades() {
-    TipoInscricao = 0;
-    Inscricao = 0;
-    Pis = 0;
-    Categoria = kSemCategoria;
-    DataAdmissao = DataNula;
+    DefinirChave({.Categoria = kSemCategoria});
     EstadoMovimento = 0;
     TipoInscricaoTomador = 0;
     InscricaoTomador = 0;
@@ -183,14 +179,6 @@ void TVinculo::LerColunas(TConjuntoDados& ds, bool a) {
     EmailRecrutador = campo(29).Texto().trimmed();
     DescricaoMovimentacao = campo(30).Texto().trimmed();
     carregado_ = true;
-}
-
-void TVinculo::DefinirChave(const TChaveVinculo& chave) {
-    TipoInscricao = chave.Tipo;
-    Inscricao = chave.Inscricao;
-    Pis = chave.Pis;
-    Categoria = chave.Categoria;
-    DataAdmissao = chave.Admissao;
 }
 
 TTrabalhador& TVinculo::Trabalhador() {

@@ -27,19 +27,14 @@ struct TAdmissaoArquivo {
 // CONSIG, MOV) or with the aliases of the worker query (VINCULO, EMP_CONSIG, MOV).
 QString ColunasVinculoSQL(bool aliasesTrabalhador);
 
-class TVinculo : public TNegocio {
+class TVinculo : public TNegocio, public TCamposChaveVinculo {
 public:
     // A link owned by a worker (TTrabalhador::Vinculo) uses that worker as its own.
     explicit TVinculo(TTrabalhador* dono = nullptr);
     ~TVinculo() override;
 
-    static constexpr int kSemCategoria = 255;
+    static constexpr int kSemCategoria = 255;  // Categoria until a row is loaded or a category set
 
-    int TipoInscricao = 0;
-    qint64 Inscricao = 0;
-    qint64 Pis = 0;
-    int Categoria = kSemCategoria;
-    double DataAdmissao = DataNula;
     int EstadoMovimento = 0;
     int TipoInscricaoTomador = 0;
     qint64 InscricaoTomador = 0;
@@ -67,8 +62,6 @@ public:
     int DDDRecrutador = 0;
     int TelefoneRecrutador = 0;
 
-    TChaveVinculo Chave() const { return {TipoInscricao, Inscricao, Pis, Categoria, DataAdmissao}; }
-    void DefinirChave(const TChaveVinculo& chave);
     // Whether the properties came from the database (then the parts are loaded by the key).
     bool Carregado() const { return carregado_; }
 
