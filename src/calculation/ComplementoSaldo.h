@@ -138,7 +138,6 @@ public:
 
 protected:
     void DefinirConsulta() override;
-    void LiberarPartes() override {}
     void CarregarLinha() override;
 
 private:

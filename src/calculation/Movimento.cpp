@@ -379,8 +379,7 @@ bool TMovimento::Retirar(TEscopoMovimento escopo, const TChaveVinculo& alvo) {
         ok = RetirarEmTransacao(escopo, alvo);
         if (ok) transacao.Confirmar();
     } catch (const std::exception& e) {
-        const QString codigo = CodigoDaFalha(e);
-        if (CodigoMensagem.isEmpty()) CodigoMensagem = codigo;
+        ManterPrimeiraFalha(e);
         ok = false;
     }
     if (!ok) {

@@ -128,7 +128,6 @@ public:
 
 protected:
     void DefinirConsulta() override {}
-    void LiberarPartes() override {}
 
 private:
     bool SimularEmTransacao(TEscopoMovimento escopo, const TChaveVinculo& alvo);

@@ -34,7 +34,6 @@ public:
 
 protected:
     void DefinirConsulta() override;
-    void LiberarPartes() override {}
 
 private:
     bool Contem(qint64 dia) const;

@@ -87,7 +87,6 @@ public:
 
 protected:
     void DefinirConsulta() override;
-    void LiberarPartes() override {}
     void CarregarLinha() override;
 
 private:

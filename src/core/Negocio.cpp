@@ -52,6 +52,11 @@ void TNegocio::RegistrarFalha(const std::exception& e) {
     CodigoMensagem = CodigoDaFalha(e);
 }
 
+void TNegocio::ManterPrimeiraFalha(const std::exception& e) {
+    const QString codigo = CodigoDaFalha(e);
+    if (CodigoMensagem.isEmpty()) CodigoMensagem = codigo;
+}
+
 bool TNegocio::ConsultarPadrao(const QString& sql, const QString& codigoErro) {
     CodigoMensagem.clear();
     try {

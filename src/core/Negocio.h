@@ -60,7 +60,8 @@ public:
 
 protected:
     virtual void DefinirConsulta() = 0;
-    virtual void LiberarPartes() = 0;
+    // Frees the associated entities a row loaded; most entities hold none.
+    virtual void LiberarPartes() {}
     // Copies the current row into the entity's properties; overrides call the base first.
     virtual void CarregarLinha() { LiberarPartes(); }
 
@@ -70,6 +71,9 @@ protected:
     // Write pattern: runs the statement; a failure sets `codigoErro`. Returns rows affected or -1.
     qint64 ExecutarPadrao(const QString& sql, const QString& codigoErro = kCodigoErroBanco,
                           TComando* comando = nullptr);
+    // A failure caught around an operation that may have set its own code: the
+    // cause is logged and the code already set stays (else the failure's own).
+    void ManterPrimeiraFalha(const std::exception& e);
 
 private:
     void RegistrarFalha(const std::exception& e);

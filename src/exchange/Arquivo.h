@@ -78,7 +78,6 @@ protected:
     int GravarNoLog(const TDadosInconsistencia& dados);
 
     void DefinirConsulta() override {}
-    void LiberarPartes() override {}
 
 private:
     QFile arquivo_;

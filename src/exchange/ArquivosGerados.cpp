@@ -247,8 +247,7 @@ bool TArquivosGerados::SalvarArquivo(const QString& identificador, const QString
         }
         if (ok) transacao.Confirmar();
     } catch (const std::exception& e) {
-        const QString codigo = CodigoDaFalha(e);
-        if (CodigoMensagem.isEmpty()) CodigoMensagem = codigo;
+        ManterPrimeiraFalha(e);
         ok = false;
     }
     if (!ok) {

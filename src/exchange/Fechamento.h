@@ -66,7 +66,6 @@ public:
 
 protected:
     void DefinirConsulta() override {}
-    void LiberarPartes() override {}
 };
 
 }  // namespace kdvl

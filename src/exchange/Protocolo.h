@@ -79,7 +79,6 @@ public:
 
 protected:
     void DefinirConsulta() override;
-    void LiberarPartes() override {}
     void CarregarLinha() override;
 
 private:

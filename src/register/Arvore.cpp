@@ -146,22 +146,22 @@ void TArvore::AvisarAlterado(TNoArvore* no) {
 
 void TArvore::Limpar() {
     for (auto* o : observadores_) o->AntesReiniciar();
+    EsvaziarItens();
+    for (auto* o : observadores_) o->DepoisReiniciar();
+}
+
+void TArvore::EsvaziarItens() {
     itens_.clear();
     raizes_.clear();
     Indexar();
     Indice = -1;
     No = nullptr;
-    for (auto* o : observadores_) o->DepoisReiniciar();
 }
 
 bool TArvore::Montar(const TProgressoArvore& progresso) {
     ++montagens;
     for (auto* o : observadores_) o->AntesReiniciar();
-    itens_.clear();
-    raizes_.clear();
-    Indexar();
-    Indice = -1;
-    No = nullptr;
+    EsvaziarItens();
     bool ok = false;
     try {
         TIbxUtils& db = Db();

@@ -275,7 +275,6 @@ public:
 
 protected:
     void DefinirConsulta() override {}
-    void LiberarPartes() override {}
 
 private:
     static qint64 ChaveEmpregador(int tipo, qint64 inscricao);
@@ -284,6 +283,7 @@ private:
     void Selecionar(int indice);
     void Indexar();
     void IndexarItem(int indice);
+    void EsvaziarItens();
     void AnexarItem(const TRecArvore& item);
     TNoArvore* CriarNo(TNoArvore* pai, const QString& texto, int icone, bool avisar);
     void AvisarAlterado(TNoArvore* no);

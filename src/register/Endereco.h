@@ -17,7 +17,6 @@ public:
 
 protected:
     void DefinirConsulta() override { Limpar(); }
-    void LiberarPartes() override {}
 };
 
 }  // namespace kdvl

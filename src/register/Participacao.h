@@ -140,7 +140,6 @@ public:
 
 protected:
     void DefinirConsulta() override {}
-    void LiberarPartes() override {}
 
 private:
     TIbxUtils& Db();

@@ -69,7 +69,6 @@ public:
 
 protected:
     void DefinirConsulta() override;
-    void LiberarPartes() override {}
     void CarregarLinha() override;
 
 private:

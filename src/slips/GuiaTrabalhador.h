@@ -65,7 +65,6 @@ public:
 
 protected:
     void DefinirConsulta() override;
-    void LiberarPartes() override {}
     void CarregarLinha() override;
 
 private:
