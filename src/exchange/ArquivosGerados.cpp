@@ -247,7 +247,8 @@ bool TArquivosGerados::SalvarArquivo(const QString& identificador, const QString
         }
         if (ok) transacao.Confirmar();
     } catch (const std::exception& e) {
-        ManterPrimeiraFalha(e);
+        const QString codigo = CodigoDaFalha(e);
+        if (CodigoMensagem.isEmpty()) CodigoMensagem = codigo;
         ok = false;
     }
     if (!ok) {

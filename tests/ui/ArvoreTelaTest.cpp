@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(m->rowCount(), 1);
         const QModelIndex raiz = m->index(0, 0);
         QCOMPARE(m->rowCount(raiz), 6);
-        QVERIFY(vista.isExpanded(raiz));
+        QTRY_VERIFY(vista.isExpanded(raiz));  // the view expands on the queued reload
         QCOMPARE(tela.NoSelecionado(), arvore.Raiz());
         QCOMPARE(m->index(1, 0, raiz).data().toString(), QStringLiteral("BETA INDUSTRIA SA"));
         QCOMPARE(m->index(1, 0, raiz).data(TModeloArvore::kPapelIcone).toInt(), static_cast<int>(icoEmpresaFechada));
