@@ -96,6 +96,14 @@ protected:
         return ds->Fim() ? QStringLiteral("<nenhuma>") : ds->Campo(0).Texto();
     }
 
+    // "PIS=state" of every link, by PIS.
+    QStringList EstadosDosVinculos() {
+        auto ds = Db().Consultar(QStringLiteral("SELECT NU_PIS, IC_ESTADO_MOVIMENTO FROM SFGTBG04_VINCULO_EMPREGATICIO ORDER BY NU_PIS"));
+        QStringList estados;
+        for (ds->Primeiro(); !ds->Fim(); ds->Proximo()) estados << ds->Campo(0).Texto() + u'=' + ds->Campo(1).Texto();
+        return estados;
+    }
+
     // Everything an import may change, row by row.
     QStringList Cadastro() {
         QStringList l;
@@ -174,10 +182,7 @@ TEST_F(RetornoGuia_, OnlyClosedLinksBecomeCollected) {
     TArqRetornoGuia r;
     ASSERT_TRUE(Importar(Retorno(), r)) << Log().join(u' ').toStdString();
     EXPECT_EQ(r.VinculosRecolhidos, 1);
-    auto ds = Db().Consultar(QStringLiteral("SELECT NU_PIS, IC_ESTADO_MOVIMENTO FROM SFGTBG04_VINCULO_EMPREGATICIO ORDER BY NU_PIS"));
-    QStringList estados;
-    for (ds->Primeiro(); !ds->Fim(); ds->Proximo()) estados << ds->Campo(0).Texto() + u'=' + ds->Campo(1).Texto();
-    EXPECT_EQ(estados, QStringList({QStringLiteral("10000000016=1"), QStringLiteral("12345678919=3")}));
+    EXPECT_EQ(EstadosDosVinculos(), QStringList({QStringLiteral("10000000016=1"), QStringLiteral("12345678919=3")}));
 }
 
 // A return collects only the links its termination file carried, whatever
@@ -187,10 +192,7 @@ TEST_F(RetornoGuia_, OnlyTheLinksTheFileCarriedBecomeCollected) {
     TArqRetornoGuia r;
     ASSERT_TRUE(Importar(Retorno(), r)) << Log().join(u' ').toStdString();
     EXPECT_EQ(r.VinculosRecolhidos, 1);
-    auto ds = Db().Consultar(QStringLiteral("SELECT NU_PIS, IC_ESTADO_MOVIMENTO FROM SFGTBG04_VINCULO_EMPREGATICIO ORDER BY NU_PIS"));
-    QStringList estados;
-    for (ds->Primeiro(); !ds->Fim(); ds->Proximo()) estados << ds->Campo(0).Texto() + u'=' + ds->Campo(1).Texto();
-    EXPECT_EQ(estados, QStringList({QStringLiteral("10000000016=2"), QStringLiteral("12345678919=3")}));
+    EXPECT_EQ(EstadosDosVinculos(), QStringList({QStringLiteral("10000000016=2"), QStringLiteral("12345678919=3")}));
 }
 
 // Each faulty variant: the code and line its fault records, and the register
