@@ -440,7 +440,7 @@ bool TMovimento::RetirarEmTransacao(TEscopoMovimento escopo, const TChaveVinculo
             return falhar(rescisao);
         // Whatever its state, the link goes back to registered.
         if (EstadoMovimento::Gravar(db, alvo, TEstadoMovimento::Registrado) == 0) {
-            CodigoMensagem = QStringLiteral("0144");
+            CodigoMensagem = kCodigoErroBanco;
             return false;
         }
     }

@@ -292,7 +292,7 @@ TResultadoMarcacao TParticipacao::Preparar(bool fechado, bool limpar) {
         TInconsistencia fechamento;
         fechamento.TipoArquivo = iaFechamento;
         if (!fechamento.ExcluirPorArquivo()) {
-            CodigoMensagem = fechamento.CodigoMensagem.isEmpty() ? QStringLiteral("0144") : fechamento.CodigoMensagem;
+            CodigoMensagem = fechamento.CodigoMensagem.isEmpty() ? kCodigoErroBanco : fechamento.CodigoMensagem;
             return TResultadoMarcacao::Falhou;
         }
     }
@@ -352,7 +352,7 @@ bool TParticipacao::ValidarParticipacao(int modo, TVinculo* vinculo, const QStri
 
     if (vinculo->ValidacaoPendente) {
         if (!vinculo->ValidarVinculoAtual()) {
-            falhar(vinculo->CodigoMensagem.isEmpty() ? QStringLiteral("0144") : vinculo->CodigoMensagem);
+            falhar(vinculo->CodigoMensagem.isEmpty() ? kCodigoErroBanco : vinculo->CodigoMensagem);
             return false;
         }
     }
@@ -441,7 +441,7 @@ bool TParticipacao::GravarEstadoVinculo(const TChaveVinculo& chave, TEstadoMovim
     } catch (const std::exception& e) {
         RegistrarErroTecnico(e);
     }
-    CodigoMensagem = QStringLiteral("0144");
+    CodigoMensagem = kCodigoErroBanco;
     return false;
 }
 
@@ -453,7 +453,7 @@ bool TParticipacao::GravarEstadoEmpresa(int tipo, qint64 inscricao, TEstadoMovim
     } catch (const std::exception& e) {
         RegistrarErroTecnico(e);
     }
-    CodigoMensagem = QStringLiteral("0144");
+    CodigoMensagem = kCodigoErroBanco;
     return false;
 }
 
@@ -469,7 +469,7 @@ bool TParticipacao::ParticiparItem(int indice, const QString& origem, TResponsav
         v.Pis = c.Pis;
         v.Categoria = c.Categoria;
         v.DataAdmissao = c.Admissao;
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = kCodigoErroBanco;
         RegistrarFalha(2, &v, responsavel);
         return false;
     }
@@ -490,7 +490,7 @@ TResultadoMarcacao TParticipacao::ParticiparVinculo(int indice, bool forcar) {
     const TChaveVinculo& c = item.Chave;
     TVinculo v;
     if (!v.Carregar(c.Tipo, c.Inscricao, c.Pis, c.Categoria, c.Admissao) || v.Quantidade() == 0) {
-        CodigoMensagem = QStringLiteral("0144");
+        CodigoMensagem = kCodigoErroBanco;
         return TResultadoMarcacao::Falhou;
     }
     if (!ValidarParticipacao(1, &v, kOrigemParticipar, nullptr)) return TResultadoMarcacao::Falhou;
