@@ -78,6 +78,8 @@ bool ColocarNoDestino(const QString& pronto, const QString& destino) {
     for (qint64 n; (n = origem.read(bloco, sizeof bloco)) > 0;)
         if (parcial.write(bloco, n) != n) return false;
     if (origem.error() != QFileDevice::NoError || !parcial.flush()) return false;
+    // The same access as a rename would have kept (a temporary file is the owner's only).
+    parcial.setPermissions(origem.permissions());
     if (std::rename(QFile::encodeName(parcial.fileName()).constData(), QFile::encodeName(destino).constData()) != 0)
         return false;
     parcial.setAutoRemove(false);  // it is the target now
