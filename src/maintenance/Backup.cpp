@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -205,12 +206,27 @@ private:
 
 QString DuasCasas(int n) { return QString::number(n).rightJustified(2, u'0'); }
 
-// mm/dd/yyyy
+// mm/dd/yyyy as the files write it; also yyyy-mm-dd and dd.mm.yyyy, the other
+// forms the database takes in a statement (files made elsewhere may use them).
 std::optional<qint64> LerDataMDA(QStringView t) {
-    if (t.size() != 10 || t[2] != u'/' || t[5] != u'/') return std::nullopt;
-    for (qsizetype i : {0, 1, 3, 4, 6, 7, 8, 9})
+    if (t.size() != 10) return std::nullopt;
+    int dia = 0, mes = 0, ano = 0;
+    std::array<qsizetype, 8> digitos{};
+    if (t[2] == u'/' && t[5] == u'/') {
+        digitos = {0, 1, 3, 4, 6, 7, 8, 9};
+        mes = t.mid(0, 2).toInt(), dia = t.mid(3, 2).toInt(), ano = t.mid(6, 4).toInt();
+    } else if (t[4] == u'-' && t[7] == u'-') {
+        digitos = {0, 1, 2, 3, 5, 6, 8, 9};
+        ano = t.mid(0, 4).toInt(), mes = t.mid(5, 2).toInt(), dia = t.mid(8, 2).toInt();
+    } else if (t[2] == u'.' && t[5] == u'.') {
+        digitos = {0, 1, 3, 4, 6, 7, 8, 9};
+        dia = t.mid(0, 2).toInt(), mes = t.mid(3, 2).toInt(), ano = t.mid(6, 4).toInt();
+    } else {
+        return std::nullopt;
+    }
+    for (qsizetype i : digitos)
         if (!t[i].isDigit() || t[i].unicode() > 127) return std::nullopt;
-    const QDate d(t.mid(6, 4).toInt(), t.mid(0, 2).toInt(), t.mid(3, 2).toInt());
+    const QDate d(ano, mes, dia);
     if (!d.isValid()) return std::nullopt;
     return static_cast<qint64>(DataDeQDate(d));
 }
@@ -728,6 +744,23 @@ bool TBackup::ImportarTabelas(const QString& pasta) {
     }
     Resumo.clear();
     return false;
+}
+
+bool TBackup::ImportarLinhas(const QString& tabela, const QString& caminho) {
+    CodigoMensagem.clear();
+    ValoresMensagem.clear();
+    Detalhe.clear();
+    Resumo.clear();
+    const bool parcial = BackupParcial;
+    BackupParcial = true;  // no structure test: the file need not name every column
+    bool ok = false;
+    try {
+        ok = ImportarArquivo(*BancoDados, tabela, caminho);
+    } catch (const std::exception& e) {
+        Falhar(kErroGravarLinhas, {QFileInfo(caminho).fileName(), QString()}, QString::fromUtf8(e.what()));
+    }
+    BackupParcial = parcial;
+    return ok;
 }
 
 bool TBackup::RevalidarAposRestauracao() {

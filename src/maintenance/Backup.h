@@ -122,6 +122,10 @@ public:
     // undoes only its own work on failure and leaves the transaction open.
     // A file in the folder that the export would not write fails it.
     bool ImportarTabelas(const QString& pasta);
+    // The lines of one file added to one table, inside the caller's
+    // transaction, deleting nothing: each line must be an INSERT into
+    // `tabela` in this format; columns the table has may be left out.
+    bool ImportarLinhas(const QString& tabela, const QString& caminho);
     bool VerificarVersao(const QString& pasta);
     void LimparPasta(const QString& pasta);
 

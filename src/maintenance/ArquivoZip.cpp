@@ -1,0 +1,287 @@
+#include "maintenance/ArquivoZip.h"
+
+#include "core/Progresso.h"
+#include "core/Saida.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <zip.h>
+
+#include <memory>
+
+namespace kdvl {
+
+namespace {
+
+// Message codes of this unit.
+const QString kZipInvalido = QStringLiteral("0600");
+const QString kNomeInvalido = QStringLiteral("0601");
+const QString kEntradaInesperada = QStringLiteral("0602");
+const QString kEntradaRepetida = QStringLiteral("0603");
+const QString kFaltaEntrada = QStringLiteral("0604");
+const QString kGrandeDemais = QStringLiteral("0605");
+const QString kSenhaIncorreta = QStringLiteral("0606");
+const QString kMetodoNaoSuportado = QStringLiteral("0607");
+const QString kErroGravarZip = QStringLiteral("0608");
+const QString kErroExtrair = QStringLiteral("0610");
+
+TResultadoZip Cancelamento() {
+    TResultadoZip r;
+    r.Cancelado = true;
+    return r;
+}
+
+TResultadoZip Falha(const QString& codigo, const QStringList& valores = {}, const QString& detalhe = {}) {
+    TResultadoZip r;
+    r.Codigo = codigo;
+    r.Valores = valores;
+    r.Detalhe = detalhe;
+    return r;
+}
+
+struct TFecharZip {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+using TZip = std::unique_ptr<zip_t, TFecharZip>;
+
+struct TFecharEntrada {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+using TEntradaAberta = std::unique_ptr<zip_file_t, TFecharEntrada>;
+
+TZip AbrirLeitura(const QString& arquivo, TResultadoZip& r) {
+    const QFileInfo info(arquivo);
+    if (!info.isFile()) {
+        r = Falha(kZipInvalido, {info.fileName()}, QStringLiteral("não é um arquivo comum"));
+        return nullptr;
+    }
+    int erro = 0;
+    zip_t* z = zip_open(QFile::encodeName(arquivo).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &erro);
+    if (!z) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, erro);
+        r = Falha(kZipInvalido, {info.fileName()}, QString::fromUtf8(zip_error_strerror(&e)));
+        zip_error_fini(&e);
+    }
+    return TZip(z);
+}
+
+QString ErroZip(zip_t* z) { return QString::fromUtf8(zip_strerror(z)); }
+
+// A name as the archive stores it, held for messages: printable ASCII kept,
+// anything else shown as "?".
+QString NomeVisivel(const char* bruto) {
+    QString s;
+    for (const char* p = bruto; *p && s.size() < 200; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        s += (c >= 32 && c < 127) ? QChar(c) : QChar(u'?');
+    }
+    return s;
+}
+
+// A plain file name: no folder part, no drive, no "..", no control character.
+bool NomeSimples(const char* bruto) {
+    if (!*bruto) return false;
+    const QByteArray n(bruto);
+    if (n == "." || n == ".." || n.contains("..")) return false;
+    for (const char c : n)
+        if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32) return false;
+    return true;
+}
+
+bool MetodoLegivel(const zip_stat_t& st) {
+    if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE) return false;
+    if (st.valid & ZIP_STAT_ENCRYPTION_METHOD) {
+        switch (st.encryption_method) {
+            case ZIP_EM_NONE:
+            case ZIP_EM_TRAD_PKWARE:
+            case ZIP_EM_AES_128:
+            case ZIP_EM_AES_192:
+            case ZIP_EM_AES_256: return true;
+            default: return false;
+        }
+    }
+    return true;
+}
+
+// A failed read of an encrypted entry is a wrong password when the library says
+// so, or when the check on the expanded content fails.
+bool ErroDeSenha(int codigo) { return codigo == ZIP_ER_WRONGPASSWD || codigo == ZIP_ER_NOPASSWD || codigo == ZIP_ER_CRC; }
+
+}  // namespace
+
+TResultadoZip ListarZip(const QString& arquivo, std::vector<TEntradaZip>& entradas) {
+    entradas.clear();
+    TResultadoZip r;
+    TZip z = AbrirLeitura(arquivo, r);
+    if (!z) return r;
+    const zip_int64_t n = zip_get_num_entries(z.get(), 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            return Falha(kZipInvalido, {QFileInfo(arquivo).fileName()}, ErroZip(z.get()));
+        entradas.push_back({NomeVisivel(st.name), (st.valid & ZIP_STAT_SIZE) ? st.size : 0,
+                            (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE});
+    }
+    return {};
+}
+
+TResultadoZip ExtrairZip(const QString& arquivo, const QString& pasta, const TRegraExtracao& regra, QStringList* extraidos) {
+    if (extraidos) extraidos->clear();
+    if (const TDestinoSaida p = ConferirPasta(pasta); !p.Ok()) return Falha(p.Codigo, p.Valores);
+    TResultadoZip r;
+    TZip z = AbrirLeitura(arquivo, r);
+    if (!z) return r;
+    const QString nomeArquivo = QFileInfo(arquivo).fileName();
+    if (!regra.senha.isEmpty() && zip_set_default_password(z.get(), regra.senha.toUtf8().constData()) != 0)
+        return Falha(kZipInvalido, {nomeArquivo}, ErroZip(z.get()));
+
+    // First every entry is judged, so a refused archive writes nothing.
+    struct TPlano {
+        zip_uint64_t indice;
+        QString nome;
+        quint64 tamanho;
+        qint64 hora;
+        bool comHora;
+    };
+    std::vector<TPlano> plano;
+    quint64 total = 0;
+    const zip_int64_t n = zip_get_num_entries(z.get(), 0);
+    if (n < 0) return Falha(kZipInvalido, {nomeArquivo}, ErroZip(z.get()));
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            return Falha(kZipInvalido, {nomeArquivo}, ErroZip(z.get()));
+        const QString visivel = NomeVisivel(st.name);
+        if (!NomeSimples(st.name)) return Falha(kNomeInvalido, {visivel});
+        QString canonico;
+        for (const QString& c : regra.nomes)
+            if (visivel.compare(c, Qt::CaseInsensitive) == 0) canonico = c;
+        if (canonico.isEmpty()) return Falha(kEntradaInesperada, {visivel});
+        for (const TPlano& p : plano)
+            if (p.nome == canonico) return Falha(kEntradaRepetida, {canonico});
+        if (!MetodoLegivel(st)) return Falha(kMetodoNaoSuportado, {canonico});
+        if (!(st.valid & ZIP_STAT_SIZE) || st.size > regra.maiorEntrada || total + st.size > regra.maiorTotal)
+            return Falha(kGrandeDemais, {canonico});
+        total += st.size;
+        plano.push_back({static_cast<zip_uint64_t>(i), canonico, st.size, static_cast<qint64>(st.mtime),
+                         (st.valid & ZIP_STAT_MTIME) != 0});
+    }
+    if (regra.todos) {
+        for (const QString& c : regra.nomes) {
+            bool achou = false;
+            for (const TPlano& p : plano) achou = achou || p.nome == c;
+            if (!achou) return Falha(kFaltaEntrada, {c});
+        }
+    }
+
+    const QDir dir(pasta);
+    QStringList gravados;
+    auto desfazer = [&](TResultadoZip falha) {
+        for (const QString& g : gravados) QFile::remove(dir.filePath(g));
+        if (extraidos) extraidos->clear();
+        return falha;
+    };
+    QByteArray bloco(1 << 16, Qt::Uninitialized);
+    for (const TPlano& p : plano) {
+        const QString destino = dir.filePath(p.nome);
+        QFile saida(destino);
+        // An existing read-only file of the same name is replaced.
+        if (saida.exists()) {
+            saida.setPermissions(saida.permissions() | QFileDevice::WriteOwner);
+            if (!saida.remove()) return desfazer(Falha(kErroExtrair, {p.nome}, saida.errorString()));
+        }
+        if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate)) return desfazer(Falha(kErroExtrair, {p.nome}, saida.errorString()));
+        gravados << p.nome;
+        TEntradaAberta entrada(zip_fopen_index(z.get(), p.indice, 0));
+        if (!entrada) {
+            const int codigo = zip_error_code_zip(zip_get_error(z.get()));
+            if (ErroDeSenha(codigo)) return desfazer(Falha(kSenhaIncorreta, {p.nome}, ErroZip(z.get())));
+            return desfazer(Falha(kZipInvalido, {nomeArquivo}, ErroZip(z.get())));
+        }
+        quint64 lidos = 0;
+        for (;;) {
+            if (regra.progresso && regra.progresso->Cancelado()) return desfazer(Cancelamento());
+            const zip_int64_t k = zip_fread(entrada.get(), bloco.data(), static_cast<zip_uint64_t>(bloco.size()));
+            if (k < 0) {
+                const int codigo = zip_error_code_zip(zip_file_get_error(entrada.get()));
+                const QString detalhe = QString::fromUtf8(zip_file_strerror(entrada.get()));
+                if (ErroDeSenha(codigo)) return desfazer(Falha(kSenhaIncorreta, {p.nome}, detalhe));
+                return desfazer(Falha(kZipInvalido, {nomeArquivo}, detalhe));
+            }
+            if (k == 0) break;
+            lidos += static_cast<quint64>(k);
+            // More than the header declared: a forged size.
+            if (lidos > p.tamanho) return desfazer(Falha(kGrandeDemais, {p.nome}));
+            if (saida.write(bloco.constData(), k) != k) return desfazer(Falha(kErroExtrair, {p.nome}, saida.errorString()));
+        }
+        if (lidos != p.tamanho) return desfazer(Falha(kZipInvalido, {nomeArquivo}, QStringLiteral("tamanho expandido difere do declarado")));
+        if (!saida.flush()) return desfazer(Falha(kErroExtrair, {p.nome}, saida.errorString()));
+        if (regra.manterHora && p.comHora)
+            saida.setFileTime(QDateTime::fromSecsSinceEpoch(p.hora), QFileDevice::FileModificationTime);
+        saida.close();
+    }
+    if (extraidos) *extraidos = gravados;
+    return {};
+}
+
+namespace {
+
+struct TEstadoCriacao {
+    TProgresso* progresso;
+};
+
+int CancelarCriacao(zip_t*, void* estado) {
+    const auto* e = static_cast<TEstadoCriacao*>(estado);
+    return e->progresso && e->progresso->Cancelado() ? 1 : 0;
+}
+
+}  // namespace
+
+TResultadoZip CriarZip(const QString& destino, const QStringList& arquivos, const QString& senha, TCifraZip cifra,
+                       TProgresso* progresso) {
+    const TDestinoSaida d = ResolverDestinoSaida(destino);
+    if (!d.Ok()) return Falha(d.Codigo, d.Valores);
+    const QString nomeDestino = QFileInfo(destino).fileName();
+    int erro = 0;
+    // The library writes aside and renames at the close: the old archive stays
+    // until the new one is whole.
+    TZip z(zip_open(QFile::encodeName(d.Caminho).constData(), ZIP_CREATE | ZIP_TRUNCATE, &erro));
+    if (!z) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, erro);
+        const QString detalhe = QString::fromUtf8(zip_error_strerror(&e));
+        zip_error_fini(&e);
+        return Falha(kErroGravarZip, {nomeDestino}, detalhe);
+    }
+    const QByteArray senhaUtf8 = senha.toUtf8();
+    for (const QString& caminho : arquivos) {
+        const QString nome = QFileInfo(caminho).fileName();
+        zip_source_t* fonte = zip_source_file(z.get(), QFile::encodeName(caminho).constData(), 0, 0);
+        if (!fonte) return Falha(kErroGravarZip, {nomeDestino}, nome + QStringLiteral(": ") + ErroZip(z.get()));
+        const zip_int64_t i = zip_file_add(z.get(), nome.toUtf8().constData(), fonte, ZIP_FL_ENC_GUESS);
+        if (i < 0) {
+            zip_source_free(fonte);
+            return Falha(kErroGravarZip, {nomeDestino}, nome + QStringLiteral(": ") + ErroZip(z.get()));
+        }
+        const auto indice = static_cast<zip_uint64_t>(i);
+        bool ok = zip_set_file_compression(z.get(), indice, ZIP_CM_DEFLATE, 9) == 0;
+        if (ok && cifra != TCifraZip::Nenhuma)
+            ok = zip_file_set_encryption(z.get(), indice, cifra == TCifraZip::Aes256 ? ZIP_EM_AES_256 : ZIP_EM_TRAD_PKWARE,
+                                         senhaUtf8.constData()) == 0;
+        if (!ok) return Falha(kErroGravarZip, {nomeDestino}, nome + QStringLiteral(": ") + ErroZip(z.get()));
+    }
+    TEstadoCriacao estado{progresso};
+    zip_register_cancel_callback_with_state(z.get(), CancelarCriacao, nullptr, &estado);
+    if (zip_close(z.get()) != 0) {
+        if (progresso && progresso->Cancelado()) return Cancelamento();
+        return Falha(kErroGravarZip, {nomeDestino}, ErroZip(z.get()));
+    }
+    z.release();
+    return {};
+}
+
+}  // namespace kdvl
