@@ -9,6 +9,7 @@
 #include "maintenance/ArquivoZip.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -26,6 +27,17 @@ const QString kEstruturaAlterada = QStringLiteral("0479");
 const QString kArquivoVersao = QStringLiteral("VERSAO.txt");
 
 }  // namespace
+
+bool LerSenhaArquivo(const QString& caminho, QString& senha) {
+    senha.clear();
+    QFile f(caminho);
+    if (!QFileInfo(caminho).isFile() || !f.open(QIODevice::ReadOnly)) return false;
+    QByteArray linha = f.readLine(4096);
+    while (linha.endsWith('\n') || linha.endsWith('\r')) linha.chop(1);
+    senha = QString::fromUtf8(linha);
+    if (senha.size() < 8) senha.clear();
+    return !senha.isEmpty();
+}
 
 TBackupSistema::TBackupSistema() = default;
 TBackupSistema::~TBackupSistema() = default;

@@ -22,6 +22,10 @@ namespace kdvl {
 
 class TProgresso;
 
+// The user's own password from the first line of a file: false (code 0609)
+// when the file cannot be read or the password is shorter than 8 characters.
+bool LerSenhaArquivo(const QString& caminho, QString& senha);
+
 class TBackupSistema {
 public:
     TBackupSistema();
