@@ -16,6 +16,8 @@ PKGS=(build-essential cmake ninja-build pkg-config
       fonts-dejavu-core poppler-utils
       # The printed barcode decoded back, and the reference pattern, in the tests.
       zbar-tools zint
+      # Archives made by an independent zip implementation, in the backup and index tests.
+      zip unzip
       # Rebuilds of unchanged sources in several work trees come from the cache.
       ccache)
 if [ "${1:-}" = "--fuzz" ]; then

@@ -62,6 +62,7 @@ bool TBackupSistema::CriarPastaBackup() {
 bool TBackupSistema::Cancelado() const { return Progresso && Progresso->Cancelado(); }
 
 bool TBackupSistema::Falhar(const QString& codigo, const QString& causa, const QStringList& valores, const QString& detalhe) {
+    pasta_.reset();  // the scratch folder goes with the failed work
     CodigoMensagem = codigo;
     CodigoCausa = causa;
     ValoresCausa = valores;
