@@ -139,8 +139,12 @@ void TfrmPrincipal::CriarMenus() {
         reenvio->setObjectName(QStringLiteral("actSolicitacaoReenvio"));
         connect(reenvio, &QAction::triggered, this, [this] { SolicitarReenvio(); });
         mnuFerramentas->addSeparator();
-        Indisponivel(mnuFerramentas->addAction(QStringLiteral("&Fazer Backup")));
-        Indisponivel(mnuFerramentas->addAction(QStringLiteral("&Restaurar Backup")));
+        QAction* backup = mnuFerramentas->addAction(QStringLiteral("&Fazer Backup"));
+        backup->setObjectName(QStringLiteral("actFazerBackup"));
+        connect(backup, &QAction::triggered, this, [this] { FazerBackup(); });
+        QAction* restaurar = mnuFerramentas->addAction(QStringLiteral("&Restaurar Backup"));
+        restaurar->setObjectName(QStringLiteral("actRestaurarBackup"));
+        connect(restaurar, &QAction::triggered, this, [this] { RestaurarBackup(); });
     }
 
     mnuAjuda = menuBar()->addMenu(QStringLiteral("A&juda"));

@@ -4,6 +4,7 @@
 #include "register/AlteracaoCadastral.h"
 #include "register/Arvore.h"
 #include "ui/ArvoreTela.h"
+#include "ui/BackupTela.h"
 #include "ui/ConsultaGuiasTotal.h"
 #include "core/Configuracao.h"
 #include "ui/DadosComplementares.h"
@@ -611,16 +612,39 @@ void TfrmPrincipal::ExecutarImportacao(int operacao, const QString& arquivo, con
         progresso.NomeArquivo = arquivo;
         progresso.IniciarOperacao(operacao, titulo, etapas);
         progresso.exec();
-        if (progresso.Sucesso) {
-            // The import rebuilt the tree on its thread; the view follows.
-            arvoreMontada_ = Arvore.Quantidade() > 0;
-            if (arvoreMontada_) {
-                registroVazio_ = false;
-                statusBar()->clearMessage();
-                arvoreTela_->ExpandirRaiz();
-                arvoreTela_->SelecionarPrimeiro();
-            }
-        }
+        // The import rebuilt the tree on its thread; the view follows.
+        if (progresso.Sucesso) MostrarArvoreRecarregada();
+    } catch (const std::exception& e) {
+        TratarExcecao(e);
+    }
+    AtualizarComandos();
+}
+
+void TfrmPrincipal::MostrarArvoreRecarregada() {
+    arvoreMontada_ = Arvore.Quantidade() > 0;
+    if (!arvoreMontada_) return;
+    registroVazio_ = false;
+    statusBar()->clearMessage();
+    arvoreTela_->ExpandirRaiz();
+    arvoreTela_->SelecionarPrimeiro();
+}
+
+void TfrmPrincipal::FazerBackup() {
+    TfrmBackup janela(this);
+    janela.exec();
+}
+
+void TfrmPrincipal::RestaurarBackup() {
+    TfrmRestaurarBackup janela(this);
+    // The whole register changed: the tree, the opening and the commands follow it.
+    janela.AoRestaurar = [this] {
+        Arvore.RecarregarArvore();
+        MostrarArvoreRecarregada();
+        frmAbreMovimento1->Exibir();
+    };
+    janela.ImprimirInconsistencias = [this] { dialogos_->AbrirRelatorioFechamento(); };
+    try {
+        janela.exec();
     } catch (const std::exception& e) {
         TratarExcecao(e);
     }

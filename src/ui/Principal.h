@@ -124,6 +124,11 @@ public:
     // protocol recorded; a refusal shows "FE" + its code.
     void RegistrarProtocolo();
 
+    // "&Fazer Backup" and "&Restaurar Backup": their windows; after a restore
+    // the tree, the opening and the commands show the restored register.
+    void FazerBackup();
+    void RestaurarBackup();
+
     IDialogosPrincipal& Dialogos() const { return *dialogos_; }
 
     QTabBar* tcCadastro;
@@ -184,6 +189,8 @@ protected:
     void closeEvent(QCloseEvent* evento) override;
 
 private:
+    // After a rebuild of the tree: the view expands and selects its first node.
+    void MostrarArvoreRecarregada();
     // The menus, the pop-up menus and the tool bar (MenusPrincipal.cpp).
     void CriarMenus();
     void CriarBarra();
