@@ -926,4 +926,21 @@ bool ConfirmarSaldosPendentes(std::vector<TContaCarregada>& pendentes, const QLi
     return true;
 }
 
+TEscolhaSaldo EscolherSaldo(const std::vector<TLinhaSaldo>& linhas, const QList<int>& selecionadas) {
+    TEscolhaSaldo e;
+    if (selecionadas.isEmpty()) {
+        e.CodigoMensagem = QStringLiteral("0290");
+        return e;
+    }
+    for (int i : selecionadas) {
+        if (i >= 0 && static_cast<size_t>(i) < linhas.size() && linhas[static_cast<size_t>(i)].Batida) {
+            e.CodigoMensagem = QStringLiteral("0287");
+            return e;
+        }
+    }
+    for (size_t i = 0; i < linhas.size(); ++i)
+        if (linhas[i].Batida || selecionadas.contains(static_cast<int>(i))) e.SaldoCentavos += linhas[i].SaldoCentavos;
+    return e;
+}
+
 }  // namespace kdvl

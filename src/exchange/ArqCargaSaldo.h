@@ -185,4 +185,19 @@ struct TResultadoConfirmacao {
 bool ConfirmarSaldosPendentes(std::vector<TContaCarregada>& pendentes, const QList<TChaveVinculo>& vinculos,
                               TResultadoConfirmacao& resultado);
 
+// ---- Choice of a link's accounts for its base balance -------------------------
+
+// One account of the link: matched by the bank ("Batida", PIS situation 1) or not.
+struct TLinhaSaldo {
+    bool Batida = false;
+    qint64 ContaEmpregado = 0;
+    qint64 SaldoCentavos = 0;
+};
+struct TEscolhaSaldo {
+    qint64 SaldoCentavos = 0;  // 0 when nothing may be chosen
+    QString CodigoMensagem;    // "0290" nothing highlighted, "0287" a matched account highlighted
+};
+// The matched accounts always count; the highlighted unmatched ones are added.
+TEscolhaSaldo EscolherSaldo(const std::vector<TLinhaSaldo>& linhas, const QList<int>& selecionadas);
+
 }  // namespace kdvl
