@@ -84,7 +84,9 @@ void TfrmPrincipal::CriarMenus() {
         QAction* gerados = mnuExibir->addAction(QString::fromUtf8("Arquivos &Gerados para Envio à NORVA"));
         gerados->setObjectName(QStringLiteral("actArquivosGerados"));
         connect(gerados, &QAction::triggered, this, [this] { AbrirArquivosGerados(); });
-        Indisponivel(mnuExibir->addAction(QString::fromUtf8("&Saldo Rescisório")));
+        QAction* saldo = mnuExibir->addAction(QString::fromUtf8("&Saldo Rescisório"));
+        saldo->setObjectName(QStringLiteral("actConsultaSaldo"));
+        connect(saldo, &QAction::triggered, this, [this] { ConsultarSaldo(); });
     }
 
     mnuRelatorios = menuBar()->addMenu(QStringLiteral("&Relatórios"));
@@ -128,7 +130,10 @@ void TfrmPrincipal::CriarMenus() {
         QAction* retorno = carga->addAction(QStringLiteral("Guias &Processadas na NORVA"));
         retorno->setObjectName(QStringLiteral("actCargaGuiasProcessadas"));
         connect(retorno, &QAction::triggered, this, [this] { ImportarRetornoGuia(); });
-        for (const char* l : {"&Valor para Fins Rescisórios", "Ocorrência Chave Identificação", "&Índices do FGTS",
+        QAction* cargaSaldo = carga->addAction(QString::fromUtf8("&Valor para Fins Rescisórios"));
+        cargaSaldo->setObjectName(QStringLiteral("actCargaSaldo"));
+        connect(cargaSaldo, &QAction::triggered, this, [this] { CarregarSaldo(); });
+        for (const char* l : {"Ocorrência Chave Identificação", "&Índices do FGTS",
                               "Instituição Consig&natária "})
             Indisponivel(carga->addAction(QString::fromUtf8(l)));
         QMenu* gerar = mnuFerramentas->addMenu(QStringLiteral("&Gerar"));

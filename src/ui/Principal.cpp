@@ -11,6 +11,7 @@
 #include "ui/DialogoMensagem.h"
 #include "ui/Empresas.h"
 #include "ui/ProgImporta.h"
+#include "ui/SaldoRescisorioTelas.h"
 #include "exchange/ReciboProtocolo.h"
 #include "ui/ArquivosEnviados.h"
 #include "ui/MovimentoTela.h"
@@ -681,6 +682,25 @@ void TfrmPrincipal::ImportarRetornoGuia() {
     ExecutarImportacao(toRetornoGuia, arquivo, QStringLiteral("Importação de Arquivo Processado"),
                        {QStringLiteral("Validando arquivo"), QStringLiteral("Validando Informações"),
                         QStringLiteral("Incluindo informações na base")});
+}
+
+void TfrmPrincipal::CarregarSaldo() {
+    const QString arquivo = EscolherArquivoSaldo(this);
+    if (arquivo.isEmpty()) return;
+    ExecutarImportacao(toCargaSaldo, arquivo, QStringLiteral("Importação de Arquivo de Saldo Rescisório"),
+                       {QStringLiteral("Acessando Telvanor"), QStringLiteral("Validando Informações"),
+                        QStringLiteral("Incluindo informações na base")});
+}
+
+void TfrmPrincipal::ConsultarSaldo() {
+    try {
+        TfrmConsultaSaldoCarregadoIS consulta(this);
+        if (consulta.CarregarEmpresas()) consulta.exec();
+        else dialogos_->MostrarMensagem(QStringLiteral("SR0178"), tmInformacao, kBotoesOK, bmOK);
+    } catch (const std::exception& e) {
+        TratarExcecao(e);
+    }
+    ReexibirSelecao();
 }
 
 void TfrmPrincipal::HabilitarJanela(bool habilitar) {

@@ -112,6 +112,9 @@ public:
     void ImprimirGuia();
     // "Guias Processadas na NORVA": the bank's return through the progress window.
     void ImportarRetornoGuia();
+    // Ferramentas > Carga > Valor para Fins Rescisórios, and Exibir > Saldo Rescisório.
+    void CarregarSaldo();
+    void ConsultarSaldo();
     // The balance request screen; SS0088 when the register has no establishment.
     void AbrirSolicitacaoSaldo();
     // "Por &Guias": the kind filter of the guia consultation.

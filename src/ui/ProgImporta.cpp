@@ -6,6 +6,11 @@
 #include "core/LogErro.h"
 #include "core/Sinais.h"
 #include "exchange/ArqRetornoGuia.h"
+#include "exchange/ArqCargaSaldo.h"
+#include "core/Datas.h"
+#include "ui/SaldoRescisorioTelas.h"
+
+#include <QDateTime>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -65,6 +70,14 @@ void TMyThread::run() {
             folha->NomeArquivo = j.NomeArquivo;
             folha->Progresso = &progresso;
             j.ObjetoArquivo = std::move(folha);
+            ok = j.ObjetoArquivo->Importar();
+            codigo = j.ObjetoArquivo->CodigoMensagem;
+        } else if (j.TipoOperacao == toCargaSaldo) {
+            auto carga = std::make_unique<TArqCargaSaldo>();
+            carga->NomeArquivo = j.NomeArquivo;
+            carga->DataCarga = DataHoraDeQDateTime(QDateTime::currentDateTime());
+            carga->Progresso = &progresso;
+            j.ObjetoArquivo = std::move(carga);
             ok = j.ObjetoArquivo->Importar();
             codigo = j.ObjetoArquivo->CodigoMensagem;
         } else if (j.TipoOperacao == toRetornoGuia) {
@@ -279,6 +292,7 @@ void TfrmProgImporta::ConcluirOperacao() {
                 }
             }
             break;
+        case toCargaSaldo: ConcluirCargaSaldo(); break;
         case toChaveIdentificacao:
             if (!codigo.isEmpty()) Mensagem(QStringLiteral("990385"), tmErro, kBotoesOK);
             break;
@@ -314,6 +328,39 @@ void TfrmProgImporta::ConcluirOperacao() {
             }
             break;
         default: break;
+    }
+}
+
+void TfrmProgImporta::ConcluirCargaSaldo() {
+    const auto* carga = dynamic_cast<const TArqCargaSaldo*>(ObjetoArquivo.get());
+    if (carga && carga->Carregado && carga->ContasPendentes()) {
+        // Every account still waiting, this load's among them.
+        TfrmConfAtualSaldoRescisorio confirmacao(parentWidget());
+        if (confirmacao.CarregarPendentes(LerSaldosPendentes())) confirmacao.exec();
+        if (confirmacao.Cancelado) {
+            CodigoResultado.clear();
+            Sucesso = false;
+        }
+        if (!confirmacao.SemDivergencia) {
+            CodigoResultado = QStringLiteral("0253");
+            Sucesso = false;
+        }
+        SaldoAtualizado = confirmacao.Concluido && !confirmacao.Cancelado;
+    }
+    if (!Sucesso && !Cancelado()) {
+        if (CodigoResultado == u"0253") {
+            Mensagem(QStringLiteral("CT0253"), tmInformacao, kBotoesOK);
+        } else if (!CodigoResultado.isEmpty()) {
+            if (Ofertas.RelatorioInconsistencias && CodigoResultado == u"0402" &&
+                Mensagem(QStringLiteral("990209"), tmConfirmacao, kBotoesSimNao, QString(), bmSim) == RespostaSim())
+                Ofertas.RelatorioInconsistencias(iaCargaSaldo);
+            else
+                Mensagem(QStringLiteral("CT") + CodigoResultado, tmErro, kBotoesOK);
+        }
+    }
+    if (Sucesso && Mensagem(QStringLiteral("CT0076"), tmConfirmacao, kBotoesSimNao, QString(), bmSim) == RespostaSim()) {
+        TfrmConsultaSaldoCarregadoIS consulta(parentWidget());
+        if (consulta.CarregarEmpresas()) consulta.exec();
     }
 }
 

@@ -104,6 +104,9 @@ public:
     // The closing dialog of the kind; runs on the user-interface thread while
     // ObjetoArquivo still exists.
     virtual void ConcluirOperacao();
+    // The balance load's closing: the confirmation of the held accounts, the
+    // result, and the offer to consult the loaded balances.
+    void ConcluirCargaSaldo();
 
     static QStringList EtapasPadrao();
 
