@@ -9,6 +9,8 @@ PKGS=(build-essential cmake ninja-build pkg-config
       # Firebird: the client library and its headers; the server core is the
       # embedded engine's provider (the program runs no server).
       firebird-dev libfbclient2 firebird3.0-server-core
+      # gbak and gfix: the engine's own backup (the benchmarks' reference) and validation.
+      firebird3.0-utils
       libgtest-dev libzip-dev
       # The receipt's signature (CMS) and the test receipts signed with the openssl tool.
       libssl-dev openssl
