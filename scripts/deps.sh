@@ -10,6 +10,8 @@ PKGS=(build-essential cmake ninja-build pkg-config
       # embedded engine's provider (the program runs no server).
       firebird-dev libfbclient2 firebird3.0-server-core
       libgtest-dev libzip-dev
+      # Index archives for the tests are written by the Info-ZIP tools.
+      zip unzip
       # The receipt's signature (CMS) and the test receipts signed with the openssl tool.
       libssl-dev openssl
       # The report font, and pdftotext for the report tests.
