@@ -128,9 +128,12 @@ void TfrmPrincipal::CriarMenus() {
         QAction* retorno = carga->addAction(QStringLiteral("Guias &Processadas na NORVA"));
         retorno->setObjectName(QStringLiteral("actCargaGuiasProcessadas"));
         connect(retorno, &QAction::triggered, this, [this] { ImportarRetornoGuia(); });
-        for (const char* l : {"&Valor para Fins Rescisórios", "Ocorrência Chave Identificação", "&Índices do FGTS",
-                              "Instituição Consig&natária "})
+        for (const char* l : {"&Valor para Fins Rescisórios", "Ocorrência Chave Identificação"})
             Indisponivel(carga->addAction(QString::fromUtf8(l)));
+        QAction* indices = carga->addAction(QStringLiteral("&Índices do FGTS"));
+        indices->setObjectName(QStringLiteral("actCargaIndices"));
+        connect(indices, &QAction::triggered, this, [this] { ImportarIndices(); });
+        Indisponivel(carga->addAction(QStringLiteral("Instituição Consig&natária ")));
         QMenu* gerar = mnuFerramentas->addMenu(QStringLiteral("&Gerar"));
         QAction* saldo = gerar->addAction(QStringLiteral("Solicitação de Saldo &Rescisório"));
         saldo->setObjectName(QStringLiteral("actSolicitacaoSaldo"));

@@ -112,6 +112,9 @@ public:
     void ImprimirGuia();
     // "Guias Processadas na NORVA": the bank's return through the progress window.
     void ImportarRetornoGuia();
+    // "&Índices do FGTS": the archive chosen, imported in its window, "TI" +
+    // the result shown; the dates and the tree follow the tables either way.
+    void ImportarIndices();
     // The balance request screen; SS0088 when the register has no establishment.
     void AbrirSolicitacaoSaldo();
     // "Por &Guias": the kind filter of the guia consultation.
