@@ -19,6 +19,8 @@ TDialogoArquivoIndice::TDialogoArquivoIndice(QWidget* parent)
     setAcceptMode(QFileDialog::AcceptOpen);
     setNameFilter(QStringLiteral("Arquivos de importação (*.zip)"));
     selectFile(QStringLiteral("IND_KDVL.zip"));
+    // Wide enough for the date column.
+    resize(820, 480);
 }
 
 bool TDialogoArquivoIndice::Aceitavel(const QString& caminho) {
