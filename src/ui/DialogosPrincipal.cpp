@@ -3,6 +3,7 @@
 #include "core/Sistema.h"
 #include "exchange/Fechamento.h"
 #include "ui/DialogoMensagem.h"
+#include "ui/ImportacaoIndice.h"
 #include "ui/Localizar.h"
 #include "ui/MovimentoTela.h"
 #include "ui/ProgImporta.h"
@@ -79,6 +80,12 @@ QString TDialogosPrincipal::EscolherEnvelopeRecibo(const QString&) {
     return QFileDialog::getOpenFileName(janela_, QString::fromUtf8("Selecione o arquivo de Guias Rescisórias na Norva para importação"),
                                         CaminhoPrograma(QStringLiteral("Arquivos/Guia Rescisoria")),
                                         QString::fromUtf8("Arquivo de Guias Rescisórias na Norva (*.KDV)"));
+}
+
+QString TDialogosPrincipal::EscolherArquivoIndices() {
+    TDialogoArquivoIndice dialogo(janela_);
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return QString();
+    return dialogo.selectedFiles().first();
 }
 
 void TDialogosPrincipal::ExibirSimulacao(const TMovimento& simulacao) {

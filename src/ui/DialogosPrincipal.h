@@ -44,6 +44,8 @@ public:
     virtual QString EscolherEnvelope() = 0;
     virtual QString EscolherRecibo() = 0;
     virtual QString EscolherEnvelopeRecibo(const QString& ausente) = 0;
+    // The index archive; only its accepted names close the dialog.
+    virtual QString EscolherArquivoIndices() = 0;
 
     // Shows the simulation's result.
     virtual void ExibirSimulacao(const TMovimento& simulacao) = 0;
@@ -75,6 +77,7 @@ public:
     QString EscolherEnvelope() override;
     QString EscolherRecibo() override;
     QString EscolherEnvelopeRecibo(const QString& ausente) override;
+    QString EscolherArquivoIndices() override;
     void ExibirSimulacao(const TMovimento& simulacao) override;
     bool ExecutarFechamento(const QString& envelope) override;
     // No consultation is shown while a receipt is registered.

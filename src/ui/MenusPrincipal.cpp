@@ -133,9 +133,12 @@ void TfrmPrincipal::CriarMenus() {
         QAction* cargaSaldo = carga->addAction(QString::fromUtf8("&Valor para Fins Rescisórios"));
         cargaSaldo->setObjectName(QStringLiteral("actCargaSaldo"));
         connect(cargaSaldo, &QAction::triggered, this, [this] { CarregarSaldo(); });
-        for (const char* l : {"Ocorrência Chave Identificação", "&Índices do FGTS",
-                              "Instituição Consig&natária "})
+        for (const char* l : {"Ocorrência Chave Identificação"})
             Indisponivel(carga->addAction(QString::fromUtf8(l)));
+        QAction* indices = carga->addAction(QStringLiteral("&Índices do FGTS"));
+        indices->setObjectName(QStringLiteral("actCargaIndices"));
+        connect(indices, &QAction::triggered, this, [this] { ImportarIndices(); });
+        Indisponivel(carga->addAction(QStringLiteral("Instituição Consig&natária ")));
         QMenu* gerar = mnuFerramentas->addMenu(QStringLiteral("&Gerar"));
         QAction* saldo = gerar->addAction(QStringLiteral("Solicitação de Saldo &Rescisório"));
         saldo->setObjectName(QStringLiteral("actSolicitacaoSaldo"));

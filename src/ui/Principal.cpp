@@ -10,6 +10,7 @@
 #include "ui/DadosComplementares.h"
 #include "ui/DialogoMensagem.h"
 #include "ui/Empresas.h"
+#include "ui/ImportacaoIndice.h"
 #include "ui/ProgImporta.h"
 #include "ui/SaldoRescisorioTelas.h"
 #include "exchange/ReciboProtocolo.h"
@@ -701,6 +702,31 @@ void TfrmPrincipal::ConsultarSaldo() {
         TratarExcecao(e);
     }
     ReexibirSelecao();
+}
+
+void TfrmPrincipal::ImportarIndices() {
+    const QString arquivo = dialogos_->EscolherArquivoIndices();
+    if (arquivo.isEmpty()) return;
+    QString codigo, causa;
+    try {
+        const TJanelaOcupada ocupada(*this);
+        TfrmImportacaoIndice janela(this);
+        codigo = janela.ImportarIndices(arquivo);
+        causa = janela.Causa;
+    } catch (const std::exception& e) {
+        TratarExcecao(e);
+        codigo = QStringLiteral("0192");
+    }
+    // The edict and payment dates, the opening and the tree follow the tables,
+    // after a success (no opening any more) and after a rollback alike.
+    CarregarDataEdital();
+    CarregarDataPagamento();
+    Arvore.RecarregarArvore();
+    frmAbreMovimento1->Exibir();
+    AtualizarComandos();
+    if (!causa.isEmpty()) statusBar()->showMessage(causa);
+    dialogos_->MostrarMensagem(QStringLiteral("TI") + (codigo.isEmpty() ? QStringLiteral("0074") : codigo), tmInformacao,
+                               kBotoesOK, bmOK);
 }
 
 void TfrmPrincipal::HabilitarJanela(bool habilitar) {

@@ -115,6 +115,9 @@ public:
     // Ferramentas > Carga > Valor para Fins Rescisórios, and Exibir > Saldo Rescisório.
     void CarregarSaldo();
     void ConsultarSaldo();
+    // "&Índices do FGTS": the archive chosen, imported in its window, "TI" +
+    // the result shown; the dates and the tree follow the tables either way.
+    void ImportarIndices();
     // The balance request screen; SS0088 when the register has no establishment.
     void AbrirSolicitacaoSaldo();
     // "Por &Guias": the kind filter of the guia consultation.

@@ -107,7 +107,10 @@ TEST(LinhaTabela, ValuesMeetTheirColumns) {
         {"data", txt("02/28/2025"), data, true, static_cast<qint64>(DataDeQDate(QDate(2025, 2, 28)))},
         {"31 de fevereiro", txt("02/31/2025"), data, false, 0},
         {"data dia/mês", txt("28/02/2025"), data, false, 0},
-        {"data ISO", txt("2025-02-28"), data, false, 0},
+        // The other forms the database reads in a statement, for files made elsewhere.
+        {"data ISO", txt("2025-02-28"), data, true, static_cast<qint64>(DataDeQDate(QDate(2025, 2, 28)))},
+        {"data com pontos", txt("28.02.2025"), data, true, static_cast<qint64>(DataDeQDate(QDate(2025, 2, 28)))},
+        {"data ISO impossível", txt("2025-02-30"), data, false, 0},
         {"momento com hora 24", txt("02/28/2025 24:00:00"), momento, false, 0},
         {"momento com cinco decimais", txt("02/28/2025 10:00:00.12345"), momento, false, 0},
     };

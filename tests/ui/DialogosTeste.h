@@ -53,6 +53,8 @@ public:
     QString EscolherEnvelope() override { return Envelope; }
     QString EscolherRecibo() override { return Recibo; }
     QString EscolherEnvelopeRecibo(const QString&) override { return QString(); }
+    QString ArquivoIndices;
+    QString EscolherArquivoIndices() override { return ArquivoIndices; }
 
     void ExibirSimulacao(const TMovimento& simulacao) override { TotalSimulado = simulacao.TotalSimulado(); }
     bool ExecutarFechamento(const QString& envelope) override {
