@@ -73,12 +73,8 @@ bool TArqChaveIdentificacao::Processar() {
             IncluirInconsistencia({.Mensagem = ArquivoIrregular ? 542 : 151, .Conteudo = NomeArquivo});
             return false;
         }
-        // Blank lines after the last record (an editor's last line end) are no records.
-        while (!Linhas.isEmpty() && Linhas.last().trimmed().isEmpty()) Linhas.removeLast();
-        const int n = static_cast<int>(Linhas.size());
-        Registros.assign(static_cast<size_t>(n), TRegRegistro{});
-        cabecalho_.assign(static_cast<size_t>(n), -1);
-        DefinirMaximo(4 * n);
+        PrepararLinhas();
+        DefinirMaximo(4 * static_cast<int>(Linhas.size()));
         if (GravaArquivo) GravarLinhas(QDir(PastaPrograma()).filePath(QStringLiteral("TESTE_OCORRENCIA_CHAVE.txt")), Linhas);
 
         auto passo = [this](bool (TArqChaveIdentificacao::*p)()) {
@@ -95,6 +91,14 @@ bool TArqChaveIdentificacao::Processar() {
         Fechar();
         return false;
     }
+}
+
+void TArqChaveIdentificacao::PrepararLinhas() {
+    // Blank lines after the last record (an editor's last line end) are no records.
+    while (!Linhas.isEmpty() && Linhas.last().trimmed().isEmpty()) Linhas.removeLast();
+    const size_t n = static_cast<size_t>(Linhas.size());
+    Registros.assign(n, TRegRegistro{});
+    cabecalho_.assign(n, -1);
 }
 
 // ---- Summaries and inconsistencies -----------------------------------------------

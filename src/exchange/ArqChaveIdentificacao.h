@@ -37,6 +37,9 @@ public:
     // of the last inconsistency recorded (empty when cancelled).
     bool Processar() override;
 
+    // Drops the blank lines after the last record and sizes the summaries to
+    // Linhas (no database): what the passes need before they run.
+    void PrepararLinhas();
     // The passes over Linhas, each only after the previous one passed.
     bool ValidarEstrutura();
     bool ValidarChaves();
