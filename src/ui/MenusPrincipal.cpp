@@ -111,7 +111,9 @@ void TfrmPrincipal::CriarMenus() {
                   [this] { ImprimirRelatorio(QStringLiteral("inconsistencias"), iaRetornoGuia); });
         relatorio(mnuRelatorios, "actRelOcorrenciaSaldo", "&Ocorrência Arquivo Saldo Rescisório",
                   [this] { ImprimirRelatorio(QStringLiteral("ocorrencias-saldo")); });
-        Indisponivel(mnuRelatorios->addAction(QStringLiteral("Oco&rrência Chave Identificação")));
+        QAction* ocorrenciaChave = mnuRelatorios->addAction(QStringLiteral("Oco&rrência Chave Identificação"));
+        ocorrenciaChave->setObjectName(QStringLiteral("actRelOcorrenciaChave"));
+        connect(ocorrenciaChave, &QAction::triggered, this, [this] { ConsultarOcorrenciaChave(); });
         QMenu* guias = mnuRelatorios->addMenu(QStringLiteral("&Guias"));
         QAction* porGuias = guias->addAction(QStringLiteral("Por &Guias"));
         porGuias->setObjectName(QStringLiteral("actPorGuias"));
@@ -128,7 +130,10 @@ void TfrmPrincipal::CriarMenus() {
         QAction* retorno = carga->addAction(QStringLiteral("Guias &Processadas na NORVA"));
         retorno->setObjectName(QStringLiteral("actCargaGuiasProcessadas"));
         connect(retorno, &QAction::triggered, this, [this] { ImportarRetornoGuia(); });
-        for (const char* l : {"&Valor para Fins Rescisórios", "Ocorrência Chave Identificação", "&Índices do FGTS",
+        QAction* ocorrencia = carga->addAction(QStringLiteral("Ocorrência Chave Identificação"));
+        ocorrencia->setObjectName(QStringLiteral("actCargaOcorrenciaChave"));
+        connect(ocorrencia, &QAction::triggered, this, [this] { ImportarOcorrenciaChave(); });
+        for (const char* l : {"&Valor para Fins Rescisórios", "&Índices do FGTS",
                               "Instituição Consig&natária "})
             Indisponivel(carga->addAction(QString::fromUtf8(l)));
         QMenu* gerar = mnuFerramentas->addMenu(QStringLiteral("&Gerar"));

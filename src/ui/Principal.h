@@ -112,6 +112,10 @@ public:
     void ImprimirGuia();
     // "Guias Processadas na NORVA": the bank's return through the progress window.
     void ImportarRetornoGuia();
+    // "Ocorrência Chave Identificação": the bank's occurrence file through the progress window.
+    void ImportarOcorrenciaChave();
+    // "Oco&rrência Chave Identificação": the consultation; RE0087 when nothing was loaded.
+    void ConsultarOcorrenciaChave();
     // The balance request screen; SS0088 when the register has no establishment.
     void AbrirSolicitacaoSaldo();
     // "Por &Guias": the kind filter of the guia consultation.
