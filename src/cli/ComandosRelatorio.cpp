@@ -49,6 +49,10 @@ int Report(const QStringList& args) {
             opcoes.identificador = valor().trimmed();
             if (opcoes.identificador.isEmpty() || opcoes.identificador.size() > 30)
                 throw EUso{QStringLiteral("Identificador de arquivo inválido (até 30 caracteres).")};
+        } else if (a == QStringLiteral("--import")) {
+            opcoes.importacao = valor().trimmed();
+            if (opcoes.importacao.isEmpty() || opcoes.importacao.size() > 30)
+                throw EUso{QStringLiteral("Número de importação inválido (até 30 caracteres).")};
         } else if (a == QStringLiteral("--list")) {
             throw EUso{QStringLiteral("--list não se combina com outros argumentos.")};
         } else if (a.startsWith(QStringLiteral("--"))) {
@@ -121,7 +125,7 @@ int Report(const QStringList& args) {
 
 const TRegistroComando kReport{{QStringLiteral("report"),
                                 QStringLiteral("NOME SAIDA.pdf [--establishment TIPO:INSCRICAO]... [--kind N] "
-                                               "[--identifier ID_ARQUIVO] | --list"),
+                                               "[--identifier ID_ARQUIVO] [--import IMPORTACAO] | --list"),
                                 QStringLiteral("Grava um relatório em PDF; --list mostra os relatórios disponíveis."),
                                 false, Report, true}};
 

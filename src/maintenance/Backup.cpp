@@ -470,19 +470,37 @@ QString LiteralValor(const TValor& v, TTipoColunaTabela tipo) {
 
 QString IdentificadorSQL(const QString& nome) { return u'"' + QString(nome).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 
-QString MontarLinhaTabela(const QString& tabela, const std::vector<TColunaTabela>& colunas, const std::vector<TValor>& valores) {
-    QString nomes, literais;
+namespace {
+
+// "INSERT INTO "T" ("A", "B") VALUES (": the same for every row of a table.
+QString InicioLinhaTabela(const QString& tabela, const std::vector<TColunaTabela>& colunas) {
+    QString nomes;
+    for (const TColunaTabela& c : colunas) {
+        if (c.tipo == TTipoColunaTabela::Omitida) continue;
+        if (!nomes.isEmpty()) nomes += QStringLiteral(", ");
+        nomes += IdentificadorSQL(c.nome);
+    }
+    return QStringLiteral("INSERT INTO ") + IdentificadorSQL(tabela) + QStringLiteral(" (") + nomes + QStringLiteral(") VALUES (");
+}
+
+// The values of one row after its table's start.
+void AcrescentarValoresLinha(QString& linha, const std::vector<TColunaTabela>& colunas, const std::vector<TValor>& valores) {
+    bool primeiro = true;
     for (size_t i = 0; i < colunas.size() && i < valores.size(); ++i) {
         if (colunas[i].tipo == TTipoColunaTabela::Omitida) continue;
-        if (!nomes.isEmpty()) {
-            nomes += QStringLiteral(", ");
-            literais += QStringLiteral(", ");
-        }
-        nomes += IdentificadorSQL(colunas[i].nome);
-        literais += LiteralValor(valores[i], colunas[i].tipo);
+        if (!primeiro) linha += QStringLiteral(", ");
+        primeiro = false;
+        linha += LiteralValor(valores[i], colunas[i].tipo);
     }
-    return QStringLiteral("INSERT INTO ") + IdentificadorSQL(tabela) + QStringLiteral(" (") + nomes + QStringLiteral(") VALUES (") +
-           literais + QStringLiteral(");");
+    linha += QStringLiteral(");");
+}
+
+}  // namespace
+
+QString MontarLinhaTabela(const QString& tabela, const std::vector<TColunaTabela>& colunas, const std::vector<TValor>& valores) {
+    QString linha = InicioLinhaTabela(tabela, colunas);
+    AcrescentarValoresLinha(linha, colunas, valores);
+    return linha;
 }
 
 // ---- TBackup -----------------------------------------------------------------
@@ -616,6 +634,8 @@ bool TBackup::ExportarTabelas(const QString& pasta) {
             QString sql = QStringLiteral("SELECT ") + lista.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + IdentificadorSQL(t);
             if (!Condicao.trimmed().isEmpty()) sql += u' ' + Condicao;
             TCursor cursor(db, sql, &leitura);
+            const QString inicio = InicioLinhaTabela(t, lidas);
+            QString linha;
             QByteArray bloco;
             qint64 linhas = 0;
             auto gravar = [&] {
@@ -626,7 +646,9 @@ bool TBackup::ExportarTabelas(const QString& pasta) {
             while (cursor.Proximo()) {
                 // Cancelled: the files written aside go with their objects, nothing is placed.
                 if ((linhas & 1023) == 0 && Cancelado()) return false;
-                bloco += CodificarWin1252(MontarLinhaTabela(t, lidas, cursor.Linha()));
+                linha = inicio;
+                AcrescentarValoresLinha(linha, lidas, cursor.Linha());
+                bloco += CodificarWin1252(linha);
                 bloco += "\r\n";
                 ++linhas;
                 if (bloco.size() >= (1 << 16) && !gravar())

@@ -3,6 +3,7 @@
 #include "core/DBUtils.h"
 #include "core/Utilitarios.h"
 #include "reports/EscritorPdf.h"
+#include "reports/RelOcorrenciaChave.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -274,6 +275,7 @@ const std::vector<TInfoRelatorio>& RelatoriosDisponiveis() {
         {QStringLiteral("arquivos-enviados"), QStringLiteral("Conteúdo dos arquivos rescisórios (--identifier escolhe um arquivo)")},
         {QStringLiteral("reenvio"), QStringLiteral("Solicitações de reenvio de guias processadas")},
         {QStringLiteral("solicitacao-saldo"), QStringLiteral("Solicitações de saldo rescisório enviadas")},
+        {QStringLiteral("ocorrencias-chave"), QStringLiteral("Movimentações acatadas e rejeitadas do arquivo de ocorrência chave identificação (--import escolhe uma importação)")},
     };
     return lista;
 }
@@ -330,6 +332,10 @@ std::unique_ptr<TRelListagem> CriarRelatorio(TDBUtils& db, const QString& nome, 
         rel = std::make_unique<TRelArqSolicitaSaldo>();
         l = ListarSolicitacaoSaldo(db, TFiltroEnvio{7, o.protocolo, QString(), o.ordem, o.estabelecimentos});
         sem.codigo.clear();
+    } else if (nome == QStringLiteral("ocorrencias-chave")) {
+        auto ocorrencias = std::make_unique<TRelOcorrenciaChaveIdentificacao>();
+        l = ocorrencias->Listar(db, TFiltroOcorrenciaChave{.importacao = o.importacao});
+        rel = std::move(ocorrencias);
     } else {
         throw std::invalid_argument(("Relatório desconhecido: " + nome).toStdString());
     }

@@ -111,6 +111,7 @@ struct TOpcoesRelatorio {
     QString protocolo;         // the files sent under a protocol; empty: any
     QString ordem;             // worker listing: the full order; other listings: extra columns
     const TChaveVinculo* vinculo = nullptr;  // balance occurrences of one link
+    QString importacao;        // identification-key occurrences of one load; empty: every load
 };
 
 // What a report with no rows shows instead.

@@ -113,7 +113,9 @@ void TfrmPrincipal::CriarMenus() {
                   [this] { ImprimirRelatorio(QStringLiteral("inconsistencias"), iaRetornoGuia); });
         relatorio(mnuRelatorios, "actRelOcorrenciaSaldo", "&Ocorrência Arquivo Saldo Rescisório",
                   [this] { ImprimirRelatorio(QStringLiteral("ocorrencias-saldo")); });
-        Indisponivel(mnuRelatorios->addAction(QStringLiteral("Oco&rrência Chave Identificação")));
+        QAction* ocorrenciaChave = mnuRelatorios->addAction(QStringLiteral("Oco&rrência Chave Identificação"));
+        ocorrenciaChave->setObjectName(QStringLiteral("actRelOcorrenciaChave"));
+        connect(ocorrenciaChave, &QAction::triggered, this, [this] { ConsultarOcorrenciaChave(); });
         QMenu* guias = mnuRelatorios->addMenu(QStringLiteral("&Guias"));
         QAction* porGuias = guias->addAction(QStringLiteral("Por &Guias"));
         porGuias->setObjectName(QStringLiteral("actPorGuias"));
@@ -133,8 +135,9 @@ void TfrmPrincipal::CriarMenus() {
         QAction* cargaSaldo = carga->addAction(QString::fromUtf8("&Valor para Fins Rescisórios"));
         cargaSaldo->setObjectName(QStringLiteral("actCargaSaldo"));
         connect(cargaSaldo, &QAction::triggered, this, [this] { CarregarSaldo(); });
-        for (const char* l : {"Ocorrência Chave Identificação"})
-            Indisponivel(carga->addAction(QString::fromUtf8(l)));
+        QAction* ocorrencia = carga->addAction(QStringLiteral("Ocorrência Chave Identificação"));
+        ocorrencia->setObjectName(QStringLiteral("actCargaOcorrenciaChave"));
+        connect(ocorrencia, &QAction::triggered, this, [this] { ImportarOcorrenciaChave(); });
         QAction* indices = carga->addAction(QStringLiteral("&Índices do FGTS"));
         indices->setObjectName(QStringLiteral("actCargaIndices"));
         connect(indices, &QAction::triggered, this, [this] { ImportarIndices(); });

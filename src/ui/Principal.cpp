@@ -6,6 +6,7 @@
 #include "ui/ArvoreTela.h"
 #include "ui/BackupTela.h"
 #include "ui/ConsultaGuiasTotal.h"
+#include "ui/ConsultaOcorrenciaChave.h"
 #include "core/Configuracao.h"
 #include "ui/DadosComplementares.h"
 #include "ui/DialogoMensagem.h"
@@ -31,6 +32,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -727,6 +729,33 @@ void TfrmPrincipal::ImportarIndices() {
     if (!causa.isEmpty()) statusBar()->showMessage(causa);
     dialogos_->MostrarMensagem(QStringLiteral("TI") + (codigo.isEmpty() ? QStringLiteral("0074") : codigo), tmInformacao,
                                kBotoesOK, bmOK);
+}
+
+void TfrmPrincipal::ImportarOcorrenciaChave() {
+    const QString pasta = QDir(PastaPrograma()).filePath(QStringLiteral("Arquivos/Arquivo de Ocorrencia"));
+    QFileDialog dialogo(this, QStringLiteral("Selecione o arquivo de ocorrência chave identificação para importação"),
+                        QDir(pasta).exists() ? pasta : PastaPrograma());
+    dialogo.setFileMode(QFileDialog::ExistingFile);
+    dialogo.setNameFilter(QStringLiteral("Arquivo de Ocorrência Chave Identificação (*.GR)"));
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return;
+    const QString arquivo = dialogo.selectedFiles().first().trimmed();
+    if (arquivo.isEmpty()) return;
+    ExecutarImportacao(toChaveIdentificacao, arquivo, QStringLiteral("Importação de Arquivo Chave Identificação"),
+                       {QStringLiteral("Validando arquivo"), QStringLiteral("Validando Informações"),
+                        QStringLiteral("Incluindo informações na base")});
+}
+
+void TfrmPrincipal::ConsultarOcorrenciaChave() {
+    try {
+        TfrmConsultaOcorrenciaChaveIdentificacao consulta(this);
+        if (consulta.CarregarResponsaveis() == 0) {
+            dialogos_->MostrarMensagem(QStringLiteral("RE0087"), tmInformacao, kBotoesOK, bmOK);
+            return;
+        }
+        consulta.exec();
+    } catch (const std::exception& e) {
+        TratarExcecao(e);
+    }
 }
 
 void TfrmPrincipal::HabilitarJanela(bool habilitar) {

@@ -118,6 +118,10 @@ public:
     // "&Índices do FGTS": the archive chosen, imported in its window, "TI" +
     // the result shown; the dates and the tree follow the tables either way.
     void ImportarIndices();
+    // "Ocorrência Chave Identificação": the bank's occurrence file through the progress window.
+    void ImportarOcorrenciaChave();
+    // "Oco&rrência Chave Identificação": the consultation; RE0087 when nothing was loaded.
+    void ConsultarOcorrenciaChave();
     // The balance request screen; SS0088 when the register has no establishment.
     void AbrirSolicitacaoSaldo();
     // "Por &Guias": the kind filter of the guia consultation.

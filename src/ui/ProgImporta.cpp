@@ -5,6 +5,7 @@
 #include "core/Inconsistencia.h"
 #include "core/LogErro.h"
 #include "core/Sinais.h"
+#include "exchange/ArqChaveIdentificacao.h"
 #include "exchange/ArqRetornoGuia.h"
 #include "exchange/ArqCargaSaldo.h"
 #include "core/Datas.h"
@@ -79,6 +80,12 @@ void TMyThread::run() {
             carga->Progresso = &progresso;
             j.ObjetoArquivo = std::move(carga);
             ok = j.ObjetoArquivo->Importar();
+        } else if (j.TipoOperacao == toChaveIdentificacao) {
+            auto ocorrencia = std::make_unique<TArqChaveIdentificacao>();
+            ocorrencia->NomeArquivo = j.NomeArquivo;
+            ocorrencia->Progresso = &progresso;
+            j.ObjetoArquivo = std::move(ocorrencia);
+            ok = j.ObjetoArquivo->Processar();
             codigo = j.ObjetoArquivo->CodigoMensagem;
         } else if (j.TipoOperacao == toRetornoGuia) {
             auto retorno = std::make_unique<TArqRetornoGuia>(iaRetornoGuia);
@@ -294,7 +301,20 @@ void TfrmProgImporta::ConcluirOperacao() {
             break;
         case toCargaSaldo: ConcluirCargaSaldo(); break;
         case toChaveIdentificacao:
-            if (!codigo.isEmpty()) Mensagem(QStringLiteral("990385"), tmErro, kBotoesOK);
+            if (Sucesso) {
+                // The user needs the load's number to find it in the consultation.
+                const auto* ocorrencia = dynamic_cast<const TArqChaveIdentificacao*>(ObjetoArquivo.get());
+                Mensagem(QStringLiteral("990725"), tmInformacao, kBotoesOK,
+                         ocorrencia ? QStringLiteral("importação ") + ocorrencia->Importacoes.join(QStringLiteral(", ")) : QString());
+            } else if (!cancelado && codigo == u"0396") {
+                Mensagem(QStringLiteral("99") + codigo, tmErro, kBotoesOK);
+            } else if (!cancelado && !codigo.isEmpty()) {
+                if (Ofertas.RelatorioInconsistencias &&
+                    Mensagem(QStringLiteral("990209"), tmConfirmacao, kBotoesSimNao, QString(), bmSim) == RespostaSim())
+                    Ofertas.RelatorioInconsistencias(iaChaveIdentificacao);
+                else
+                    Mensagem(QStringLiteral("990476"), tmInformacao, kBotoesOK);
+            }
             break;
         case toRetornoGuia:
             if (!Sucesso && !cancelado) {

@@ -286,7 +286,7 @@ TEST_F(RelatoriosTest, FirstPageOfEachBaseLooksAsBefore) {
 TEST_F(RelatoriosTest, CliWritesAReportAndRefusesWhatItCannotPrint) {
     const TSaidaCli lista = ExecutarCli({QStringLiteral("report"), QStringLiteral("--list")});
     EXPECT_EQ(lista.codigo, 0);
-    ASSERT_EQ(lista.linhas.size(), 11);
+    ASSERT_EQ(lista.linhas.size(), 12);
     EXPECT_TRUE(lista.linhas[0].startsWith(QStringLiteral("empresas\t")));
 
     // Nothing to print: exit 1 with the message, no file.
