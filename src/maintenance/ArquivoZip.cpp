@@ -8,7 +8,13 @@
 #include <QFileInfo>
 #include <zip.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace kdvl {
 
@@ -273,6 +279,129 @@ TResultadoZip CriarZip(const QString& destino, const QStringList& arquivos, cons
             ok = zip_file_set_encryption(z.get(), indice, cifra == TCifraZip::Aes256 ? ZIP_EM_AES_256 : ZIP_EM_TRAD_PKWARE,
                                          senhaUtf8.constData()) == 0;
         if (!ok) return Falha(kErroGravarZip, {nomeDestino}, nome + QStringLiteral(": ") + ErroZip(z.get()));
+    }
+    TEstadoCriacao estado{progresso};
+    zip_register_cancel_callback_with_state(z.get(), CancelarCriacao, nullptr, &estado);
+    if (zip_close(z.get()) != 0) {
+        if (progresso && progresso->Cancelado()) return Cancelamento();
+        return Falha(kErroGravarZip, {nomeDestino}, ErroZip(z.get()));
+    }
+    z.release();
+    return {};
+}
+
+// ---- TZipEmPartes ---------------------------------------------------------------
+
+struct TZipEmPartes::TDados {
+    QString pasta;
+    std::mutex mutex;
+    std::condition_variable mudou;
+    std::deque<QString> fila;
+    int emAndamento = 0;
+    bool fim = false;
+    std::map<QString, QString> partes;  // file name -> its part
+    TResultadoZip falha;
+    int contador = 0;
+    std::vector<std::thread> trabalhadores;
+
+    // One file deflated at level 9 into a part of its own.
+    TResultadoZip Compactar(const QString& arquivo, const QString& parte) {
+        const QString nome = QFileInfo(arquivo).fileName();
+        int erro = 0;
+        zip_t* z = zip_open(QFile::encodeName(parte).constData(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
+        if (!z) return Falha(kErroGravarZip, {nome});
+        zip_source_t* fonte = zip_source_file(z, QFile::encodeName(arquivo).constData(), 0, 0);
+        const zip_int64_t i = fonte ? zip_file_add(z, nome.toUtf8().constData(), fonte, ZIP_FL_ENC_GUESS) : -1;
+        if (fonte && i < 0) zip_source_free(fonte);
+        if (i < 0 || zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 9) != 0 || zip_close(z) != 0) {
+            const TResultadoZip r = Falha(kErroGravarZip, {nome}, ErroZip(z));
+            zip_discard(z);
+            return r;
+        }
+        return {};
+    }
+
+    void Trabalhar() {
+        for (;;) {
+            QString arquivo, parte;
+            bool seguir = true;
+            {
+                std::unique_lock trava(mutex);
+                mudou.wait(trava, [&] { return fim || !fila.empty(); });
+                if (fila.empty()) return;
+                arquivo = fila.front();
+                fila.pop_front();
+                parte = QDir(pasta).filePath(QStringLiteral("parte-%1.zip").arg(++contador));
+                ++emAndamento;
+                seguir = falha.Ok();  // after a failure the rest is not worth compressing
+            }
+            const TResultadoZip r = seguir ? Compactar(arquivo, parte) : TResultadoZip{};
+            {
+                std::lock_guard trava(mutex);
+                --emAndamento;
+                if (!r.Ok() && falha.Ok()) falha = r;
+                partes[QFileInfo(arquivo).fileName()] = parte;
+            }
+            mudou.notify_all();
+        }
+    }
+};
+
+TZipEmPartes::TZipEmPartes(const QString& pasta) : d_(std::make_unique<TDados>()) {
+    d_->pasta = pasta;
+    // One thread is the producer's (and the database's): the others compress.
+    const unsigned n = std::max(1u, std::thread::hardware_concurrency() > 1 ? std::thread::hardware_concurrency() - 1 : 1u);
+    for (unsigned i = 0; i < n; ++i) d_->trabalhadores.emplace_back([this] { d_->Trabalhar(); });
+}
+
+TZipEmPartes::~TZipEmPartes() {
+    {
+        std::lock_guard trava(d_->mutex);
+        d_->fim = true;
+        d_->fila.clear();
+    }
+    d_->mudou.notify_all();
+    for (std::thread& t : d_->trabalhadores) t.join();
+}
+
+void TZipEmPartes::Acrescentar(const QString& arquivo) {
+    {
+        std::lock_guard trava(d_->mutex);
+        d_->fila.push_back(arquivo);
+    }
+    d_->mudou.notify_all();
+}
+
+TResultadoZip TZipEmPartes::Concluir(const QString& destino, const QStringList& nomes, const QString& senha, TCifraZip cifra,
+                                     TProgresso* progresso) {
+    {
+        std::unique_lock trava(d_->mutex);
+        d_->mudou.wait(trava, [&] { return d_->fila.empty() && d_->emAndamento == 0; });
+        if (!d_->falha.Ok()) return d_->falha;
+    }
+    const TDestinoSaida dst = ResolverDestinoSaida(destino);
+    if (!dst.Ok()) return Falha(dst.Codigo, dst.Valores);
+    const QString nomeDestino = QFileInfo(destino).fileName();
+    int erro = 0;
+    TZip z(zip_open(QFile::encodeName(dst.Caminho).constData(), ZIP_CREATE | ZIP_TRUNCATE, &erro));
+    if (!z) return Falha(kErroGravarZip, {nomeDestino});
+    // The parts stay open until the archive is written: it reads them then.
+    std::vector<TZip> partes;
+    const QByteArray senhaUtf8 = senha.toUtf8();
+    for (const QString& nome : nomes) {
+        const auto p = d_->partes.find(nome);
+        if (p == d_->partes.end()) return Falha(kErroGravarZip, {nomeDestino}, nome + QStringLiteral(": não compactado"));
+        partes.emplace_back(zip_open(QFile::encodeName(p->second).constData(), ZIP_RDONLY, &erro));
+        if (!partes.back()) return Falha(kErroGravarZip, {nomeDestino}, nome);
+        // The compressed data as it is: deflated once, on the worker.
+        zip_source_t* fonte = zip_source_zip(z.get(), partes.back().get(), 0, ZIP_FL_COMPRESSED, 0, -1);
+        const zip_int64_t i = fonte ? zip_file_add(z.get(), nome.toUtf8().constData(), fonte, ZIP_FL_ENC_GUESS) : -1;
+        if (fonte && i < 0) zip_source_free(fonte);
+        if (i < 0) return Falha(kErroGravarZip, {nomeDestino}, nome + QStringLiteral(": ") + ErroZip(z.get()));
+        if (cifra != TCifraZip::Nenhuma &&
+            zip_file_set_encryption(z.get(), static_cast<zip_uint64_t>(i), cifra == TCifraZip::Aes256 ? ZIP_EM_AES_256 : ZIP_EM_TRAD_PKWARE,
+                                    senhaUtf8.constData()) != 0)
+            return Falha(kErroGravarZip, {nomeDestino}, nome + QStringLiteral(": ") + ErroZip(z.get()));
     }
     TEstadoCriacao estado{progresso};
     zip_register_cancel_callback_with_state(z.get(), CancelarCriacao, nullptr, &estado);

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 namespace kdvl {
@@ -59,5 +60,30 @@ TResultadoZip ExtrairZip(const QString& arquivo, const QString& pasta, const TRe
 // `destino`, replacing it only when the archive is complete.
 TResultadoZip CriarZip(const QString& destino, const QStringList& arquivos, const QString& senha, TCifraZip cifra,
                        TProgresso* progresso = nullptr);
+
+// An archive built while its files are still being produced: each file given
+// is deflated at once on a worker thread into a part of its own, and the
+// archive is assembled from the parts (their compressed data copied, then
+// encrypted) when every file is there. The compression of one file overlaps
+// the production of the next.
+class TZipEmPartes {
+public:
+    // `pasta`: a scratch folder for the parts.
+    explicit TZipEmPartes(const QString& pasta);
+    ~TZipEmPartes();
+    TZipEmPartes(const TZipEmPartes&) = delete;
+    TZipEmPartes& operator=(const TZipEmPartes&) = delete;
+
+    void Acrescentar(const QString& arquivo);
+    // Waits for the parts and writes the archive at `destino` with the entries
+    // in the order of `nomes` (file names given to Acrescentar), replacing it
+    // only when it is complete.
+    TResultadoZip Concluir(const QString& destino, const QStringList& nomes, const QString& senha, TCifraZip cifra,
+                           TProgresso* progresso = nullptr);
+
+private:
+    struct TDados;
+    std::unique_ptr<TDados> d_;
+};
 
 }  // namespace kdvl

@@ -656,7 +656,13 @@ bool TBackup::ExportarTabelas(const QString& pasta) {
             }
             if (!gravar()) return Falhar(kErroGravarTabela, {NomeArquivo(t)}, arquivo->errorString());
             Resumo.push_back({t, linhas});
-            arquivos.push_back(std::move(arquivo));
+            if (AoConcluirArquivo) {
+                // Straight into the caller's scratch folder, and handed over at once.
+                if (!arquivo->commit()) return Falhar(kErroGravarTabela, {NomeArquivo(t)}, arquivo->errorString());
+                AoConcluirArquivo(arquivo->fileName());
+            } else {
+                arquivos.push_back(std::move(arquivo));
+            }
         }
         leitura.Confirmar();
     } catch (const std::exception& e) {
@@ -682,6 +688,7 @@ bool TBackup::ExportarTabelas(const QString& pasta) {
         desfazer();
         return Falhar(kErroVersao, {}, versao.errorString());
     }
+    if (AoConcluirArquivo) AoConcluirArquivo(versao.fileName());
     return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -93,6 +94,11 @@ public:
     // takes only a folder the export wrote. (The guias of an envelope come
     // as their table's file alone.)
     bool ExigirVersao = false;
+
+    // When set, the export writes each file straight into the folder (a
+    // scratch folder the caller removes on failure) and hands its path over as
+    // soon as it is complete: the tables in order, "VERSAO.txt" last.
+    std::function<void(const QString& caminho)> AoConcluirArquivo;
 
     // Polled once per line by the import, which then stops and undoes its
     // work as on a failure, with no message code.

@@ -83,17 +83,31 @@ bool TBackupSistema::FazerBackup(const QString& arquivo) {
     CodigoMensagem.clear();
     if (!PastaTrabalho(QStringLiteral("backup"))) return Falhar(kSemPastaTemp);
     if (!BancoDados || !BancoDados->Conectado) return Falhar(kBackupFalhou, {}, {}, QStringLiteral("base de dados desconectada"));
-    backup_ = TBackup();
-    backup_.Progresso = Progresso;
-    if (!backup_.ExportarTabelas(pasta_->path())) {
-        if (Cancelado()) return false;
+    const QDir dir(pasta_->path());
+    if (!dir.mkdir(QStringLiteral("partes"))) return Falhar(kSemPastaTemp);
+    bool ok = false;
+    TResultadoZip r;
+    {
+        // Each table file is compressed while the next one is read.
+        TZipEmPartes zip(dir.filePath(QStringLiteral("partes")));
+        backup_ = TBackup();
+        backup_.Progresso = Progresso;
+        backup_.AoConcluirArquivo = [&zip](const QString& caminho) { zip.Acrescentar(caminho); };
+        ok = backup_.ExportarTabelas(dir.path());
+        if (ok) {
+            QStringList nomes{kArquivoVersao};
+            for (const QString& t : backup_.Tabelas) nomes << TBackup::NomeArquivo(t);
+            r = zip.Concluir(arquivo, nomes, Senha.isEmpty() ? SenhaCompativel() : Senha,
+                             Senha.isEmpty() ? TCifraZip::Tradicional : TCifraZip::Aes256, Progresso);
+        }
+    }
+    if (!ok) {
+        if (Cancelado()) {
+            pasta_.reset();
+            return false;
+        }
         return Falhar(kBackupFalhou, backup_.CodigoMensagem, backup_.ValoresMensagem, backup_.Detalhe);
     }
-    const QDir dir(pasta_->path());
-    QStringList arquivos{dir.filePath(kArquivoVersao)};
-    for (const QString& t : backup_.Tabelas) arquivos << dir.filePath(TBackup::NomeArquivo(t));
-    const TResultadoZip r = CriarZip(arquivo, arquivos, Senha.isEmpty() ? SenhaCompativel() : Senha,
-                                     Senha.isEmpty() ? TCifraZip::Tradicional : TCifraZip::Aes256, Progresso);
     pasta_.reset();
     if (r.Cancelado) return false;
     if (!r.Ok()) return Falhar(kBackupFalhou, r.Codigo, r.Valores, r.Detalhe);
