@@ -327,6 +327,29 @@ bool TCadastroTrabalhador::Excluir() {
     });
 }
 
+QString ConsultaListaTrabalhador(TListaTrabalhador lista) {
+    switch (lista) {
+        case TListaTrabalhador::Categoria:
+            return QStringLiteral("SELECT LPAD(NU_CATEGORIA, 2, '0') || ' - ' || COALESCE(DE_CATEGORIA, '') "
+                                  "FROM SFGTBT04_CATEGORIA_EMPREGADO ORDER BY NU_CATEGORIA");
+        case TListaTrabalhador::GrauInstrucao:
+            return QStringLiteral("SELECT LPAD(NU_GRAU_INSTRUCAO, 2, '0') || ' - ' || COALESCE(DE_GRAU_INSTRUCAO, '') "
+                                  "FROM SFGTBT09_TIPO_GRAU_INSTRUCAO ORDER BY NU_GRAU_INSTRUCAO");
+        case TListaTrabalhador::Cbo: return QStringLiteral("SELECT CO_CBO FROM SFGTBT05_OCUPACAO_NIVEL_4 ORDER BY CO_CBO");
+        case TListaTrabalhador::Movimentacao:
+            return QStringLiteral("SELECT TRIM(CO_MOVIMENTACAO) || ' - ' || COALESCE(DE_MOVIMENTACAO, '') "
+                                  "FROM SFGTBT07_TIPO_MOVIMENTACAO ORDER BY CO_MOVIMENTACAO");
+        case TListaTrabalhador::Saque:
+            return QStringLiteral("SELECT TRIM(CO_SAQUE) || ' - ' || COALESCE(DE_SAQUE, '') FROM SFGTBT06_MOTIVO_SAQUE ORDER BY CO_SAQUE");
+        case TListaTrabalhador::Instituicao:
+            return QStringLiteral("SELECT TRIM(CO_INSTITUICAO_CNSGTRA) || ' - ' || COALESCE(DE_INSTITUICAO_CNSGTRA, '') "
+                                  "FROM SFGTBT24_INSTITUICAO_CNSGTRA ORDER BY CO_INSTITUICAO_CNSGTRA");
+    }
+    return {};
+}
+
+QString CodigoItemLista(const QString& item) { return item.section(QStringLiteral(" - "), 0, 0).trimmed(); }
+
 // ---- the text form ----------------------------------------------------------
 
 namespace {

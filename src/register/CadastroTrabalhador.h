@@ -115,6 +115,13 @@ private:
     TTrabalhador& t_;
 };
 
+// The form's drop-down lists: the SELECT of each, one item per row as
+// "code - description" (the categories with two digits).
+enum class TListaTrabalhador { Categoria, GrauInstrucao, Cbo, Movimentacao, Saque, Instituicao };
+QString ConsultaListaTrabalhador(TListaTrabalhador lista);
+// The code at the start of an item of those lists ("01 - ..." gives "01").
+QString CodigoItemLista(const QString& item);
+
 // ---- The text form: one NAME=value line per field, names as the columns.
 
 // Every field of the form with its value: dates dd/mm/yyyy (empty for none),
