@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace kdvl {
 
@@ -462,16 +463,18 @@ const std::vector<TCampoTexto>& CamposTexto() {
 #undef R
 
 // Whether a value reads as its kind (an empty value is the kind's empty one).
-bool ValorDoTipo(TTipoValor tipo, const QString& valor) {
+// largo: a 64-bit column (the registrations); the others hold an int.
+bool ValorDoTipo(TTipoValor tipo, bool largo, const QString& valor) {
     const QString s = valor.trimmed();
     if (s.isEmpty()) return true;
     bool ok = true;
     switch (tipo) {
         case TTipoValor::Texto:
         case TTipoValor::Data: return true;  // a date that does not read is the checks' to refuse
-        case TTipoValor::Inteiro:
-            s.toLongLong(&ok);
-            return ok && s.size() <= 18;
+        case TTipoValor::Inteiro: {
+            const qint64 n = s.toLongLong(&ok);
+            return ok && s.size() <= 18 && (largo || (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()));
+        }
         case TTipoValor::Dinheiro: {
             QString n = s;
             n.replace(u',', u'.');
@@ -511,7 +514,8 @@ bool LerFormulario(const QByteArray& texto, TTrabalhador& t, double* saldoEmpreg
         if (!campo) return falhar(i + 1, QStringLiteral("campo desconhecido: %1").arg(nome.left(40)));
         if (lidos.contains(nome)) return falhar(i + 1, QStringLiteral("campo repetido: %1").arg(nome));
         lidos.insert(nome);
-        if (!ValorDoTipo(campo->tipo, valor)) return falhar(i + 1, QStringLiteral("valor inválido para %1").arg(nome));
+        const bool largo = nome == QStringLiteral("NU_INSCRICAO") || nome == QStringLiteral("NU_INSCRICAO_TMDR");
+        if (!ValorDoTipo(campo->tipo, largo, valor)) return falhar(i + 1, QStringLiteral("valor inválido para %1").arg(nome));
         if (nome == QStringLiteral("VR_SALDO_RESCISORIO")) {
             if (saldoEmpregador) *saldoEmpregador = LerDinheiro(valor);
             continue;

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -50,6 +51,8 @@ TEdicao* NovaEdicao(const char* nome, int tamanho, bool numeros, bool zeros = fa
     auto* e = new TEdicao;
     e->setObjectName(QLatin1String(nome));
     e->setMaxLength(tamanho);
+    // Short fields as wide as what they hold; names and e-mails take the row.
+    if (tamanho <= 20) e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QString(tamanho + 2, u'0')) + 16);
     e->CompletarZerosDireita = zeros;
     if (numeros) TFramePadrao::SomenteNumeros(e);
     return e;
@@ -76,6 +79,7 @@ QComboBox* NovaEscolha(const char* nome, const QStringList& itens) {
 TDataEdicao* NovaData(const char* nome) {
     auto* d = new TDataEdicao;
     d->setObjectName(QLatin1String(nome));
+    d->setMaximumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 40);
     return d;
 }
 
@@ -85,6 +89,7 @@ TFloatEdit* NovoValor(const char* nome) {
     f->DefinirFormatoValor(fNumero);
     f->DefinirMax(999999999999999.0);
     f->DefinirValor(0);
+    f->setMaximumWidth(f->fontMetrics().horizontalAdvance(QStringLiteral("0.000.000.000.000,000")) + 16);
     return f;
 }
 
@@ -141,11 +146,22 @@ TfrmFuncionarios::TfrmFuncionarios(QWidget* parent)
     auto* area = new QVBoxLayout(AreaDados());
     area->setContentsMargins(0, 0, 0, 0);
     area->addWidget(pgcTrabalhador);
+    // The pages' own tabs sit outside the data area, so that a record being
+    // looked at (data area disabled) can still be read page by page.
+    pgcTrabalhador->tabBar()->hide();
+    abas_ = new QTabBar;
+    abas_->setObjectName(QStringLiteral("tbPaginas"));
+    abas_->setExpanding(false);
+    abas_->setDrawBase(false);
+    if (auto* principal = qobject_cast<QBoxLayout*>(layout())) principal->insertWidget(0, abas_);
+    connect(abas_, &QTabBar::currentChanged, pgcTrabalhador, &QTabWidget::setCurrentIndex);
+    connect(pgcTrabalhador, &QTabWidget::currentChanged, abas_, &QTabBar::setCurrentIndex);
 
     // ---- "Dados Cadastrais"
     auto* pagina1 = new QWidget;
     auto* p1 = new QVBoxLayout(pagina1);
     pgcTrabalhador->addTab(pagina1, QStringLiteral("Dados Cadas&trais"));
+    abas_->addTab(QStringLiteral("Dados Cadas&trais"));
     lblEmpresa = new QLabel;
     lblEmpresa->setObjectName(QStringLiteral("lblEmpresa"));
     lblEmpresa->setWordWrap(true);
@@ -226,7 +242,12 @@ TfrmFuncionarios::TfrmFuncionarios(QWidget* parent)
     edtCelular->setToolTip(dicaSms);
     edtDDDCelular->setToolTip(dicaSms);
     g->addWidget(rotuloTelefone, 2, 0);
+    telefone->addStretch(1);
     g->addLayout(telefone, 2, 1, 1, 4);
+    auto* lblSms = new QLabel(dicaSms);
+    lblSms->setObjectName(QStringLiteral("lblSms"));
+    lblSms->setWordWrap(true);
+    g->addWidget(lblSms, 3, 1, 1, 4);
     g->setColumnStretch(3, 1);
     p1->addStretch(1);
 
@@ -234,6 +255,7 @@ TfrmFuncionarios::TfrmFuncionarios(QWidget* parent)
     auto* pagina2 = new QWidget;
     auto* p2 = new QVBoxLayout(pagina2);
     pgcTrabalhador->addTab(pagina2, QStringLiteral("Dados Fi&nanceiros"));
+    abas_->addTab(QStringLiteral("Dados Fi&nanceiros"));
     lblEmpresaFinanceiro = new QLabel;
     lblEmpresaFinanceiro->setObjectName(QStringLiteral("lblEmpresaFinanceiro"));
     lblTrabalhador = new QLabel;
@@ -299,12 +321,19 @@ TfrmFuncionarios::TfrmFuncionarios(QWidget* parent)
     auto* pagina3 = new QWidget;
     auto* p3 = new QVBoxLayout(pagina3);
     pgcTrabalhador->addTab(pagina3, QStringLiteral("Dados Consi&gnado"));
+    abas_->addTab(QStringLiteral("Dados Consi&gnado"));
     cmbInstituicao = NovaLista("cmbInstituicao");
     edtContrato = NovaEdicao("edtContrato", 20, false);
+    cmbInstituicao->setMinimumWidth(cmbInstituicao->fontMetrics().horizontalAdvance(QString(50, u'X')));
     p3->addWidget(Grupo(QStringLiteral("Consignado"), g));
-    Linha(g, 0, 0, QStringLiteral("Instituição Consignatária"), cmbInstituicao);
-    Linha(g, 1, 0, QStringLiteral("Número do Contrato"), edtContrato);
-    g->setColumnStretch(1, 1);
+    auto* lblNotaConsignado = new QLabel(
+        QStringLiteral("Informados quando \"Trabalhador possui Consignado\" é \"Sim\" (página Dados Cadastrais)."));
+    lblNotaConsignado->setObjectName(QStringLiteral("lblNotaConsignado"));
+    lblNotaConsignado->setWordWrap(true);
+    g->addWidget(lblNotaConsignado, 0, 0, 1, 3);
+    Linha(g, 1, 0, QStringLiteral("Instituição Consignatária"), cmbInstituicao);
+    Linha(g, 2, 0, QStringLiteral("Número do Contrato"), edtContrato);
+    g->setColumnStretch(2, 1);
     cmbVagaAplicativo = NovaEscolha("cmbVagaAplicativo", kSimNao);
     cmbCboReposicao = NovaLista("cmbCboReposicao", 6);
     cmbVagaPne = NovaEscolha("cmbVagaPne", kSimNao);
@@ -342,7 +371,8 @@ TfrmFuncionarios::TfrmFuncionarios(QWidget* parent)
     connect(cmbPensao, &QComboBox::currentIndexChanged, this, [this] { AoMudarPensao(); });
     connect(cmbTipoTomador, &QComboBox::currentIndexChanged, this, [this] {
         const int tipo = cmbTipoTomador->currentIndex();
-        AplicarTipoInscricao(edtInscricaoTomador, tipo);
+        if (tipo > 0) AplicarTipoInscricao(edtInscricaoTomador, tipo);
+        else edtInscricaoTomador->setInputMask(QString()), edtInscricaoTomador->clear();
         Habilitar(edtInscricaoTomador, tipo > 0 && Editando(), QStringLiteral("Escolha o tipo de inscrição do tomador."));
     });
     for (QComboBox* c : {static_cast<QComboBox*>(cmbMovimentacao), static_cast<QComboBox*>(cmbSaque)})
@@ -374,7 +404,7 @@ TfrmFuncionarios::TfrmFuncionarios(QWidget* parent)
         if (cmbPensao->currentIndex() == 1 && v > 100) edtValorPensao->DefinirValor(0);
     });
     AoSairDoCampo(dtAdmissao, [this] { AoSairAdmissao(); }, {btnCancelar});
-    AoSairDoCampo(edtPis, [this] { AoSairPis(); }, {btnCancelar, pgcTrabalhador->tabBar()});
+    AoSairDoCampo(edtPis, [this] { AoSairPis(); }, {btnCancelar, abas_});
     connect(btnContas, &QPushButton::clicked, this, &TfrmFuncionarios::btnContasClick);
     connect(btnOcorrenciaSaldo, &QPushButton::clicked, this, &TfrmFuncionarios::btnOcorrenciaSaldoClick);
 
@@ -543,6 +573,7 @@ void TfrmFuncionarios::ExibirDados() {
     const QString pensao = r.TipoPensao.trimmed().toUpper();
     cmbPensao->setCurrentIndex(pensao == QStringLiteral("P") ? 1 : pensao == QStringLiteral("V") ? 2 : 0);
     edtValorPensao->DefinirValor(r.ValorPensao);
+    lblValorPensao->setText(cmbPensao->currentIndex() == 1 ? QStringLiteral("Percentual:") : QStringLiteral("Valor:"));
     const bool doBanco = r.OrigemSaldo == QStringLiteral("C");
     edtSaldoBanco->DefinirValor(doBanco ? r.SaldoRescisorio : 0);
     edtSaldoEmpregador->DefinirValor(doBanco ? 0 : r.SaldoRescisorio);
@@ -550,7 +581,8 @@ void TfrmFuncionarios::ExibirDados() {
     edtAgencia->setText(v.Agencia);
     edtConta->setText(v.ContaBancaria);
     cmbTipoTomador->setCurrentIndex(v.TipoInscricaoTomador >= 0 && v.TipoInscricaoTomador <= 2 ? v.TipoInscricaoTomador : 0);
-    AplicarTipoInscricao(edtInscricaoTomador, v.TipoInscricaoTomador);
+    if (v.TipoInscricaoTomador > 0) AplicarTipoInscricao(edtInscricaoTomador, v.TipoInscricaoTomador);
+    else edtInscricaoTomador->setInputMask(QString());
     edtInscricaoTomador->setText(v.InscricaoTomador > 0 ? QString::number(v.InscricaoTomador)
                                                               .rightJustified(v.TipoInscricaoTomador == 2 ? 12 : 14, u'0')
                                                         : QString());

@@ -14,6 +14,7 @@
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QTabBar;
 class QTabWidget;
 
 namespace kdvl {
@@ -145,6 +146,7 @@ private:
     void AoSairPis();
     void HabilitarChave();
 
+    QTabBar* abas_ = nullptr;
     std::unique_ptr<TTrabalhador> trabalhador_;
     int tipoEmpresa_ = 0;
     qint64 inscricaoEmpresa_ = 0;
