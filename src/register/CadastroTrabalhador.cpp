@@ -305,6 +305,12 @@ bool TCadastroTrabalhador::Incluir() {
 }
 
 bool TCadastroTrabalhador::Alterar(bool excluirComplementos) {
+    // A closed or collected link keeps the values it was closed with.
+    const int estado = t_.Vinculo().EstadoMovimento;
+    if (estado == 2 || estado == 3) {
+        CodigoMensagem = QStringLiteral("0690");
+        return false;
+    }
     return Executar([this, excluirComplementos] {
         if (excluirComplementos) {
             // A dissídio takes the place of the complements: they go, and so does their deposit.

@@ -103,8 +103,8 @@ public:
     QString PerguntaExclusao() const;
 
     // Each in one transaction (the caller's when there is one); false with the
-    // code (0359 for a link already registered, 0144 for a database failure),
-    // nothing written. Alterar with excluirComplementos deletes the link's
+    // code (0359 for a link already registered, 0690 for changing a closed or
+    // collected link, 0144 for a database failure), nothing written. Alterar with excluirComplementos deletes the link's
     // balance complements and zeroes their deposit in the same transaction.
     bool Incluir();
     bool Alterar(bool excluirComplementos = false);

@@ -219,3 +219,15 @@ TEST_F(CliTrabalhador_, DissidioOverComplementsNeedsTheFlag) {
     EXPECT_EQ(Valor(QStringLiteral("SELECT DT_DISSIDIO FROM SFGTBG06_INFORMACAO_RESCISAO")).left(10),
               QStringLiteral("01/07/2023"));
 }
+
+// A closed link keeps the values it was closed with: it is not changed, only deleted.
+TEST_F(CliTrabalhador_, AClosedLinkIsNotChanged) {
+    Incluir();
+    Db().Executar(QStringLiteral("UPDATE SFGTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = 2"));
+    const TSaidaCli s = Executar({QStringLiteral("worker"), QStringLiteral("save"), Formulario({QStringLiteral("NO_EMPREGADO=OUTRO NOME")})});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_TRUE(s.erro.startsWith(QStringLiteral("0690 - "))) << s.erro.toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT NO_EMPREGADO FROM SFGTBG03_EMPREGADO")), QStringLiteral("JOSE DA SILVA"));
+    EXPECT_EQ(Executar({QStringLiteral("worker"), QStringLiteral("delete"), ChaveValida()}).codigo, 0);
+    EXPECT_EQ(Contar(QStringLiteral("SFGTBG04_VINCULO_EMPREGATICIO")), 0);
+}
