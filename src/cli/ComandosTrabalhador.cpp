@@ -77,16 +77,13 @@ int Save(const QStringList& args) {
     if (!LerFormulario(texto, t, &saldoEmpregador, &erro)) throw EUso{QStringLiteral("Formulário inválido: ") + erro};
 
     TCadastroTrabalhador cadastro(t);
-    TCampoTrabalhador campo = TCampoTrabalhador::Nenhum;
-    if (!cadastro.Validar(&campo))
-        return EscreverRecusa({.codigo = CodigoOuFalha(cadastro.CodigoMensagem), .detalhe = ColunaCampo(campo)});
     // The balance as the screen takes it: the accounts' when the bank informed one.
     const TSaldoFormulario saldo = cadastro.SaldoFormulario();
     if (saldo.Editavel)
         cadastro.DefinirSaldo(saldo.InformadoBanco, saldoEmpregador);
     else
         cadastro.DefinirSaldo(0, 0);
-    // Having been checked with the balance it had, the rule that needs a value runs again.
+    TCampoTrabalhador campo = TCampoTrabalhador::Nenhum;
     if (!cadastro.Validar(&campo))
         return EscreverRecusa({.codigo = CodigoOuFalha(cadastro.CodigoMensagem), .detalhe = ColunaCampo(campo)});
 

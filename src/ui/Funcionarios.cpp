@@ -780,6 +780,7 @@ void TfrmFuncionarios::btnExcluirClick() {
     }
     trabalhador_ = std::make_unique<TTrabalhador>();
     LimparCampos();
+    btnOcorrenciaSaldo->setEnabled(false);
     emit trabalhadorExcluido(chave);
     Aviso(QStringLiteral("0068"));
 }

@@ -231,3 +231,14 @@ TEST_F(CliTrabalhador_, AClosedLinkIsNotChanged) {
     EXPECT_EQ(Executar({QStringLiteral("worker"), QStringLiteral("delete"), ChaveValida()}).codigo, 0);
     EXPECT_EQ(Contar(QStringLiteral("SFGTBG04_VINCULO_EMPREGATICIO")), 0);
 }
+
+// Without accounts at the bank, the balance given is the employer's (origin 'E'), and it counts as a value.
+TEST_F(CliTrabalhador_, TheEmployersBalanceWithoutAccounts) {
+    const TSaidaCli s = Executar({QStringLiteral("worker"), QStringLiteral("save"),
+                                  Formulario({QStringLiteral("VR_REMUNERACAO_ANTERIOR_RSCSO=0"), QStringLiteral("VR_REMUNERACAO_RESCISAO=0"),
+                                              QStringLiteral("VR_SALDO_RESCISORIO=500,00")})});
+    ASSERT_EQ(s.codigo, 0) << s.erro.toStdString();
+    const TSaidaCli visto = Executar({QStringLiteral("worker"), QStringLiteral("show"), ChaveValida()});
+    EXPECT_EQ(Linha(visto, QStringLiteral("VR_SALDO_RESCISORIO")), QStringLiteral("500.00"));
+    EXPECT_EQ(Linha(visto, QStringLiteral("IC_ORIGEM_SALDO_RESCISORIO")), QStringLiteral("E"));
+}
