@@ -54,11 +54,10 @@ void TfrmPrincipal::CriarMenus() {
     mnuArquivo->addAction(actSair);
     connect(actSair, &QAction::triggered, this, [this] { close(); });
     connect(actNovoEmpresa, &QAction::triggered, this, [this] { NovaEmpresa(); });
+    connect(actNovoTrabalhador, &QAction::triggered, this, [this] { NovoTrabalhador(); });
     connect(actAlterar, &QAction::triggered, this, [this] { Alterar(); });
     connect(actExcluir, &QAction::triggered, this, [this] { Excluir(); });
     connect(actImportarFolha, &QAction::triggered, this, [this] { ImportarFolha(); });
-    // The worker screen comes with its own issue.
-    Indisponivel(actNovoTrabalhador);
 
     mnuEditar = menuBar()->addMenu(QStringLiteral("&Editar"));
     mnuEditar->setObjectName(QStringLiteral("mnuEditar"));

@@ -12,6 +12,7 @@
 #include "ui/DialogoMensagem.h"
 #include "ui/Empresas.h"
 #include "ui/ImportacaoIndice.h"
+#include "ui/Funcionarios.h"
 #include "ui/ProgImporta.h"
 #include "ui/SaldoRescisorioTelas.h"
 #include "exchange/ReciboProtocolo.h"
@@ -110,7 +111,8 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent, std::unique_ptr<IDialogosPrincipal
     frmResponsavel1->setObjectName(QStringLiteral("frmResponsavel1"));
     frmEmpresas1 = new TfrmEmpresas;
     frmEmpresas1->setObjectName(QStringLiteral("frmEmpresas1"));
-    frmFuncionarios1 = CriarPainelReservado(QStringLiteral("frmFuncionarios1"), QStringLiteral("Cadastro de Trabalhador"));
+    frmFuncionarios1 = new TfrmFuncionarios;
+    frmFuncionarios1->setObjectName(QStringLiteral("frmFuncionarios1"));
     frmDadosComplementares1 = new TfrmDadosComplementares;
     frmDadosComplementares1->setObjectName(QStringLiteral("frmDadosComplementares1"));
     frmAbreMovimento1 = new TfrmAbreMovimento;
@@ -183,26 +185,6 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent, std::unique_ptr<IDialogosPrincipal
 
 TfrmPrincipal::~TfrmPrincipal() { RemoverArvoreImportacao(); }
 
-QWidget* TfrmPrincipal::CriarPainelReservado(const QString& nome, const QString& titulo) {
-    auto* f = new QFrame;
-    f->setObjectName(nome);
-    f->setFrameShape(QFrame::StyledPanel);
-    auto* l = new QVBoxLayout(f);
-    auto* t = new QLabel(titulo);
-    t->setObjectName(QStringLiteral("lblTitulo"));
-    QFont fonte = t->font();
-    fonte.setBold(true);
-    fonte.setPointSizeF(fonte.pointSizeF() * 1.2);
-    t->setFont(fonte);
-    auto* aviso = new QLabel(QStringLiteral("Esta tela ainda não está disponível nesta versão do programa."));
-    aviso->setObjectName(QStringLiteral("lblReservado"));
-    aviso->setWordWrap(true);
-    l->addWidget(t);
-    l->addWidget(aviso);
-    l->addStretch(1);
-    return f;
-}
-
 // ---------------------------------------------------------------- selection and rules
 
 TAba TfrmPrincipal::AbaAtual() const { return tcCadastro->currentIndex() == 1 ? TAba::Movimento : TAba::Cadastro; }
@@ -247,7 +229,7 @@ void TfrmPrincipal::AoSelecionar(TNoArvore* no) {
                 MostrarFrame(frmResponsavel1);
                 break;
             case 1: ExibirEmpresa(no, false); break;
-            default: MostrarFrame(frmFuncionarios1); break;
+            default: ExibirTrabalhador(no); break;
         }
     } else {
         switch (nivel) {
@@ -300,8 +282,21 @@ void TfrmPrincipal::ExibirEmpresa(const TNoArvore* no, bool somenteLeitura) {
     const bool editavel = !somenteLeitura && no->Icone != icoEmpresaFechada;
     frmEmpresas1->btnAlterar->setEnabled(editavel);
     frmEmpresas1->btnExcluir->setEnabled(editavel);
-    // New workers come with the worker screen.
-    frmEmpresas1->btnNovoTrabalhador->setEnabled(false);
+    const bool novo = !somenteLeitura;
+    frmEmpresas1->btnNovoTrabalhador->setEnabled(novo);
+    frmEmpresas1->btnNovoTrabalhador->setToolTip(novo ? QString() : QStringLiteral("Trabalhadores são incluídos na aba Cadastro."));
+}
+
+void TfrmPrincipal::ExibirTrabalhador(const TNoArvore* no) {
+    const TRecArvore* item = Arvore.ItemDoNo(no);
+    if (!item) return;
+    frmFuncionarios1->ExibirVinculo(item->Chave());
+    MostrarFrame(frmFuncionarios1);
+    // A closed or collected link keeps the values it was closed with; it may only be deleted.
+    const bool fechado = IconeFechado(no->Icone);
+    frmFuncionarios1->btnAlterar->setEnabled(!fechado);
+    frmFuncionarios1->btnAlterar->setToolTip(fechado ? QStringLiteral("Vínculo fechado ou recolhido: retire o fechamento para alterar.")
+                                                     : QString());
 }
 
 void TfrmPrincipal::ExibirComplementos(const TNoArvore* no) {
@@ -347,6 +342,12 @@ void TfrmPrincipal::LigarFrames() {
     };
     frmEmpresas1->MostrarMensagem = perguntar;
     frmResponsavel1->MostrarMensagem = perguntar;
+    frmFuncionarios1->MostrarMensagem = perguntar;
+    connect(frmFuncionarios1, &TfrmFuncionarios::trabalhadorIncluido, this, &TfrmPrincipal::TrabalhadorIncluido);
+    connect(frmFuncionarios1, &TfrmFuncionarios::trabalhadorAlterado, this, &TfrmPrincipal::TrabalhadorAlterado);
+    connect(frmFuncionarios1, &TfrmFuncionarios::trabalhadorExcluido, this, &TfrmPrincipal::TrabalhadorExcluido);
+    connect(frmEmpresas1, &TfrmEmpresas::novoTrabalhadorSolicitado, this,
+            [this](int tipo, qint64 inscricao) { NovoTrabalhador(tipo, inscricao); });
     frmAbreMovimento1->Janela = this;
     frmAbreMovimento1->MostrarMensagem = [this](const QString& codigo, int tipo, BotoesMensagem botoes,
                                                 const QStringList& valores, int padrao) {
@@ -422,6 +423,50 @@ void TfrmPrincipal::ResponsavelAlterado(int tipo, qint64 inscricao, const QStrin
     ResponsavelNome = nome;
 }
 
+void TfrmPrincipal::TrabalhadorIncluido(const TChaveVinculo& chave, const QString& nome) {
+    if (!Arvore.LocalizarEmpresa(chave.Tipo, chave.Inscricao)) return;
+    TNoArvore* empresa = Arvore.No;
+    TRecArvore r;
+    r.TipoInscricao = static_cast<qint16>(chave.Tipo);
+    r.Inscricao = chave.Inscricao;
+    r.Pis = chave.Pis;
+    r.Categoria = static_cast<qint16>(chave.Categoria);
+    r.DataAdmissao = chave.Admissao;
+    TNoArvore* no = Arvore.AdicionarNo(r, kNoTrabalhador, icoTrabalhador, empresa, QString(), nome);
+    Arvore.AtualizarSituacaoEmpresa(empresa);
+    if (no) SelecionarNo(no);
+}
+
+void TfrmPrincipal::TrabalhadorAlterado(const TChaveVinculo& chave, const QString& nome) {
+    if (!Arvore.LocalizarVinculo(chave.Tipo, chave.Inscricao, chave.Pis, chave.Categoria, chave.Admissao)) return;
+    Arvore.RenomearNo(nome, kNoTrabalhador, Arvore.No);
+}
+
+void TfrmPrincipal::TrabalhadorExcluido(const TChaveVinculo& chave) {
+    TNoArvore* empresa = Arvore.LocalizarEmpresa(chave.Tipo, chave.Inscricao) ? Arvore.No : nullptr;
+    // The link's pending changes leave with it.
+    while (Arvore.LocalizarVinculo(chave.Tipo, chave.Inscricao, chave.Pis, chave.Categoria, chave.Admissao, kNoAlteracao))
+        Arvore.RemoverNo(Arvore.No);
+    if (Arvore.LocalizarVinculo(chave.Tipo, chave.Inscricao, chave.Pis, chave.Categoria, chave.Admissao)) Arvore.RemoverNo(Arvore.No);
+    if (empresa) SelecionarNo(empresa);
+    ReexibirSelecao();
+}
+
+void TfrmPrincipal::NovoTrabalhador(int tipo, qint64 inscricao) {
+    if (AbaAtual() != TAba::Cadastro) return;
+    if (tipo <= 0) {
+        const TNoArvore* no = NoSelecionado();
+        while (no && no->Nivel() > 1) no = no->Pai();
+        const TRecArvore* item = no && no->Nivel() == 1 ? Arvore.ItemDoNo(no) : nullptr;
+        if (!item) return;
+        tipo = item->TipoInscricao;
+        inscricao = item->Inscricao;
+    }
+    if (Arvore.LocalizarEmpresa(tipo, inscricao) && NoSelecionado() != Arvore.No) SelecionarNo(Arvore.No);
+    MostrarFrame(frmFuncionarios1);
+    frmFuncionarios1->IniciarInclusao(tipo, inscricao);
+}
+
 void TfrmPrincipal::NovaEmpresa() {
     if (AbaAtual() != TAba::Cadastro) return;
     TNoArvore* raiz = Arvore.Raiz();
@@ -436,6 +481,7 @@ void TfrmPrincipal::Alterar() {
     if (AbaAtual() != TAba::Cadastro || !no || IconeFechado(no->Icone)) return;
     TFramePadrao* frame = no->Nivel() == 0 ? static_cast<TFramePadrao*>(frmResponsavel1)
                           : no->Nivel() == 1 ? static_cast<TFramePadrao*>(frmEmpresas1)
+                          : no->Nivel() == 2 ? static_cast<TFramePadrao*>(frmFuncionarios1)
                                              : nullptr;
     if (!frame) return;
     ModoEdicao = kModoAlteracao;
@@ -445,7 +491,10 @@ void TfrmPrincipal::Alterar() {
 void TfrmPrincipal::Excluir() {
     const TNoArvore* no = NoSelecionado();
     if (AbaAtual() != TAba::Cadastro || !no) return;
-    if (no->Nivel() == 1) frmEmpresas1->btnExcluirClick();
+    // The node may be gone after the deletion: its level is read first.
+    const int nivel = no->Nivel();
+    if (nivel == 1) frmEmpresas1->btnExcluirClick();
+    else if (nivel == 2) frmFuncionarios1->btnExcluirClick();
 }
 
 TEstadoComandos TfrmPrincipal::EstadoComandos() const {
@@ -472,11 +521,11 @@ void TfrmPrincipal::AtualizarComandos() {
     const TEstadoComandos e = EstadoComandos();
     Aplicar(actNovoEmpresa, e.novoEmpresa);
     Aplicar(actNovoTrabalhador, e.novoTrabalhador);
-    // Only the responsible and establishment frames exist so far.
+    // The pending-change nodes are answered on selection; their worker node is what is edited.
     const TNoArvore* no = NoSelecionado();
     const int nivel = no ? no->Nivel() : -1;
-    Aplicar(actAlterar, TEstadoComando{e.alterar.visivel, e.alterar.habilitado && (nivel == 0 || nivel == 1)});
-    Aplicar(actExcluir, TEstadoComando{e.excluir.visivel, e.excluir.habilitado && nivel == 1});
+    Aplicar(actAlterar, TEstadoComando{e.alterar.visivel, e.alterar.habilitado && nivel >= 0 && nivel <= 2});
+    Aplicar(actExcluir, TEstadoComando{e.excluir.visivel, e.excluir.habilitado && (nivel == 1 || nivel == 2)});
     Aplicar(actImprimirGuia, e.imprimirGuia);
     Aplicar(actLocalizar, e.localizar);
     Aplicar(actMarcar, e.marcar);

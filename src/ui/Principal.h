@@ -31,6 +31,7 @@ class TfrmAbreMovimento;
 class TfrmDadosComplementares;
 class TMovimento;
 class TfrmEmpresas;
+class TfrmFuncionarios;
 class TfrmResponsavel;
 
 // Answers of MostrarMensagem.
@@ -86,6 +87,9 @@ public:
 
     // Commands.
     void NovaEmpresa();            // insert mode in the establishment frame
+    // Insert mode in the worker frame for the selected node's establishment
+    // (or the one given).
+    void NovoTrabalhador(int tipo = 0, qint64 inscricao = 0);
     void Alterar();                // edit mode in the frame of the selected node
     void Excluir();                // delete through the frame of the selected node
     void MarcarParticipacao();     // the selected establishment or link
@@ -145,11 +149,10 @@ public:
     QTreeView* tvCadastro;
     QWidget* pnlFrames;
     QToolBar* tbPrincipal;
-    // Frames beside the tree, at most one visible. The worker and movement
-    // frames are placeholders until their screens exist.
+    // Frames beside the tree, at most one visible.
     TfrmResponsavel* frmResponsavel1;
     TfrmEmpresas* frmEmpresas1;
-    QWidget* frmFuncionarios1;
+    TfrmFuncionarios* frmFuncionarios1;
     TfrmDadosComplementares* frmDadosComplementares1;
     TfrmAbreMovimento* frmAbreMovimento1;
 
@@ -206,12 +209,11 @@ private:
     void CriarBarra();
     void CriarPopups();
 
-    QWidget* CriarPainelReservado(const QString& nome, const QString& titulo);
-
     void LigarFrames();
     void AoSelecionar(TNoArvore* no);
     void ExibirEmpresa(const TNoArvore* no, bool somenteLeitura);
     void ExibirComplementos(const TNoArvore* no);
+    void ExibirTrabalhador(const TNoArvore* no);
     // A pending register change selected on tab Cadastro: the user keeps the
     // registered name or adopts the bank's. Returns the worker node to show.
     TNoArvore* TratarAlteracaoPendente(TNoArvore* no);
@@ -220,6 +222,9 @@ private:
     void EmpresaAlterada(int tipo, qint64 inscricao, const QString& nome, const QString& estado);
     void EmpresaExcluida(int tipo, qint64 inscricao);
     void ResponsavelAlterado(int tipo, qint64 inscricao, const QString& nome, const QString& estado);
+    void TrabalhadorIncluido(const TChaveVinculo& chave, const QString& nome);
+    void TrabalhadorAlterado(const TChaveVinculo& chave, const QString& nome);
+    void TrabalhadorExcluido(const TChaveVinculo& chave);
     void AoMudarAba();
     void MostrarFrame(QWidget* frame);
     void CarregarResponsavel();

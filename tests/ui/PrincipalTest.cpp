@@ -8,6 +8,7 @@
 #include "ui/DadosComplementares.h"
 #include "ui/Edicao.h"
 #include "ui/Empresas.h"
+#include "ui/Funcionarios.h"
 #include "ui/Principal.h"
 #include "ui/MovimentoTela.h"
 #include "core/Sistema.h"
@@ -135,12 +136,14 @@ private slots:
         QVERIFY(!janela_->actEditarMarcar->isVisible());
         QCOMPARE(janela_->MenuArvore(), janela_->popCadastroEmpresa);
 
-        // A worker: its frame is not there yet, nor its commands.
+        // A closed worker: shown and deletable, not changed.
         TNoArvore* carlos = alfa->Filho(2);
         QCOMPARE(carlos->Icone, static_cast<int>(icoTrabalhadorFechado));
         janela_->SelecionarNo(carlos);
         QVERIFY(janela_->frmFuncionarios1->isVisibleTo(janela_.get()));
         QVERIFY(!janela_->actAlterar->isEnabled());
+        QVERIFY(janela_->actExcluir->isEnabled());
+        QVERIFY(!janela_->frmFuncionarios1->btnAlterar->isEnabled());
         QCOMPARE(janela_->MenuArvore(), janela_->popCadastroTrabalhador);
 
         // Tab Movimento: the root shows the opening, an establishment is read-only.
