@@ -12,6 +12,7 @@
 #include "ui/DataEdicao.h"
 #include "ui/Edicao.h"
 #include "ui/FloatEdit.h"
+#include "ui/SaldoRescisorioTelas.h"
 #include "ui/TelaRelatorios.h"
 #include "ui/UtilitariosTela.h"
 
@@ -794,7 +795,21 @@ void TfrmFuncionarios::btnContasClick() {
             Aviso(QStringLiteral("0408"));
             return;
         }
-        edtSaldoBanco->DefinirValor(saldo.InformadoBanco);
+        // The bank's accounts of the link: the matched ones count, the user may add others.
+        TContaSaldoTrabalhador contas;
+        double escolhido = saldo.InformadoBanco;
+        if (contas.ListarVinculo(trabalhador_->Vinculo().Chave())) {
+            TfrmSaldoRecisorio escolha(contas, this);
+            if (MostrarMensagem) escolha.Exibir = MostrarMensagem;
+            if (!escolha.Carregar()) {
+                Aviso(QStringLiteral("0408"));
+                return;
+            }
+            const bool escolheu = EscolherContas ? EscolherContas(escolha) : escolha.exec() == QDialog::Accepted;
+            if (!escolheu) return;
+            escolhido = escolha.SaldoSelecionado;
+        }
+        edtSaldoBanco->DefinirValor(escolhido);
         edtSaldoEmpregador->DefinirValor(0);
     } catch (const std::exception& e) {
         Erro(CodigoDaFalha(e));

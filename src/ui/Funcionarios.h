@@ -9,6 +9,7 @@
 #include "ui/ExibidorMensagem.h"
 #include "ui/FramePadrao.h"
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -23,6 +24,7 @@ class TComboBoxPesqRef;
 class TDataEdicao;
 class TEdicao;
 class TFloatEdit;
+class TfrmSaldoRecisorio;
 class TMaskEdicao;
 
 class TfrmFuncionarios : public TFramePadrao {
@@ -35,6 +37,8 @@ public:
 
     // Messages and questions (tests answer them; the main window asks through its dialogs).
     TExibidorMensagem MostrarMensagem;
+    // The account selection of "...": true when the user chose (tests answer it).
+    std::function<bool(TfrmSaldoRecisorio& escolha)> EscolherContas;
 
     TTrabalhador& Trabalhador() { return *trabalhador_; }
 

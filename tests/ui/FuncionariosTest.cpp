@@ -6,6 +6,7 @@
 #include "ui/Edicao.h"
 #include "ui/FloatEdit.h"
 #include "ui/Funcionarios.h"
+#include "ui/SaldoRescisorioTelas.h"
 #include "../register/CadastroTeste.h"
 #include "FormularioTrabalhadorTeste.h"
 #include "TelaTeste.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QtTest>
@@ -186,6 +188,42 @@ private slots:
         frame_->dtMovimentacao->DefinirData(Dia(2015, 3, 20));
         QVERIFY(!frame_->edtRemuneracaoAnterior->isEnabled());
         QCOMPARE(frame_->edtRemuneracaoAnterior->Valor(), 0.0);
+    }
+
+    void bankAccountsAreChosenInTheirSelection() {
+        frame_->IniciarInclusao(1, kCnpj);
+        Preencher(*frame_);
+        frame_->btnSalvar->click();
+        const QString chave = QStringLiteral("1, %1, %2, 1, '2015-03-02'").arg(kCnpj).arg(kPisA);
+        // A matched account and one the user may add.
+        BancoDados->Executar(QStringLiteral("INSERT INTO SFGTBG10_CONTA_EMPREGADO_FGTS (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, "
+                                            "NU_CATEGORIA, DT_ADMISSAO_VINCULO, NU_EMPREGADO_NORVA, NU_SITUACAO_PIS, VR_SALDO_RESCISORIO) "
+                                            "VALUES (%1, 11111111111, 1, 100)").arg(chave));
+        BancoDados->Executar(QStringLiteral("INSERT INTO SFGTBG10_CONTA_EMPREGADO_FGTS (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, "
+                                            "NU_CATEGORIA, DT_ADMISSAO_VINCULO, NU_EMPREGADO_NORVA, NU_SITUACAO_PIS, VR_SALDO_RESCISORIO) "
+                                            "VALUES (%1, 22222222222, 2, 50.25)").arg(chave));
+        QVERIFY(frame_->ExibirVinculo(TChaveVinculo{1, kCnpj, kPisA.toLongLong(), 1, Dia(2015, 3, 2)}));
+        ModoEdicao = kModoAlteracao;
+        frame_->btnAlterarClick();
+        QVERIFY(frame_->btnContas->isEnabled());
+        int vistas = 0;
+        frame_->EscolherContas = [&](TfrmSaldoRecisorio& escolha) {
+            ++vistas;
+            for (int r = 0; r < escolha.sgSaldo->rowCount(); ++r)
+                if (escolha.sgSaldo->item(r, 0)->text() == u"NÃO") escolha.sgSaldo->selectRow(r);
+            escolha.btnSelecionarClick();
+            return escolha.result() == QDialog::Accepted;
+        };
+        frame_->btnContas->click();
+        QCOMPARE(vistas, 1);
+        QCOMPARE(frame_->edtSaldoBanco->Valor(), 150.25);
+        QCOMPARE(frame_->edtSaldoEmpregador->Valor(), 0.0);
+
+        // Cancelled: the fields stay as they were.
+        frame_->edtSaldoBanco->DefinirValor(1);
+        frame_->EscolherContas = [](TfrmSaldoRecisorio&) { return false; };
+        frame_->btnContas->click();
+        QCOMPARE(frame_->edtSaldoBanco->Valor(), 1.0);
     }
 };
 
