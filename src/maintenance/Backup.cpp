@@ -16,6 +16,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -823,88 +827,206 @@ void TBackup::AjustarGeradores(TIbxUtils& db) {
                                "WHERE NU_IDENTIFICADOR_ARQUIVO SIMILAR TO '[0-9]{1,18}'"));
 }
 
+namespace {
+
+// One table file read, checked and converted on a thread of its own while the
+// caller inserts what was already converted: the reading and the database's
+// work overlap. The reader decides every fault of the file itself; the
+// inserting side only adds the database's refusals.
+class TLeitorArquivoTabela {
+public:
+    struct TLinha {
+        qint64 numero = 0;
+        std::vector<TValor> valores;
+    };
+    struct TLote {
+        std::vector<TLinha> linhas;
+        bool fim = false;
+        // A fault ends the file: its code, values and detail.
+        QString codigo;
+        QStringList valores;
+        QString detalhe;
+        bool estruturaAlterada = false;
+    };
+
+    TLeitorArquivoTabela(const QString& tabela, const QString& caminho, const std::vector<TColunaTabela>& estrutura,
+                         bool verificarEstrutura, const QString& colunaExigida, const QString& valorExigido)
+        : tabela_(tabela), caminho_(caminho), estrutura_(estrutura), verificarEstrutura_(verificarEstrutura),
+          colunaExigida_(colunaExigida), valorExigido_(valorExigido) {}
+    ~TLeitorArquivoTabela() { Parar(); }
+
+    void Iniciar() { thread_ = std::thread([this] { Ler(); }); }
+    void Parar() {
+        {
+            std::lock_guard trava(mutex_);
+            parar_ = true;
+        }
+        mudou_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    // The next batch; blocks until there is one.
+    TLote Proximo() {
+        std::unique_lock trava(mutex_);
+        mudou_.wait(trava, [&] { return !fila_.empty(); });
+        TLote l = std::move(fila_.front());
+        fila_.pop_front();
+        trava.unlock();
+        mudou_.notify_all();
+        return l;
+    }
+    // The columns of the file, fixed by its first line (valid once a batch with rows arrived).
+    const QStringList& Colunas() const { return colunas_; }
+
+private:
+    static constexpr size_t kLinhasPorLote = 512;
+    static constexpr size_t kLotesAdiante = 8;
+
+    QString tabela_, caminho_;
+    const std::vector<TColunaTabela>& estrutura_;
+    bool verificarEstrutura_;
+    QString colunaExigida_, valorExigido_;
+    QStringList colunas_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable mudou_;
+    std::deque<TLote> fila_;
+    bool parar_ = false;
+
+    // False when the reader must stop (the caller gave up).
+    bool Entregar(TLote&& lote) {
+        std::unique_lock trava(mutex_);
+        mudou_.wait(trava, [&] { return parar_ || fila_.size() < kLotesAdiante; });
+        if (parar_) return false;
+        fila_.push_back(std::move(lote));
+        trava.unlock();
+        mudou_.notify_all();
+        return true;
+    }
+    void Falha(TLote& lote, const QString& codigo, const QStringList& valores, const QString& detalhe = {}) {
+        lote.fim = true;
+        lote.codigo = codigo;
+        lote.valores = valores;
+        lote.detalhe = detalhe;
+        Entregar(std::move(lote));
+    }
+
+    void Ler() {
+        const QString nomeArquivo = QFileInfo(caminho_).fileName();
+        TLote lote;
+        QFile f(caminho_);
+        if (!f.open(QIODevice::ReadOnly)) return Falha(lote, kErroLerArquivo, {nomeArquivo, QStringLiteral("0")}, f.errorString());
+        std::vector<const TColunaTabela*> colunasLinha;
+        int indiceExigido = -1;
+        bool primeira = true;
+        qint64 numero = 0;
+        TLinhaTabela lida;
+        for (;;) {
+            QByteArray bruta = f.readLine(kMaiorLinha + 2);
+            if (bruta.isEmpty()) {
+                if (f.atEnd()) break;
+                return Falha(lote, kErroLerArquivo, {nomeArquivo, QString::number(numero + 1)}, f.errorString());
+            }
+            ++numero;
+            const QString linhaNumero = QString::number(numero);
+            if (bruta.endsWith('\n')) bruta.chop(1);
+            else if (!f.atEnd()) return Falha(lote, kErroLerArquivo, {nomeArquivo, linhaNumero}, QStringLiteral("linha longa demais"));
+            if (bruta.endsWith('\r')) bruta.chop(1);
+            const QString texto = DecodificarWin1252(bruta);
+            if (texto.trimmed().isEmpty()) continue;
+
+            const QString codigo = LerLinhaTabela(texto, lida);
+            if (!codigo.isEmpty()) return Falha(lote, codigo, {nomeArquivo, linhaNumero});
+            if (lida.tabela != tabela_) return Falha(lote, kOutraTabela, {nomeArquivo, linhaNumero}, lida.tabela);
+
+            if (primeira || lida.colunas != colunas_) {
+                // Each column one of the table's, named exactly, once.
+                std::vector<const TColunaTabela*> achadas;
+                for (const QString& nome : lida.colunas) {
+                    const TColunaTabela* achada = nullptr;
+                    for (const TColunaTabela& c : estrutura_)
+                        if (c.nome == nome) achada = &c;
+                    if (!achada || achada->tipo == TTipoColunaTabela::Omitida ||
+                        achadas.end() != std::find(achadas.begin(), achadas.end(), achada))
+                        return Falha(lote, kColunaDesconhecida, {nomeArquivo, linhaNumero}, nome);
+                    achadas.push_back(achada);
+                }
+                // The first line fixes them for the whole file.
+                if (!primeira) return Falha(lote, kColunasDiferentes, {nomeArquivo, linhaNumero});
+                // A column that the table has and the file lacks: the database
+                // changed since the export (checked only for a complete backup).
+                if (verificarEstrutura_) {
+                    for (const TColunaTabela& c : estrutura_) {
+                        if (c.tipo != TTipoColunaTabela::Omitida && !lida.colunas.contains(c.nome)) {
+                            lote.estruturaAlterada = true;
+                            return Falha(lote, kEstruturaAlterada, {nomeArquivo, linhaNumero}, c.nome);
+                        }
+                    }
+                }
+                colunasLinha = achadas;
+                if (!colunaExigida_.isEmpty()) indiceExigido = static_cast<int>(lida.colunas.indexOf(colunaExigida_));
+                colunas_ = lida.colunas;
+                primeira = false;
+            }
+
+            TLinha linha;
+            linha.numero = numero;
+            linha.valores.reserve(lida.valores.size());
+            for (size_t i = 0; i < lida.valores.size(); ++i) {
+                auto valor = ConverterLiteral(lida.valores[i], *colunasLinha[i]);
+                if (!valor) return Falha(lote, kValorInvalido, {nomeArquivo, linhaNumero}, colunasLinha[i]->nome);
+                if (static_cast<int>(i) == indiceExigido &&
+                    (valor->tipo != TValor::Texto || SemBrancosFinais(valor->texto) != SemBrancosFinais(valorExigido_)))
+                    return Falha(lote, kOutroIdentificador, {nomeArquivo, linhaNumero});
+                linha.valores.push_back(std::move(*valor));
+            }
+            if (!colunaExigida_.isEmpty() && indiceExigido < 0) return Falha(lote, kOutroIdentificador, {nomeArquivo, linhaNumero});
+            lote.linhas.push_back(std::move(linha));
+            if (lote.linhas.size() >= kLinhasPorLote) {
+                if (!Entregar(std::move(lote))) return;
+                lote = TLote();
+            }
+        }
+        lote.fim = true;
+        Entregar(std::move(lote));
+    }
+};
+
+}  // namespace
+
 bool TBackup::ImportarArquivo(TIbxUtils& db, const QString& tabela, const QString& caminho) {
     const std::vector<TColunaTabela> estrutura = Estrutura(db, tabela);
     const QString nomeArquivo = QFileInfo(caminho).fileName();
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly)) return Falhar(kErroLerArquivo, {nomeArquivo, QStringLiteral("0")}, f.errorString());
-
+    TLeitorArquivoTabela leitor(tabela, caminho, estrutura, !BackupParcial, ColunaExigida, ValorExigido);
+    leitor.Iniciar();
     std::unique_ptr<TComandoPreparado> insercao;
-    QStringList colunasPrimeira;
-    std::vector<const TColunaTabela*> colunasLinha;
-    int indiceExigido = -1;
-    qint64 numero = 0, linhas = 0;
-    TLinhaTabela lida;
+    qint64 linhas = 0;
     for (;;) {
         if (Cancelado()) return false;
-        QByteArray bruta = f.readLine(kMaiorLinha + 2);
-        if (bruta.isEmpty()) {
-            if (f.atEnd()) break;
-            return Falhar(kErroLerArquivo, {nomeArquivo, QString::number(numero + 1)}, f.errorString());
-        }
-        ++numero;
-        const QString linhaNumero = QString::number(numero);
-        if (bruta.endsWith('\n')) bruta.chop(1);
-        else if (!f.atEnd()) return Falhar(kErroLerArquivo, {nomeArquivo, linhaNumero}, QStringLiteral("linha longa demais"));
-        if (bruta.endsWith('\r')) bruta.chop(1);
-        const QString texto = DecodificarWin1252(bruta);
-        if (texto.trimmed().isEmpty()) continue;
-
-        const QString codigo = LerLinhaTabela(texto, lida);
-        if (!codigo.isEmpty()) return Falhar(codigo, {nomeArquivo, linhaNumero});
-        if (lida.tabela != tabela) return Falhar(kOutraTabela, {nomeArquivo, linhaNumero}, lida.tabela);
-
-        if (!insercao || lida.colunas != colunasPrimeira) {
-            // Each column one of the table's, named exactly, once.
-            std::vector<const TColunaTabela*> achadas;
-            for (const QString& nome : lida.colunas) {
-                const TColunaTabela* achada = nullptr;
-                for (const TColunaTabela& c : estrutura)
-                    if (c.nome == nome) achada = &c;
-                if (!achada || achada->tipo == TTipoColunaTabela::Omitida || achadas.end() != std::find(achadas.begin(), achadas.end(), achada))
-                    return Falhar(kColunaDesconhecida, {nomeArquivo, linhaNumero}, nome);
-                achadas.push_back(achada);
-            }
-            // The first line fixes them for the whole file.
-            if (insercao) return Falhar(kColunasDiferentes, {nomeArquivo, linhaNumero});
-            colunasLinha = achadas;
-            // A column that the table has and the file lacks: the database
-            // changed since the export (checked only for a complete backup).
-            if (!BackupParcial) {
-                for (const TColunaTabela& c : estrutura) {
-                    if (c.tipo != TTipoColunaTabela::Omitida && !lida.colunas.contains(c.nome)) {
-                        EstruturaAlterada = true;
-                        return Falhar(kEstruturaAlterada, {nomeArquivo, linhaNumero}, c.nome);
-                    }
+        TLeitorArquivoTabela::TLote lote = leitor.Proximo();
+        for (TLeitorArquivoTabela::TLinha& linha : lote.linhas) {
+            if (!insercao) {
+                QStringList nomes, marcas;
+                for (const QString& nome : leitor.Colunas()) {
+                    nomes << IdentificadorSQL(nome);
+                    marcas << QStringLiteral("?");
                 }
+                insercao = std::make_unique<TComandoPreparado>(
+                    db, QStringLiteral("INSERT INTO ") + IdentificadorSQL(tabela) + QStringLiteral(" (") + nomes.join(QStringLiteral(", ")) +
+                            QStringLiteral(") VALUES (") + marcas.join(QStringLiteral(", ")) + u')');
             }
-            if (!ColunaExigida.isEmpty()) indiceExigido = static_cast<int>(lida.colunas.indexOf(ColunaExigida));
-            colunasPrimeira = lida.colunas;
-            QStringList nomes, marcas;
-            for (const QString& nome : lida.colunas) {
-                nomes << IdentificadorSQL(nome);
-                marcas << QStringLiteral("?");
+            for (size_t i = 0; i < linha.valores.size(); ++i) insercao->Valor(static_cast<int>(i), std::move(linha.valores[i]));
+            try {
+                insercao->Executar();
+            } catch (const std::exception& e) {
+                return Falhar(kErroGravarLinhas, {nomeArquivo, QString::number(linha.numero)}, QString::fromUtf8(e.what()));
             }
-            insercao = std::make_unique<TComandoPreparado>(
-                db, QStringLiteral("INSERT INTO ") + IdentificadorSQL(tabela) + QStringLiteral(" (") + nomes.join(QStringLiteral(", ")) +
-                        QStringLiteral(") VALUES (") + marcas.join(QStringLiteral(", ")) + u')');
+            ++linhas;
         }
-
-        for (size_t i = 0; i < lida.valores.size(); ++i) {
-            auto valor = ConverterLiteral(lida.valores[i], *colunasLinha[i]);
-            if (!valor) return Falhar(kValorInvalido, {nomeArquivo, linhaNumero}, colunasLinha[i]->nome);
-            if (static_cast<int>(i) == indiceExigido &&
-                (valor->tipo != TValor::Texto || SemBrancosFinais(valor->texto) != SemBrancosFinais(ValorExigido)))
-                return Falhar(kOutroIdentificador, {nomeArquivo, linhaNumero});
-            insercao->Valor(static_cast<int>(i), std::move(*valor));
+        if (!lote.codigo.isEmpty()) {
+            if (lote.estruturaAlterada) EstruturaAlterada = true;
+            return Falhar(lote.codigo, lote.valores, lote.detalhe);
         }
-        if (!ColunaExigida.isEmpty() && indiceExigido < 0) return Falhar(kOutroIdentificador, {nomeArquivo, linhaNumero});
-        try {
-            insercao->Executar();
-        } catch (const std::exception& e) {
-            return Falhar(kErroGravarLinhas, {nomeArquivo, linhaNumero}, QString::fromUtf8(e.what()));
-        }
-        ++linhas;
+        if (lote.fim) break;
     }
     Resumo.push_back({tabela, linhas});
     return true;
