@@ -1,10 +1,11 @@
 #include "ui/ArquivosEnviados.h"
 
 #include "ui/ArvoreTela.h"
-#include "ui/QReportPreview.h"
+#include "ui/Localizar.h"
+#include "ui/TelaRelatorios.h"
+#include "ui/UtilitariosTela.h"
 #include "core/Sistema.h"
 #include "exchange/Protocolo.h"
-#include "reports/RelPadrao.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -85,6 +86,7 @@ TfrmSelecaoArqEnvio::TfrmSelecaoArqEnvio(const std::vector<TArquivoGerado>& arqu
         sgArquivos->setItem(i, 2, Item(FormatarProtocolo(a.Protocolo)));
     }
     if (!arquivos_.empty()) sgArquivos->selectRow(0);
+    AjustarColunas(sgArquivos);
     btnSelecionar = new QPushButton(QStringLiteral("&Selecionar"), this);
     btnSelecionar->setObjectName(QStringLiteral("btnSelecionar"));
     auto* cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
@@ -95,6 +97,7 @@ TfrmSelecaoArqEnvio::TfrmSelecaoArqEnvio(const std::vector<TArquivoGerado>& arqu
     auto* l = new QVBoxLayout(this);
     l->addWidget(sgArquivos);
     l->addLayout(botoes);
+    AjustarJanelaAGrade(this, sgArquivos);
     connect(btnSelecionar, &QPushButton::clicked, this, [this] { Selecionar(); });
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(sgArquivos, &QTableWidget::cellDoubleClicked, this, [this](int, int) { Selecionar(); });
@@ -179,24 +182,13 @@ TfrmArquivosEnviadosNv::TfrmArquivosEnviadosNv(QWidget* parent) : QDialog(parent
                                             QString::fromUtf8("Arquivo de Guias Rescisórias na Norva|*.KDV")
                                                 .replace(u'|', QStringLiteral(" (")) + u')');
     };
-    Pesquisar = [](QWidget* pai, const QStringList& criterios, TPesquisaArquivo* p) {
-        bool ok = false;
-        p->criterio = QInputDialog::getItem(pai, QStringLiteral("Localizar"), QStringLiteral("Pesquisar por:"), criterios, 0,
-                                            false, &ok);
-        if (!ok) return false;
-        p->texto = QInputDialog::getText(pai, QStringLiteral("Localizar"), p->criterio + u':', QLineEdit::Normal, {}, &ok);
-        return ok && !p->texto.trimmed().isEmpty();
-    };
+    PedirChaveProtocolo = [this](int modo) { return SolicitarChaveProtocolo(modo, this); };
+    PedirChaveEmpresa = [this](int modo) { return SolicitarChaveEmpresa(modo, this); };
+    PedirChaveTrabalhador = [this] { return SolicitarChaveTrabalhador(this); };
     EscolherArquivo = [](QWidget* pai, const std::vector<TArquivoGerado>& arquivos) {
         TfrmSelecaoArqEnvio d(arquivos, pai);
         return d.exec() == QDialog::Accepted ? d.IdentificadorEscolhido : QString();
     };
-    MostrarRelatorio = [this](TRelPadrao& r) {
-        TQReportPreview preview(&r);
-        preview.TituloPreview = r.Titulo;
-        preview.Visualizar(this);
-    };
-
     connect(btnSalvar, &QPushButton::clicked, this, [this] { SalvarArquivo(); });
     connect(btnExcluir, &QPushButton::clicked, this, [this] { Excluir(); });
     connect(btnImprimir, &QPushButton::clicked, this, [this] { Imprimir(); });
@@ -225,6 +217,7 @@ bool TfrmArquivosEnviadosNv::Carregar() {
         return false;
     }
     PreencherGrade();
+    AjustarJanelaAGrade(this, sgEnvio);
     return true;
 }
 
@@ -272,6 +265,7 @@ void TfrmArquivosEnviadosNv::PreencherGrade() {
     sgEnvio->setSortingEnabled(true);
     sgEnvio->sortItems(colGeracao, Qt::AscendingOrder);
     if (sgEnvio->rowCount() > 0) sgEnvio->selectRow(0);
+    AjustarColunas(sgEnvio);
     AtualizarBotoes();
 }
 
@@ -342,6 +336,8 @@ void TfrmArquivosEnviadosNv::MostrarDetalhes() {
 void TfrmArquivosEnviadosNv::MostrarEmpresas() {
     const TArquivoGerado* a = ArquivoAtual();
     sgEmpresa->setRowCount(0);
+    empresas_.clear();
+    empresasDe_.clear();
     if (!a) return;
     QString codigo;
     if (!ListarEmpresasEnviadas(a->Identificador, &empresas_, &codigo)) {
@@ -361,7 +357,10 @@ void TfrmArquivosEnviadosNv::MostrarEmpresas() {
                                   e.ValorTotal,       e.CodigoBarras, e.DataRecolhimento};
         for (int c = 0; c < celulas.size(); ++c) sgEmpresa->setItem(i, c, Item(celulas[c]));
     }
+    empresasDe_ = a->Identificador;
     sgEmpresa->selectRow(0);
+    AjustarColunas(sgEmpresa);
+    AjustarJanelaAGrade(this, sgEmpresa);
 }
 
 void TfrmArquivosEnviadosNv::MostrarTrabalhadores() {
@@ -381,6 +380,7 @@ void TfrmArquivosEnviadosNv::MostrarTrabalhadores() {
         const QStringList celulas{e.Pis, e.Nome, e.Admissao, e.Valor};
         for (int c = 0; c < celulas.size(); ++c) sgTrabalhador->setItem(i, c, Item(celulas[c]));
     }
+    AjustarColunas(sgTrabalhador);
 }
 
 void TfrmArquivosEnviadosNv::SalvarArquivo() {
@@ -427,14 +427,19 @@ void TfrmArquivosEnviadosNv::Excluir() {
     Exibir(QStringLiteral("AE0068"), tmInformacao, kBotoesOK, 0);
 }
 
-std::vector<int> TfrmArquivosEnviadosNv::LinhasImpressao() const {
-    std::vector<int> marcadas, todas;
-    for (int linha = 0; linha < sgEnvio->rowCount(); ++linha) {
-        const int i = sgEnvio->item(linha, colArquivo)->data(kRoleIndice).toInt();
-        todas.push_back(i);
-        if (sgEnvio->item(linha, colArquivo)->isSelected()) marcadas.push_back(i);
+std::vector<TEstabelecimentoSelecionado> TfrmArquivosEnviadosNv::EmpresasImpressao() const {
+    std::vector<TEstabelecimentoSelecionado> selecionadas;
+    const TArquivoGerado* a = ArquivoAtual();
+    const int pagina = pgcArquivos->currentIndex();
+    if (!a || (pagina != 2 && pagina != 3) || empresasDe_ != a->Identificador) return selecionadas;
+    for (int linha = 0; linha < sgEmpresa->rowCount() && linha < static_cast<int>(empresas_.size()); ++linha) {
+        if (!sgEmpresa->item(linha, 0) || !sgEmpresa->item(linha, 0)->isSelected()) continue;
+        const TEmpresaEnviada& e = empresas_[linha];
+        selecionadas.push_back({e.TipoInscricao, e.Inscricao.toLongLong()});
     }
-    return marcadas.size() > 1 ? marcadas : todas;
+    // Every row selected is the whole file.
+    if (selecionadas.size() == empresas_.size()) selecionadas.clear();
+    return selecionadas;
 }
 
 void TfrmArquivosEnviadosNv::Imprimir() {
@@ -443,28 +448,23 @@ void TfrmArquivosEnviadosNv::Imprimir() {
         Exibir(QStringLiteral("AE0299"), tmInformacao, kBotoesOK, 0);
         return;
     }
-    // The list of the current file's kind (termination files of both versions together).
-    const auto grupo = [](int tipo) { return tipo == taRecolhimentoVersaoAnterior ? taRecolhimentoRescisorio : tipo; };
-    const int tipo = grupo(atual->Tipo);
-    TRelPadrao r;
-    r.Titulo = QString::fromUtf8("Arquivos Gerados para Envio à NORVA - ") + atual->DescricaoTipo;
-    r.TituloDocumento = r.Titulo;
-    const auto coluna = [](const QString& titulo, double largura) {
-        TColunaRelatorio c;
-        c.Titulo = titulo;
-        c.Largura = largura;
-        return c;
-    };
-    r.Colunas = {coluna(QStringLiteral("Arquivo"), 60), coluna(QString::fromUtf8("Data de Geração"), 35),
-                 coluna(QStringLiteral("Protocolo"), 45), coluna(QStringLiteral("Nome do Arquivo"), 0)};
-    std::vector<QStringList> linhas;
-    for (int i : LinhasImpressao()) {
-        const TArquivoGerado& a = arquivos_[i];
-        if (grupo(a.Tipo) != tipo) continue;
-        linhas.push_back({a.DescricaoTipo, a.GeracaoTexto(), FormatarProtocolo(a.Protocolo), a.Caminho});
+    // The content of the file: a termination file by its identifier, a request
+    // by its protocol (the requests' listings know no identifier).
+    TOpcoesRelatorio opcoes;
+    opcoes.estabelecimentos = EmpresasImpressao();
+    QString nome;
+    if (atual->Tipo == taSolicitacaoReenvio) {
+        nome = QStringLiteral("reenvio");
+        opcoes.protocolo = atual->Protocolo;
+    } else if (atual->Tipo == taSolicitacaoSaldo) {
+        nome = QStringLiteral("solicitacao-saldo");
+        opcoes.protocolo = atual->Protocolo;
+    } else {
+        nome = QStringLiteral("arquivos-enviados");
+        opcoes.identificador = atual->Identificador;
+        opcoes.protocolo = atual->Protocolo;
     }
-    r.DefinirLinhas(std::move(linhas));
-    if (MostrarRelatorio) MostrarRelatorio(r);
+    MostrarRelatorio(this, nome, opcoes);
 }
 
 bool TfrmArquivosEnviadosNv::SelecionarIdentificador(const QString& identificador) {
@@ -480,20 +480,30 @@ bool TfrmArquivosEnviadosNv::SelecionarIdentificador(const QString& identificado
 
 void TfrmArquivosEnviadosNv::Localizar() {
     const int pagina = pgcArquivos->currentIndex();
-    QStringList criterios;
-    if (pagina == 0) criterios = {QStringLiteral("Protocolo"), QString::fromUtf8("Inscrição"), QStringLiteral("PIS/PASEP")};
-    else if (pagina == 2) criterios = {QString::fromUtf8("Inscrição"), QString::fromUtf8("Razão Social")};
-    else if (pagina == 3) criterios = {QStringLiteral("PIS/PASEP"), QStringLiteral("Nome")};
-    else return;
-    TPesquisaArquivo p;
-    if (!Pesquisar || !Pesquisar(this, criterios, &p)) return;
-    const QString texto = p.texto.trimmed();
+    const TArquivoGerado* a = ArquivoAtual();
+    QString chave;
+    if (pagina <= 1) chave = PedirChaveProtocolo ? PedirChaveProtocolo(2) : QString();
+    // A resend request lists establishments by inscription alone.
+    else if (pagina == 2) chave = PedirChaveEmpresa ? PedirChaveEmpresa(a && a->Tipo == taSolicitacaoReenvio ? 1 : 3) : QString();
+    else chave = PedirChaveTrabalhador ? PedirChaveTrabalhador() : QString();
+    if (chave.isEmpty()) return;
+    const QString prefixo = chave.section(u'-', 0, 0);
+    const QString valor = chave.section(u'-', 1).trimmed();
+    if (pagina <= 1) {
+        LocalizarArquivo(prefixo, valor);
+        if (pagina == 1) MostrarDetalhes();
+    } else {
+        LocalizarNaGrade(prefixo, valor);
+    }
+}
 
-    if (pagina == 0 && p.criterio == QStringLiteral("Protocolo")) {
-        QString procurado = texto;
-        procurado.remove(u'.');
+void TfrmArquivosEnviadosNv::LocalizarArquivo(const QString& prefixo, const QString& valor) {
+    if (prefixo == QStringLiteral("PROTOCOLO")) {
+        QString procurado = valor;
+        procurado.remove(u'.').remove(u' ');
         for (int linha = 0; linha < sgEnvio->rowCount(); ++linha) {
-            if (sgEnvio->item(linha, colProtocolo)->text().compare(procurado, Qt::CaseInsensitive) == 0) {
+            if (!procurado.isEmpty() &&
+                sgEnvio->item(linha, colProtocolo)->text().trimmed().compare(procurado, Qt::CaseInsensitive) == 0) {
                 sgEnvio->selectRow(linha);
                 sgEnvio->setCurrentCell(linha, colArquivo);
                 return;
@@ -502,43 +512,59 @@ void TfrmArquivosEnviadosNv::Localizar() {
         Exibir(QStringLiteral("AE0348"), tmInformacao, kBotoesOK, 0);
         return;
     }
-    if (pagina == 0) {
-        std::vector<TArquivoGerado> achados;
-        QString codigo;
-        const bool ok = p.criterio == QStringLiteral("PIS/PASEP") ? ArquivosPorPis(texto, &achados, &codigo)
-                                                                  : ArquivosPorInscricao(texto, &achados, &codigo);
-        if (!ok) {
-            Exibir(QStringLiteral("AE") + codigo, tmErro, kBotoesOK, 0);
-            return;
-        }
-        QString escolhido;
-        if (achados.size() == 1) escolhido = achados.front().Identificador;
-        else if (achados.size() > 1) {
-            if (!EscolherArquivo) return;
-            escolhido = EscolherArquivo(this, achados);
-            if (escolhido.isEmpty()) return;
-        }
-        if (escolhido.isEmpty() || !SelecionarIdentificador(escolhido)) Exibir(QStringLiteral("AE0092"), tmInformacao, kBotoesOK, 0);
+    std::vector<TArquivoGerado> achados;
+    QString codigo;
+    const bool ok = prefixo == QStringLiteral("PIS/PASEP") ? ArquivosPorPis(valor, &achados, &codigo)
+                                                           : ArquivosPorInscricao(valor, &achados, &codigo);
+    if (!ok) {
+        Exibir(QStringLiteral("AE") + codigo, tmErro, kBotoesOK, 0);
         return;
     }
-    // On the detail pages: a row of the grid by its text.
-    QTableWidget* grade = pagina == 2 ? sgEmpresa : sgTrabalhador;
-    const int coluna = p.criterio == QString::fromUtf8("Razão Social") || p.criterio == QStringLiteral("Nome") ? 1 : 0;
-    const auto digitos = [](QString t) {
+    QString escolhido;
+    if (achados.size() == 1) escolhido = achados.front().Identificador;
+    else if (achados.size() > 1) {
+        if (!EscolherArquivo) return;
+        escolhido = EscolherArquivo(this, achados);
+        if (escolhido.isEmpty()) return;
+    }
+    if (escolhido.isEmpty() || !SelecionarIdentificador(escolhido)) Exibir(QStringLiteral("AE0092"), tmInformacao, kBotoesOK, 0);
+}
+
+void TfrmArquivosEnviadosNv::LocalizarNaGrade(const QString& prefixo, const QString& valor) {
+    const auto digitos = [](const QString& t) {
         QString d;
         for (QChar c : t)
             if (c.isDigit()) d += c;
         return d;
     };
-    for (int linha = 0; linha < grade->rowCount(); ++linha) {
-        const QString celula = grade->item(linha, coluna)->text();
-        const bool igual = coluna == 0 ? !digitos(texto).isEmpty() && digitos(celula) == digitos(texto)
-                                       : celula.contains(texto, Qt::CaseInsensitive);
-        if (igual) {
-            grade->selectRow(linha);
-            grade->setCurrentCell(linha, coluna);
-            return;
+    QTableWidget* grade = pgcArquivos->currentIndex() == 2 ? sgEmpresa : sgTrabalhador;
+    const auto selecionar = [grade](int linha, int coluna) {
+        grade->selectRow(linha);
+        grade->setCurrentCell(linha, coluna);
+    };
+    // A PIS on the establishment page: the establishment that sent that worker.
+    if (grade == sgEmpresa && prefixo == QStringLiteral("PIS/PASEP")) {
+        const TArquivoGerado* a = ArquivoAtual();
+        for (int linha = 0; a && linha < static_cast<int>(empresas_.size()); ++linha) {
+            std::vector<TEmpregadoEnviado> empregados;
+            QString codigo;
+            if (!ListarEmpregadosEnviados(a->Identificador, empresas_[linha].Inscricao, &empregados, &codigo)) {
+                Exibir(QStringLiteral("AE") + codigo, tmErro, kBotoesOK, 0);
+                return;
+            }
+            for (const TEmpregadoEnviado& e : empregados)
+                if (digitos(e.Pis) == digitos(valor)) return selecionar(linha, 0);
         }
+        Exibir(QStringLiteral("AE0092"), tmInformacao, kBotoesOK, 0);
+        return;
+    }
+    const bool porNome = prefixo == QStringLiteral("RAZAO") || prefixo == QStringLiteral("NOME");
+    const int coluna = porNome ? 1 : 0;
+    for (int linha = 0; linha < grade->rowCount(); ++linha) {
+        const QString celula = grade->item(linha, coluna) ? grade->item(linha, coluna)->text() : QString();
+        const bool igual = porNome ? celula.contains(valor, Qt::CaseInsensitive)
+                                   : !digitos(valor).isEmpty() && digitos(celula) == digitos(valor);
+        if (igual) return selecionar(linha, coluna);
     }
     Exibir(QStringLiteral("AE0092"), tmInformacao, kBotoesOK, 0);
 }

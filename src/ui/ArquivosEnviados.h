@@ -6,6 +6,7 @@
 // "Seleção de Arquivo" picks one of several files a search found.
 #include "ui/ExibidorMensagem.h"
 #include "exchange/ArquivosGerados.h"
+#include "reports/Listagens.h"
 
 #include <QDialog>
 #include <functional>
@@ -35,13 +36,6 @@ private:
     std::vector<TArquivoGerado> arquivos_;
 };
 
-// What a search asks: the criterion of the page and the text typed.
-struct TPesquisaArquivo {
-    QString criterio;  // "Protocolo", "Inscrição", "Razão Social", "PIS/PASEP", "Nome"
-    QString texto;
-};
-// The search dialog: false when the user gave up.
-using TPesquisa = std::function<bool(QWidget* pai, const QStringList& criterios, TPesquisaArquivo* pesquisa)>;
 // The choice among several files: the chosen identifier, or "".
 using TEscolhaArquivoEnviado = std::function<QString(QWidget* pai, const std::vector<TArquivoGerado>& arquivos)>;
 // The save dialog of an envelope: a path, or "".
@@ -74,10 +68,12 @@ public:
 
     TExibidorMensagem Exibir = ExibidorMensagemDialogo();
     TEscolhaEnvelope EscolherEnvelope;
-    TPesquisa Pesquisar;
+    // The key dialogs ("PREFIXO-valor", "" when given up): the protocol one on
+    // the file pages (its mode), the establishment one (its mode), the worker one.
+    std::function<QString(int modo)> PedirChaveProtocolo;
+    std::function<QString(int modo)> PedirChaveEmpresa;
+    std::function<QString()> PedirChaveTrabalhador;
     TEscolhaArquivoEnviado EscolherArquivo;
-    // Shows the report; by default in the preview window.
-    std::function<void(class TRelPadrao& relatorio)> MostrarRelatorio;
 
     // Loads the list; with no file shows AE0310 and returns false (the window
     // is then not to be shown).
@@ -97,17 +93,21 @@ public:
     void MostrarDetalhes();
     void MostrarEmpresas();
     void MostrarTrabalhadores();
-    // The rows the report prints: the marked ones, or all, in the grid's order.
-    std::vector<int> LinhasImpressao() const;
+    // The establishments the report of the current file is restricted to:
+    // the rows selected on the establishment and worker pages; none elsewhere.
+    std::vector<TEstabelecimentoSelecionado> EmpresasImpressao() const;
 
 private:
     void PreencherGrade();
     void AoMudarPagina(int pagina);
     void AtualizarBotoes();
     bool SelecionarIdentificador(const QString& identificador);
+    void LocalizarArquivo(const QString& prefixo, const QString& valor);
+    void LocalizarNaGrade(const QString& prefixo, const QString& valor);
 
     std::vector<TArquivoGerado> arquivos_;
     std::vector<TEmpresaEnviada> empresas_;
+    QString empresasDe_;  // the file whose establishments empresas_ holds
     int paginaAnterior_ = 0;
 };
 

@@ -11,8 +11,11 @@
 #include "register/Arvore.h"
 #include "reports/RelGuiaTotalizadora.h"
 #include "ui/QReportPreview.h"
+#include "ui/ArvoreTela.h"
+#include "ui/UtilitariosTela.h"
 
 #include <QApplication>
+#include <QStyle>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -52,6 +55,38 @@ QString TextoInscricao(const TLinhaConsultaGuia& g) {
     return g.TipoInscricao == 1 ? Utilitarios.FormatarCNPJ(inscricao) : inscricao;
 }
 
+// Pictures 26 (processed) and 25 (validated) of the program's image list.
+QIcon IconeGuia(bool quitada) {
+    static const QIcon processada = [] {
+        const QIcon i = IconeArvoreTela(26);
+        return i.isNull() ? QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton) : i;
+    }();
+    static const QIcon validada = [] {
+        const QIcon i = IconeArvoreTela(25);
+        return i.isNull() ? QApplication::style()->standardIcon(QStyle::SP_FileIcon) : i;
+    }();
+    return quitada ? processada : validada;
+}
+
+// The print's order from the grid's sorted column (the query sorts ascending).
+QString ColunaOrdemGuias(int coluna) {
+    switch (coluna) {
+        case TfrmConsultaGuiasTotal::cgStatus: return QStringLiteral("DT_QUITACAO");
+        case TfrmConsultaGuiasTotal::cgRazao: return QStringLiteral("NO_RAZAO_SOCIAL");
+        case TfrmConsultaGuiasTotal::cgVencimento: return QStringLiteral("DT_RECOLHIMENTO");
+        case TfrmConsultaGuiasTotal::cgValor: return QStringLiteral("VR_TOTAL_RECOLHIDO");
+        default: return kOrdemGuias.section(u' ', 0, 0);
+    }
+}
+
+QString ColunaOrdemTrabalhadores(int coluna) {
+    switch (coluna) {
+        case TfrmConsultaGuiasTotal::ctNome: return QStringLiteral("NO_EMPREGADO");
+        case TfrmConsultaGuiasTotal::ctAdmissao: return QStringLiteral("DT_ADMISSAO_GUIA");
+        default: return kOrdemTrabalhadores.section(u' ', 0, 0);
+    }
+}
+
 TSortStringGrid* NovaGrade(const QString& nome, const QStringList& titulos, bool multipla) {
     auto* g = new TSortStringGrid;
     g->setObjectName(nome);
@@ -61,6 +96,7 @@ TSortStringGrid* NovaGrade(const QString& nome, const QStringList& titulos, bool
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(multipla ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     g->DefinirLinhas(2);
+    g->SortOnClick = true;
     return g;
 }
 
@@ -94,10 +130,16 @@ TfrmConsultaGuiasTotal::TfrmConsultaGuiasTotal(QWidget* dono, const QString& tip
                           !seletor);
     sgEmpresa->setColumnHidden(cgLinha, true);
     sgEmpresa->setColumnHidden(cgTipo, true);
-    sgEmpresa->setColumnWidth(cgStatus, 24);
-    sgEmpresa->setColumnWidth(cgInscricao, 130);
-    sgEmpresa->setColumnWidth(cgRazao, 280);
+    // The status cell keeps "S"/"N" to sort by, and shows its picture instead.
+    sgEmpresa->OnGetCellFormat = [](int coluna, int, QStyleOptionViewItem& opcao) {
+        if (coluna != cgStatus || opcao.text.isEmpty()) return;
+        opcao.icon = IconeGuia(opcao.text == u"S");
+        opcao.features |= QStyleOptionViewItem::HasDecoration;
+        opcao.decorationSize = QSize(16, 16);
+        opcao.text.clear();
+    };
     sgEmpresa->DefinirAlinhamentoColuna(cgValor, Qt::AlignRight | Qt::AlignVCenter);
+    connect(sgEmpresa, &TSortStringGrid::ordenacaoTerminada, this, [this](int coluna) { ordemGuias_ = coluna; });
     sgEmpresa->setMouseTracking(true);
     sgEmpresa->viewport()->installEventFilter(this);
     sgTrabalhador = NovaGrade(QStringLiteral("sgTrabalhador"),
@@ -106,8 +148,6 @@ TfrmConsultaGuiasTotal::TfrmConsultaGuiasTotal(QWidget* dono, const QString& tip
                               true);
     sgTrabalhador->setColumnHidden(ctCategoria, true);
     sgTrabalhador->setColumnHidden(ctLinha, true);
-    sgTrabalhador->setColumnWidth(ctPis, 120);  // a whole formatted PIS
-    sgTrabalhador->setColumnWidth(ctNome, 280);
     sgTrabalhador->DefinirAlinhamentoColuna(ctValor, Qt::AlignRight | Qt::AlignVCenter);
 
     pgcGuias = new QTabWidget;
@@ -216,7 +256,10 @@ int TfrmConsultaGuiasTotal::CarregarGuias(const QString& tipo, const QString& id
     }
     // First by inscription type, inscription and name.
     sgEmpresa->Ordenar({cgTipo, cgInscricao, cgRazao}, TSortOptions{tcTexto, sdAscending, false, {}});
+    ordemGuias_ = cgInscricao;
     if (quantidade > 0) sgEmpresa->IrParaCelula(cgInscricao, 1);
+    AjustarColunas(sgEmpresa);
+    AjustarJanelaAGrade(this, sgEmpresa);
     guiaTrabalhadores_.clear();
     btnExcluir->setEnabled(quantidade > 0);
     return quantidade;
@@ -270,6 +313,7 @@ void TfrmConsultaGuiasTotal::CarregarTrabalhadores(const QString& linha) {
         sgTrabalhador->DefinirChaveLinha(l, i);
     }
     if (quantidade > 0) sgTrabalhador->IrParaCelula(ctPis, 1);
+    AjustarColunas(sgTrabalhador);
 }
 
 void TfrmConsultaGuiasTotal::AbrirPaginaTrabalhador() {
@@ -318,7 +362,7 @@ void TfrmConsultaGuiasTotal::btnImprimirClick() {
         TRelGuiaTotalizadora relatorio;
         QString codigo;
         InstalarPreviewGuias();
-        if (!relatorio.ImprimirGuias(lista, kOrdemGuias.section(u' ', 0, 0), &codigo))
+        if (!relatorio.ImprimirGuias(lista, ColunaOrdemGuias(ordemGuias_), &codigo))
             MostrarMensagem(QStringLiteral("GR") + codigo, tmInformacao, kBotoesOK, bmOK);
         return;
     }
@@ -340,7 +384,8 @@ void TfrmConsultaGuiasTotal::btnImprimirClick() {
     TREL_Padrao_Recolhimento relatorio;
     QString codigo;
     InstalarPreviewGuias();
-    if (!relatorio.ImprimirDemonstrativo(guiaTrabalhadores_, chaves, nullptr, kOrdemTrabalhadores, &codigo))
+    if (!relatorio.ImprimirDemonstrativo(guiaTrabalhadores_, chaves, nullptr, ColunaOrdemTrabalhadores(sgTrabalhador->SortColumn()),
+                                         &codigo))
         MostrarMensagem(QStringLiteral("GR") + codigo, tmInformacao, kBotoesOK, bmOK);
 }
 

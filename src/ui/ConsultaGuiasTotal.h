@@ -92,6 +92,7 @@ protected:
     QString identificador_;
     bool somenteEnviadas_ = false;
     QString guiaTrabalhadores_;  // the line whose workers are listed
+    int ordemGuias_ = cgInscricao;  // the column the guia grid was last sorted by
     bool seletor_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/Sistema.h"
 #include "exchange/Fechamento.h"
+#include "ui/ConsultaGuiasTotal.h"
 #include "ui/DialogoMensagem.h"
 #include "ui/ImportacaoIndice.h"
 #include "ui/Localizar.h"
@@ -38,6 +39,10 @@ void TDialogosPrincipal::AbrirSelecaoEmpresa(TfrmSelecaoEmpresa& selecao) { sele
 
 TResultadoLocalizacao TDialogosPrincipal::AbrirLocalizar() { return LocalizarCadastro(janela_); }
 
+bool ArquivoFolhaAceito(const QFileInfo& arquivo) {
+    return arquivo.fileName().toUpper() == QStringLiteral("KDVL.RE") && arquivo.isFile();
+}
+
 // Only an existing file named KDVL.re is taken; any other choice opens the
 // dialog again.
 QString TDialogosPrincipal::EscolherArquivoFolha() {
@@ -49,7 +54,7 @@ QString TDialogosPrincipal::EscolherArquivoFolha() {
         const QStringList escolhidos = dialogo.selectedFiles();
         if (escolhidos.isEmpty()) continue;
         const QFileInfo arquivo(escolhidos.first());
-        if (arquivo.fileName() == u"KDVL.re" && arquivo.isFile()) return arquivo.absoluteFilePath();
+        if (ArquivoFolhaAceito(arquivo)) return arquivo.absoluteFilePath();
     }
     return QString();
 }
@@ -80,6 +85,13 @@ QString TDialogosPrincipal::EscolherEnvelopeRecibo(const QString&) {
     return QFileDialog::getOpenFileName(janela_, QString::fromUtf8("Selecione o arquivo de Guias Rescisórias na Norva para importação"),
                                         CaminhoPrograma(QStringLiteral("Arquivos/Guia Rescisoria")),
                                         QString::fromUtf8("Arquivo de Guias Rescisórias na Norva (*.KDV)"));
+}
+
+void TDialogosPrincipal::ConsultarGuiasInformativas(const QString& identificador, bool guiasDoEnvelope) {
+    AbrirConsultaGuias(janela_, QStringLiteral("Informativas"), identificador, !guiasDoEnvelope, !guiasDoEnvelope,
+                       [this](const QString& codigo, int tipo, BotoesMensagem botoes, int padrao) {
+                           return MostrarMensagem(codigo, tipo, botoes, padrao);
+                       });
 }
 
 QString TDialogosPrincipal::EscolherArquivoIndices() {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFileInfo;
 class QWidget;
 
 namespace kdvl {
@@ -54,9 +55,14 @@ public:
 
     // The guia consultation of kind "Informativas" for a file identifier while
     // a receipt is registered; when not offered, the guias are not shown.
+    // Guias read from the envelope are only for a look: no worker page, and
+    // not restricted to files already acknowledged.
     virtual bool OfereceConsultaGuiasInformativas() const = 0;
-    virtual void ConsultarGuiasInformativas(const QString& identificador) = 0;
+    virtual void ConsultarGuiasInformativas(const QString& identificador, bool guiasDoEnvelope) = 0;
 };
+
+// The payroll file is "KDVL.re" in any case ("KDVL.RE", "kdvl.re"), and must exist.
+bool ArquivoFolhaAceito(const QFileInfo& arquivo);
 
 // The real dialogs, over the window `janela`.
 class TDialogosPrincipal : public IDialogosPrincipal {
@@ -80,9 +86,8 @@ public:
     QString EscolherArquivoIndices() override;
     void ExibirSimulacao(const TMovimento& simulacao) override;
     bool ExecutarFechamento(const QString& envelope) override;
-    // No consultation is shown while a receipt is registered.
-    bool OfereceConsultaGuiasInformativas() const override { return false; }
-    void ConsultarGuiasInformativas(const QString&) override {}
+    bool OfereceConsultaGuiasInformativas() const override { return true; }
+    void ConsultarGuiasInformativas(const QString& identificador, bool guiasDoEnvelope) override;
 
 protected:
     QWidget* janela_;

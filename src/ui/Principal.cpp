@@ -17,6 +17,7 @@
 #include "ui/SaldoRescisorioTelas.h"
 #include "exchange/ReciboProtocolo.h"
 #include "ui/ArquivosEnviados.h"
+#include "exchange/ArquivosGerados.h"
 #include "ui/MovimentoTela.h"
 #include "ui/ReenvioArqProcessado.h"
 #include "ui/SolicitacaoIS.h"
@@ -632,12 +633,29 @@ void TfrmPrincipal::RegistrarProtocolo() {
         TRegistroProtocolo registro;
         registro.CaminhoRecibo = recibo;
         registro.EscolherEnvelope = [this](const QString& ausente) { return dialogos_->EscolherEnvelopeRecibo(ausente); };
+        // What was recorded is said once, before the file's guias are shown.
+        bool informado = false;
+        const auto informar = [&] {
+            if (informado) return;
+            informado = true;
+            const QString data = registro.Recibo.DataProtocolo > 0
+                                     ? QDateDeData(registro.Recibo.DataProtocolo).toString(QStringLiteral("dd/MM/yyyy"))
+                                     : QString();
+            dialogos_->MostrarMensagemValores(QStringLiteral("FE0800"), tmInformacao, kBotoesOK,
+                                              {FormatarProtocolo(registro.Recibo.Protocolo), data, registro.Recibo.Identificador},
+                                              bmOK);
+        };
         if (dialogos_->OfereceConsultaGuiasInformativas())
-            registro.ConsultarGuias = [this](const QString& identificador) {
-                dialogos_->ConsultarGuiasInformativas(identificador);
+            registro.ConsultarGuias = [&](const QString& identificador) {
+                informar();
+                dialogos_->ConsultarGuiasInformativas(identificador, registro.GuiasDoEnvelope);
             };
-        if (!registro.RegistrarProtocolo() && !registro.Cancelado)
-            dialogos_->MostrarMensagem(QStringLiteral("FE") + registro.CodigoMensagem, tmErro, kBotoesOK, bmOK);
+        if (!registro.RegistrarProtocolo()) {
+            if (!registro.Cancelado)
+                dialogos_->MostrarMensagem(QStringLiteral("FE") + registro.CodigoMensagem, tmErro, kBotoesOK, bmOK);
+            return;
+        }
+        informar();
     } catch (const std::exception& e) {
         TratarExcecao(e);
     }

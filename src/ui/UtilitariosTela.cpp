@@ -4,7 +4,13 @@
 #include "core/Utilitarios.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -101,4 +107,36 @@ void EsconderDica(QWidget*) {
     dica = nullptr;
 }
 
+void AjustarColunas(QTableWidget* grade, int larguraMaxima) {
+    QHeaderView* cabecalho = grade->horizontalHeader();
+    // A stretched last column would be cut back to the room left; the window grows instead.
+    cabecalho->setStretchLastSection(false);
+    for (int c = 0; c < grade->columnCount(); ++c) {
+        if (grade->isColumnHidden(c)) continue;
+        cabecalho->setSectionResizeMode(c, QHeaderView::Interactive);
+        grade->resizeColumnToContents(c);
+        // A little air, so that no text touches the next column.
+        grade->setColumnWidth(c, std::min(grade->columnWidth(c) + 8, larguraMaxima));
+    }
+}
+
+int LarguraNecessaria(const QTableWidget* grade) {
+    int largura = 2 * grade->frameWidth();
+    if (grade->verticalHeader()->isVisible()) largura += grade->verticalHeader()->width();
+    for (int c = 0; c < grade->columnCount(); ++c)
+        if (!grade->isColumnHidden(c)) largura += grade->columnWidth(c);
+    return largura + grade->verticalScrollBar()->sizeHint().width();
+}
+
+void AjustarJanelaAGrade(QWidget* janela, const QTableWidget* grade) {
+    if (janela->layout()) janela->layout()->activate();
+    // What the window holds beside the grid (margins, page frames).
+    const int borda = grade->width() >= 100 && grade->width() < janela->width() ? janela->width() - grade->width() : 48;
+    int desejada = LarguraNecessaria(grade) + borda;
+    if (const QScreen* tela = janela->screen() ? janela->screen() : QGuiApplication::primaryScreen())
+        desejada = std::min(desejada, tela->availableGeometry().width() - 40);
+    if (desejada > janela->width()) janela->resize(desejada, janela->height());
+}
+
 }  // namespace kdvl
+

@@ -46,3 +46,20 @@ void MostrarDica(QWidget* janela, const QPoint& ponto, const QString& texto);
 void EsconderDica(QWidget* janela);
 
 }  // namespace kdvl
+
+class QDialog;
+class QTableWidget;
+
+namespace kdvl {
+
+// Sizes every visible column of the grid to its widest cell and its header
+// (an icon counts), no wider than `larguraMaxima`; the last column then takes
+// what room is left. Call after filling the grid.
+void AjustarColunas(QTableWidget* grade, int larguraMaxima = 420);
+// The width the grid needs to show every visible column without scrolling.
+int LarguraNecessaria(const QTableWidget* grade);
+// Widens the window so that the grid shows its columns, within the screen's
+// free area; never narrows it.
+void AjustarJanelaAGrade(QWidget* janela, const QTableWidget* grade);
+
+}  // namespace kdvl

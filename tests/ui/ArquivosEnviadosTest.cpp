@@ -4,7 +4,12 @@
 #include "TelaTeste.h"
 
 #include "exchange/Protocolo.h"
-#include "reports/RelPadrao.h"
+#include "ui/Localizar.h"
+#include "ui/TelaRelatorios.h"
+#include "ui/UtilitariosTela.h"
+
+#include <QHeaderView>
+#include <QTimer>
 
 #include <QLabel>
 #include <QPushButton>
@@ -46,6 +51,13 @@ class ArquivosEnviadosTest : public QObject {
                                             "VALUES ('") +
                              id + QStringLiteral("', 1, ") + QString::number(inscricao) + QStringLiteral(", '") + nome +
                              QStringLiteral("', 1234.5, '2009-03-10')"));
+    }
+    void Empregado(const QString& id, qint64 inscricao, const QString& pis, const QString& nome) {
+        BancoDados->Executar(QStringLiteral("INSERT INTO SFGTBG16_ENVIO_EMPREGADO (NU_IDENTIFICADOR_ARQUIVO, NU_TIPO_INSCRICAO_ENVIO, "
+                                            "NU_INSCRICAO_ENVIO, NU_PIS_ENVIO, NO_EMPREGADO, DT_ADMISSAO_ENVIO, NU_CATEGORIA_ENVIO, "
+                                            "VR_TOTAL_RECOLHIDO) VALUES ('") +
+                             id + QStringLiteral("', 1, ") + QString::number(inscricao) + QStringLiteral(", ") + pis +
+                             QStringLiteral(", '") + nome + QStringLiteral("', '2001-02-03', 1, 100)"));
     }
     void Preencher() {
         Arquivo(kId3, taRecolhimentoRescisorio, "2009-03-05 14:07:09", "S", "S", kProtocolo);
@@ -181,35 +193,116 @@ private slots:
         QVERIFY(!t->btnSalvar->isEnabled());
     }
 
+    // The file pages ask the protocol dialog for a key; a protocol not listed
+    // is AE0348; an inscription carried by two files lets the user pick one.
     void SearchByProtocolAndByInscription() {
         Preencher();
         auto t = Tela();
         QVERIFY(t->Carregar());
-        TPesquisaArquivo pesquisa;
-        t->Pesquisar = [&](QWidget*, const QStringList&, TPesquisaArquivo* p) {
-            *p = pesquisa;
-            return true;
+        QString chave;
+        int modo = 0;
+        t->PedirChaveProtocolo = [&](int m) {
+            modo = m;
+            return chave;
         };
-        pesquisa = {QStringLiteral("Protocolo"), QStringLiteral("AAAAAAAA.BBBBBBBB.CCCCCCCC.DDDDDDDD")};
+        chave = QStringLiteral("PROTOCOLO-AAAAAAAA.BBBBBBBB.CCCCCCCC.DDDDDDDD");
         t->Localizar();
+        QCOMPARE(modo, 2);
         QCOMPARE(t->LinhaAtual(), Linha(*t, kId3));
-        pesquisa = {QStringLiteral("Protocolo"), QStringLiteral("12345")};
+        chave = QStringLiteral("PROTOCOLO-12345   .        .        .        ");
         t->Localizar();
         QCOMPARE(vistas_, QStringList{QStringLiteral("AE0348")});
 
-        // Two files carried the establishment: the user picks one.
         std::vector<TArquivoGerado> oferecidos;
         t->EscolherArquivo = [&](QWidget*, const std::vector<TArquivoGerado>& a) {
             oferecidos = a;
             return kId3r;
         };
-        pesquisa = {QString::fromUtf8("Inscrição"), QStringLiteral("11.222.333/0001-81")};
+        chave = QStringLiteral("INSCRICAO-11222333000181");
         t->Localizar();
         QCOMPARE(oferecidos.size(), size_t(2));
         QCOMPARE(t->LinhaAtual(), Linha(*t, kId3r));
-        pesquisa = {QString::fromUtf8("Inscrição"), QStringLiteral("99999999000199")};
+        chave = QStringLiteral("INSCRICAO-99999999000199");
         t->Localizar();
         QCOMPARE(vistas_.last(), QStringLiteral("AE0092"));
+
+        // On "Detalhes" the search moves the file and the details follow it.
+        t->pgcArquivos->setCurrentIndex(1);
+        chave = QStringLiteral("PROTOCOLO-AAAAAAAA.BBBBBBBB.CCCCCCCC.DDDDDDDD");
+        t->Localizar();
+        QCOMPARE(t->LinhaAtual(), Linha(*t, kId3));
+        QCOMPARE(t->lblProtocolo->text(), QStringLiteral("AAAAAAAA.BBBBBBBB.CCCCCCCC.DDDDDDDD"));
+    }
+
+    // The real protocol dialog, typed into as a user does: its mask upper-cases
+    // and puts the dots in.
+    void SearchTypesIntoTheProtocolDialog() {
+        Preencher();
+        auto t = Tela();
+        QVERIFY(t->Carregar());
+        t->show();
+        bool aberto = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TfrmLocalizaProtocolo*>(QApplication::activeModalWidget());
+            if (!d) return;
+            aberto = true;
+            d->edtProtocolo->setFocus();
+            d->edtProtocolo->home(false);
+            QTest::keyClicks(d->edtProtocolo, QStringLiteral("aaaaaaaabbbbbbbbccccccccdddddddd"));
+            QTest::mouseClick(d->btnLocalizar, Qt::LeftButton);
+        });
+        t->btnLocalizar->click();
+        QVERIFY(aberto);
+        QCOMPARE(t->LinhaAtual(), Linha(*t, kId3));
+        QVERIFY(vistas_.isEmpty());
+    }
+
+    // The establishment and worker pages ask their own key dialogs and find
+    // the row by inscription, name or PIS.
+    void SearchOnTheEstablishmentAndWorkerPages() {
+        Preencher();
+        Empresa(kId3, 33000167000101LL, QStringLiteral("BETA COMERCIO"));
+        Empregado(kId3, 33000167000101LL, QStringLiteral("12345678919"), QStringLiteral("MARIA DA SILVA"));
+        Empregado(kId3, 33000167000101LL, QStringLiteral("10000000019"), QStringLiteral("JOSE PEREIRA"));
+        auto t = Tela();
+        QVERIFY(t->Carregar());
+        t->sgEnvio->setCurrentCell(Linha(*t, kId3), 1);
+        t->pgcArquivos->setCurrentIndex(2);
+        QCOMPARE(t->sgEmpresa->rowCount(), 2);
+        QString chave;
+        int modo = 0;
+        t->PedirChaveEmpresa = [&](int m) {
+            modo = m;
+            return chave;
+        };
+        t->PedirChaveTrabalhador = [&] { return chave; };
+        const auto empresaAtual = [&] { return t->sgEmpresa->item(t->sgEmpresa->currentRow(), 1)->text(); };
+        struct {
+            const char* chave;
+            const char* empresa;
+        } casos[] = {
+            {"RAZAO-BETA", "BETA COMERCIO"},
+            {"INSCRICAO-11222333000181", "ALFA LTDA"},
+            {"PIS/PASEP-10000000019", "BETA COMERCIO"},  // the establishment that sent the worker
+        };
+        for (const auto& c : casos) {
+            chave = QString::fromLatin1(c.chave);
+            t->Localizar();
+            QCOMPARE(modo, 3);
+            QCOMPARE(empresaAtual(), QString::fromLatin1(c.empresa));
+        }
+        chave = QStringLiteral("RAZAO-GAMA");
+        t->Localizar();
+        QCOMPARE(vistas_, QStringList{QStringLiteral("AE0092")});
+
+        t->pgcArquivos->setCurrentIndex(3);
+        QCOMPARE(t->sgTrabalhador->rowCount(), 2);
+        chave = QStringLiteral("NOME-JOSE");
+        t->Localizar();
+        QCOMPARE(t->sgTrabalhador->item(t->sgTrabalhador->currentRow(), 1)->text(), QStringLiteral("JOSE PEREIRA"));
+        chave = QStringLiteral("PIS/PASEP-12345678919");
+        t->Localizar();
+        QCOMPARE(t->sgTrabalhador->item(t->sgTrabalhador->currentRow(), 1)->text(), QStringLiteral("MARIA DA SILVA"));
     }
 
     void SelectionDialogShowsProtocolInGroups() {
@@ -231,22 +324,76 @@ private slots:
         QCOMPARE(d.IdentificadorEscolhido, kId3r);
     }
 
-    void PrintsTheRowsOfTheCurrentKind() {
+    // "&Imprimir" prints what the selected file carried, through the report
+    // of its kind: a termination file by its identifier (restricted to the
+    // establishments selected on their page), a request by its protocol.
+    void PrintsTheContentOfTheSelectedFile() {
+        Preencher();
+        Empresa(kId3, 33000167000101LL, QStringLiteral("BETA COMERCIO"));
+        Empregado(kId3, 33000167000101LL, QStringLiteral("12345678919"), QStringLiteral("MARIA DA SILVA"));
+        Empregado(kId3, 33000167000101LL, QStringLiteral("10000000019"), QStringLiteral("JOSE PEREIRA"));
+        auto t = Tela();
+        QVERIFY(t->Carregar());
+        QString titulo;
+        QStringList nomes;
+        QStringList semDados;
+        const auto exibir = ExibirRelatorio;
+        const auto exibirSem = ExibirSemDados;
+        ExibirRelatorio = [&](TRelListagem& r, QWidget*) {
+            titulo = r.Titulo;
+            nomes.clear();
+            for (int i = 0; i < r.QuantidadeLinhas(); ++i) nomes << r.Linha(i).value(0);
+        };
+        ExibirSemDados = [&](const TSemDados& s, QWidget*) { semDados << (s.codigo.isEmpty() ? s.texto : s.codigo); };
+
+        t->sgEnvio->setCurrentCell(Linha(*t, kId3), 1);
+        t->btnImprimir->click();
+        QVERIFY2(titulo.contains(QStringLiteral("ENVIADOS")) && !titulo.contains(QStringLiteral("A SEREM")), qPrintable(titulo));
+        QCOMPARE(nomes, QStringList({QString(), QStringLiteral("JOSE PEREIRA"), QStringLiteral("MARIA DA SILVA")}));
+
+        // Only the establishment selected on its page.
+        t->pgcArquivos->setCurrentIndex(2);
+        t->sgEmpresa->selectRow(1);
+        t->btnImprimir->click();
+        QCOMPARE(nomes, QStringList({QStringLiteral("JOSE PEREIRA"), QStringLiteral("MARIA DA SILVA")}));
+
+        // A file without protocol is still to be sent.
+        t->pgcArquivos->setCurrentIndex(0);
+        t->sgEnvio->setCurrentCell(Linha(*t, kId3r), 1);
+        t->btnImprimir->click();
+        QVERIFY2(titulo.contains(QStringLiteral("A SEREM ENVIADOS")), qPrintable(titulo));
+        QCOMPARE(nomes, QStringList{QString()});
+
+        // A balance request with nothing sent: the plain box.
+        t->sgEnvio->setCurrentCell(Linha(*t, kId7), 1);
+        t->btnImprimir->click();
+        QCOMPARE(semDados, QStringList{QString::fromUtf8("Não há dados para gerar o relatório")});
+        ExibirRelatorio = exibir;
+        ExibirSemDados = exibirSem;
+    }
+
+    // Every column shows its whole content and header, and the window opens
+    // wide enough for them.
+    void ColumnsFitTheirContent() {
         Preencher();
         auto t = Tela();
         QVERIFY(t->Carregar());
-        int linhas = -1;
-        QString titulo;
-        t->MostrarRelatorio = [&](TRelPadrao& r) {
-            linhas = r.QuantidadeLinhas();
-            titulo = r.Titulo;
-        };
+        t->show();
+        const QFontMetrics fm(t->sgEnvio->font());
+        for (int l = 0; l < t->sgEnvio->rowCount(); ++l)
+            for (int c : {int(TfrmArquivosEnviadosNv::colArquivo), int(TfrmArquivosEnviadosNv::colGeracao),
+                          int(TfrmArquivosEnviadosNv::colNome)})
+                QVERIFY(t->sgEnvio->columnWidth(c) >= fm.horizontalAdvance(t->sgEnvio->item(l, c)->text()));
+        QVERIFY(t->sgEnvio->columnWidth(TfrmArquivosEnviadosNv::colIcone) >= t->sgEnvio->iconSize().width());
+        QVERIFY(t->width() >= LarguraNecessaria(t->sgEnvio));
         t->sgEnvio->setCurrentCell(Linha(*t, kId3), 1);
-        t->Imprimir();
-        QCOMPARE(linhas, 3);  // both termination files and the one of the former version
-        t->sgEnvio->setCurrentCell(Linha(*t, kId7), 1);
-        t->Imprimir();
-        QCOMPARE(linhas, 1);
+        t->pgcArquivos->setCurrentIndex(2);
+        for (int c = 0; c < t->sgEmpresa->columnCount(); ++c) {
+            const QFontMetrics cab(t->sgEmpresa->horizontalHeader()->font());
+            QVERIFY2(t->sgEmpresa->columnWidth(c) >= cab.horizontalAdvance(t->sgEmpresa->horizontalHeaderItem(c)->text()),
+                     qPrintable(t->sgEmpresa->horizontalHeaderItem(c)->text()));
+            QVERIFY(t->sgEmpresa->columnWidth(c) >= fm.horizontalAdvance(t->sgEmpresa->item(0, c)->text()));
+        }
     }
 };
 

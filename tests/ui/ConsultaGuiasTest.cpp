@@ -11,6 +11,8 @@
 #include "reports/RelGuiaTotalizadora.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QStyleOptionViewItem>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -182,6 +184,38 @@ private slots:
         totaisImpressos_.clear();
         c->btnImprimirClick();
         QCOMPARE(totaisImpressos_, (QStringList{QStringLiteral("100.00000.00-1"), QStringLiteral("100.00000.00-4")}));
+    }
+
+    // The status column shows the picture, not the letter; a click on a head
+    // sorts the grid and the print follows that column.
+    void statusPicturesSortingAndPrintOrder() {
+        auto c = Consulta(QString());
+        c->CarregarGuias(QString(), QString(), false);
+        for (const char* letra : {"S", "N"}) {
+            QStyleOptionViewItem opcao;
+            opcao.text = QString::fromLatin1(letra);
+            c->sgEmpresa->OnGetCellFormat(TfrmConsultaGuiasTotal::cgStatus, 1, opcao);
+            QVERIFY(opcao.text.isEmpty());
+            QVERIFY(!opcao.icon.isNull());
+            QVERIFY(opcao.features & QStyleOptionViewItem::HasDecoration);
+        }
+        QVERIFY(c->sgEmpresa->columnWidth(TfrmConsultaGuiasTotal::cgStatus) >= 16);
+        const QFontMetrics fm(c->sgEmpresa->font());
+        for (int i = 1; i < c->sgEmpresa->Linhas(); ++i)
+            QVERIFY(c->sgEmpresa->columnWidth(TfrmConsultaGuiasTotal::cgRazao) >=
+                    fm.horizontalAdvance(c->sgEmpresa->Celula(TfrmConsultaGuiasTotal::cgRazao, i)));
+
+        QHeaderView* cabecalho = c->sgEmpresa->horizontalHeader();
+        const int x = cabecalho->sectionViewportPosition(TfrmConsultaGuiasTotal::cgRazao) + 5;
+        // The direction alternates from the list's own ascending sort: the second click is ascending.
+        QTest::mouseClick(cabecalho->viewport(), Qt::LeftButton, {}, QPoint(x, cabecalho->height() / 2));
+        QCOMPARE(c->sgEmpresa->Celula(TfrmConsultaGuiasTotal::cgRazao, 1), QStringLiteral("GAMA SERVICOS LTDA"));
+        QTest::mouseClick(cabecalho->viewport(), Qt::LeftButton, {}, QPoint(x, cabecalho->height() / 2));
+        QCOMPARE(c->sgEmpresa->Celula(TfrmConsultaGuiasTotal::cgRazao, 1), QStringLiteral("ALFA COMERCIO LTDA"));
+        QCOMPARE(c->sgEmpresa->Celula(TfrmConsultaGuiasTotal::cgRazao, 3), QStringLiteral("GAMA SERVICOS LTDA"));
+        c->btnSelecionarTodasClick();
+        c->btnImprimirClick();
+        QCOMPARE(totaisImpressos_, (QStringList{QStringLiteral("100,00/2"), QStringLiteral("77,00/1"), QStringLiteral("100,00/0")}));
     }
 
     // From the guia page a PIS search opens the chooser when several guias carry it.

@@ -56,6 +56,13 @@ public:
     QString ArquivoIndices;
     QString EscolherArquivoIndices() override { return ArquivoIndices; }
 
+    bool ComConsultaGuias = false;  // true: the consultation is offered and noted
+    QStringList GuiasConsultadas;   // identifier, and "+envelope" for guias read from it
+    bool OfereceConsultaGuiasInformativas() const override { return ComConsultaGuias; }
+    void ConsultarGuiasInformativas(const QString& identificador, bool guiasDoEnvelope) override {
+        GuiasConsultadas << identificador + (guiasDoEnvelope ? QStringLiteral("+envelope") : QString());
+    }
+
     void ExibirSimulacao(const TMovimento& simulacao) override { TotalSimulado = simulacao.TotalSimulado(); }
     bool ExecutarFechamento(const QString& envelope) override {
         TFechamento f;

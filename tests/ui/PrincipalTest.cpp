@@ -23,6 +23,7 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QTreeView>
+#include <QProcess>
 #include <QtTest>
 
 using namespace kdvl;
@@ -419,11 +420,102 @@ private slots:
         QVERIFY(dialogos_->Mensagens.isEmpty());
     }
 
+    // A verified receipt says what it recorded; a termination file with stored
+    // guias then opens their consultation, a request opens none.
+    void protocolReceiptRecordedAndGuiasShown() {
+        Executar(Fixture(QStringLiteral("arvore/completo/registro.sql")));
+        const QString id3 = QStringLiteral("200903051407090450000000000003");
+        const QString id7 = QStringLiteral("200903071407090450000000000007");
+        const QString protocolo = QStringLiteral("AAAAAAAABBBBBBBBCCCCCCCCDDDDDDDD");
+        for (const auto& [id, tipo] : {std::pair{id3, 3}, std::pair{id7, 7}})
+            BancoDados->Executar(QStringLiteral("INSERT INTO SFGTBG13_ARQUIVO (NU_IDENTIFICADOR_ARQUIVO, NU_ARQUIVO, NM_ARQUIVO, "
+                                                "DT_GERACAO_ARQUIVO) VALUES ('") +
+                                 id + QStringLiteral("', ") + QString::number(tipo) + QStringLiteral(", 'x.KDV', '2009-03-05')"));
+        BancoDados->Executar(QStringLiteral("INSERT INTO SFGTBG08_GUIA_TOTALIZADORA (CO_BARRAS, NU_IDENTIFICADOR_ARQUIVO, "
+                                            "NU_TIPO_INSCRICAO_GUIA, NU_INSCRICAO_GUIA, NO_RAZAO_SOCIAL, VR_TOTAL_RECOLHIDO) VALUES "
+                                            "('85800000001234567890123456789012345678901234', '") +
+                             id3 + QStringLiteral("', 1, 11222333000181, 'ALFA LTDA', 10)"));
+        Abrir();
+        dialogos_->ComConsultaGuias = true;
+        auto* porProtocolo = janela_->findChild<QAction*>(QStringLiteral("actPorProtocolo"));
+        struct {
+            QString id;
+            QStringList consultadas;
+        } casos[] = {{id3, {id3}}, {id7, {}}};
+        for (const auto& c : casos) {
+            dialogos_->Mensagens.clear();
+            dialogos_->GuiasConsultadas.clear();
+            dialogos_->Recibo = ReciboAssinado(c.id, protocolo);
+            QVERIFY(!dialogos_->Recibo.isEmpty());
+            porProtocolo->trigger();
+            QCOMPARE(dialogos_->Mensagens, QStringList{QStringLiteral("FE0800")});
+            QCOMPARE(dialogos_->GuiasConsultadas, c.consultadas);
+            QCOMPARE(BancoDados->Consultar(QStringLiteral("SELECT CO_PROTOCOLO FROM SFGTBG13_ARQUIVO WHERE NU_IDENTIFICADOR_ARQUIVO = '") +
+                                           c.id + u'\'')->Campo(0).Texto().trimmed(),
+                     protocolo);
+        }
+    }
+
+    // The payroll file's name is taken in any case, and only that name.
+    void payrollFileNameInAnyCase() {
+        const QDir pasta(pasta_->Caminho());
+        struct {
+            const char* nome;
+            bool aceito;
+        } casos[] = {{"KDVL.re", true}, {"KDVL.RE", true}, {"kdvl.re", true}, {"Kdvl.Re", true},
+                     {"KDVL.txt", false}, {"OUTRO.re", false}};
+        for (const auto& c : casos) {
+            const QString caminho = pasta.filePath(QString::fromLatin1(c.nome));
+            QFile f(caminho);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+            QVERIFY2(ArquivoFolhaAceito(QFileInfo(caminho)) == c.aceito, c.nome);
+            QFile::remove(caminho);
+        }
+        QVERIFY(!ArquivoFolhaAceito(QFileInfo(pasta.filePath(QStringLiteral("KDVL.RE")))));  // missing
+    }
+
 private:
     void Abrir() {
         janela_ = teste::JanelaTeste(dialogos_);
         janela_->show();
         QVERIFY(QTest::qWaitForWindowExposed(janela_.get()));
+    }
+    // A receipt signed at test time with a throwaway self-signed key.
+    QString ReciboAssinado(const QString& id, const QString& protocolo) {
+        const QDir pasta(pasta_->Caminho());
+        const auto openssl = [](const QStringList& args) {
+            QProcess p;
+            p.start(QStringLiteral("openssl"), args);
+            return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        };
+        const QString chave = pasta.filePath(QStringLiteral("chave.pem")), cert = pasta.filePath(QStringLiteral("cert.pem"));
+        const QString conteudo = pasta.filePath(QStringLiteral("conteudo.bin")), der = pasta.filePath(QStringLiteral("assinado.der"));
+        if (!QFile::exists(cert) &&
+            !openssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                      QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                      QStringLiteral("-keyout"), chave, QStringLiteral("-out"), cert, QStringLiteral("-days"),
+                      QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=Canal de Teste")}))
+            return {};
+        QFile c(conteudo);
+        if (!c.open(QIODevice::WriteOnly)) return {};
+        c.write((QStringLiteral("<recibo><nra>") + id + QStringLiteral("</nra><protocolo>") + protocolo +
+                 QStringLiteral("</protocolo></recibo>")).toUtf8());
+        c.close();
+        if (!openssl({QStringLiteral("cms"), QStringLiteral("-sign"), QStringLiteral("-binary"), QStringLiteral("-nodetach"),
+                      QStringLiteral("-in"), conteudo, QStringLiteral("-signer"), cert, QStringLiteral("-inkey"), chave,
+                      QStringLiteral("-outform"), QStringLiteral("DER"), QStringLiteral("-out"), der}))
+            return {};
+        QFile d(der);
+        if (!d.open(QIODevice::ReadOnly)) return {};
+        const QString recibo = pasta.filePath(QStringLiteral("recibo-") + id + QStringLiteral(".xml"));
+        QFile r(recibo);
+        if (!r.open(QIODevice::WriteOnly)) return {};
+        r.write((QStringLiteral("<protocol><body></body><footer><signature>") + QString::fromLatin1(d.readAll().toBase64()) +
+                 QStringLiteral("</signature><content_id>") + id + QStringLiteral("</content_id><protocol_id>") + protocolo +
+                 QStringLiteral("</protocol_id><protocol_date>06/03/2009</protocol_date></footer></protocol>"))
+                    .toUtf8());
+        return recibo;
     }
     TNoArvore* Empresa(qint64 inscricao) { return Arvore.LocalizarEmpresa(1, inscricao) ? Arvore.No : nullptr; }
     static void Escolher(QComboBox* lista, const QString& texto) {
