@@ -107,8 +107,12 @@ TfrmEntrada::TfrmEntrada(QWidget* parent)
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
     connect(btnVoltar, &QPushButton::clicked, this, &TfrmEntrada::Voltar);
     connect(btnAvancar, &QPushButton::clicked, this, &TfrmEntrada::Avancar);
-    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    lblInstrucao = new QLabel(QStringLiteral("Avançar salva o responsável."));
+    lblInstrucao->setObjectName(QStringLiteral("lblInstrucao"));
+    lblInstrucao->hide();
     auto* botoes = new QHBoxLayout;
+    botoes->addWidget(lblInstrucao);
     botoes->addStretch(1);
     for (QPushButton* b : {btnVoltar, btnAvancar, btnCancelar}) botoes->addWidget(b);
 
@@ -133,6 +137,13 @@ void TfrmEntrada::Avancar() {
 }
 
 void TfrmEntrada::Voltar() { MostrarFrame(false); }
+
+void TfrmEntrada::reject() {
+    if (!frmResponsavel1->isHidden())
+        Voltar();
+    else
+        QDialog::reject();
+}
 
 bool TfrmEntrada::Cadastrado() const {
     try {
@@ -228,6 +239,7 @@ void TfrmEntrada::MostrarFrame(bool mostrar) {
     pnlOpcoes_->setVisible(!mostrar);
     frmResponsavel1->setVisible(mostrar);
     btnVoltar->setVisible(mostrar);
+    lblInstrucao->setVisible(mostrar);
     if (mostrar) {
         layout()->activate();
         setFixedSize(width(), qMax(kAlturaResponsavel, layout()->totalSizeHint().height()));

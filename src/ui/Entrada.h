@@ -37,6 +37,7 @@ public:
     QRadioButton* rbCadastrarResponsavel;
     QRadioButton* rbRestaurarBackup;
     TfrmResponsavel* frmResponsavel1;  // hidden until "Cadastrar Responsável"
+    QLabel* lblInstrucao;  // beside the buttons while the frame is shown
     QPushButton* btnVoltar;
     QPushButton* btnAvancar;
     QPushButton* btnCancelar;
@@ -53,6 +54,10 @@ public slots:
     void Avancar();
     // Back from the frame to the choices.
     void Voltar();
+
+protected:
+    // Esc on the frame goes back to the choices; on the choices it cancels.
+    void reject() override;
 
 private:
     void ImportarFolha();

@@ -194,6 +194,13 @@ private slots:
         QVERIFY(f->isVisible());
         QVERIFY(f->edtRazaoSocial->text().isEmpty());  // ready for a new record
         QVERIFY(mensagens_.isEmpty());
+
+        // Esc leaves the form, not the program; on the choices it cancels.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(f->isHidden());
+        QVERIFY(janela_->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!janela_->isVisible());
     }
 
     void responsiblePartyIsSavedAfterTheQuestion() {

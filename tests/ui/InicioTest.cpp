@@ -164,6 +164,23 @@ private slots:
         QVERIFY(trava.Obtida());
     }
 
+    // A signal while the responsible party is typed in the wizard: the
+    // wizard closes and the program ends with the signal's status.
+    void signalClosesTheWizard() {
+        delete BancoDados;
+        BancoDados = nullptr;
+        QTimer::singleShot(500, this, [] {
+            auto* entrada = qobject_cast<TfrmEntrada*>(QApplication::activeModalWidget());
+            QVERIFY(entrada);
+            entrada->rbCadastrarResponsavel->setChecked(true);
+            entrada->btnAvancar->click();
+            EncerrarPorSinal(SIGTERM);
+        });
+        QTimer::singleShot(15000, this, [] { QCoreApplication::exit(-1); });
+        QCOMPARE(IniciarSistema(), 143);
+        QCOMPARE(BancoDados, nullptr);
+    }
+
     // The whole first run: the responsible party typed in the wizard, the main
     // window built under the splash (gone before the window shows), and a
     // signal that closes it.
