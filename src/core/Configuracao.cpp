@@ -20,6 +20,21 @@ void AplicarLinhasConfiguracao(const QStringList& linhas, TFlagsConfiguracao& fl
     }
 }
 
+QString ValorChaveConfiguracao(const QStringList& linhas, const QString& chave) {
+    QString valor;
+    for (const QString& linha : linhas) {
+        const qsizetype igual = linha.indexOf(u'=');
+        if (igual < 0 || linha.left(igual).trimmed() != chave) continue;
+        valor = linha.mid(igual + 1).trimmed();  // the last line wins
+    }
+    return valor;
+}
+
+QString EnderecoSiteNorva() {
+    const QString valor = ValorChaveConfiguracao(LerLinhasTexto(CaminhoPrograma(QStringLiteral("PSMN.ini"))), kChaveSiteNorva);
+    return valor.isEmpty() ? kSiteNorvaPadrao : valor;
+}
+
 QStringList LerLinhasTexto(const QString& caminho, bool* ok) {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly)) {

@@ -15,6 +15,16 @@ struct TFlagsConfiguracao {
 // the flag on, anything else leaves it as it was.
 void AplicarLinhasConfiguracao(const QStringList& linhas, TFlagsConfiguracao& flags);
 
+// The value of `chave`: what follows the "=" of the last line whose name (the
+// text before its first "=", trimmed) is the key, trimmed; empty when absent.
+QString ValorChaveConfiguracao(const QStringList& linhas, const QString& chave);
+
+// "Site da NORVA": the address in PSMN.ini (SITE_NORVA=address), read when the
+// command runs; the bank's public address when the key is absent or empty.
+inline const QString kChaveSiteNorva = QStringLiteral("SITE_NORVA");
+inline const QString kSiteNorvaPadrao = QStringLiteral("https://www.norva.example/");
+QString EnderecoSiteNorva();
+
 // Lines of a text file without their line ends (CR LF, LF or CR).
 QStringList LerLinhasTexto(const QString& caminho, bool* ok = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "ui/Principal.h"
 #include "core/Inconsistencia.h"
+#include "ui/Sobre.h"
 
 #include <QAction>
 #include <QMenu>
@@ -164,9 +165,16 @@ void TfrmPrincipal::CriarMenus() {
     actAjuda->setShortcutContext(Qt::WindowShortcut);
     actAjuda->setIcon(s->standardIcon(QStyle::SP_DialogHelpButton));
     mnuAjuda->addAction(actAjuda);  // the program has no help text: the command does nothing
-    // No address of the bank's site has been given yet; the about box comes with the splash.
-    Indisponivel(mnuAjuda->addAction(QStringLiteral("Site da &NORVA")));
-    Indisponivel(mnuAjuda->addAction(QStringLiteral("&Sobre ...")));
+    QAction* site = mnuAjuda->addAction(QStringLiteral("Site da &NORVA"));
+    site->setObjectName(QStringLiteral("actSiteNorva"));
+    site->setStatusTip(QStringLiteral("Abre o site da NORVA no navegador (endereço: chave SITE_NORVA do PSMN.ini)"));
+    connect(site, &QAction::triggered, this, [] { AbrirSiteNorva(); });
+    QAction* sobre = mnuAjuda->addAction(QStringLiteral("&Sobre ..."));
+    sobre->setObjectName(QStringLiteral("actSobre"));
+    connect(sobre, &QAction::triggered, this, [this] {
+        TfrmSobre janela(this);
+        janela.exec();
+    });
 }
 
 void TfrmPrincipal::CriarPopups() {

@@ -50,6 +50,35 @@ TEST(Configuracao, LineEndsAreStripped) {
     EXPECT_TRUE(fl.GravaArquivo);
 }
 
+// Keys that carry a value (the bank's site): the name before "=" exactly, the last line wins.
+TEST(Configuracao, SiteAddressFromTheIniOrTheDefault) {
+    struct Caso {
+        const char* nome;
+        QByteArray conteudo;
+        QString esperado;
+    } casos[] = {
+        {"key absent", "LOGSQL=N\r\n", kSiteNorvaPadrao},
+        {"empty value", "SITE_NORVA=  \r\n", kSiteNorvaPadrao},
+        {"trimmed", "SITE_NORVA = https://banco.example/kdvl \r\n", QStringLiteral("https://banco.example/kdvl")},
+        {"the last line wins", "SITE_NORVA=http://a.example/\nSITE_NORVA=http://b.example/\n", QStringLiteral("http://b.example/")},
+        {"a commented key is another name", "SITE_NORVA=http://a.example/\n#SITE_NORVA=http://b.example/\n",
+         QStringLiteral("http://a.example/")},
+        {"the value keeps its own =", "SITE_NORVA=https://a.example/?x=1\n", QStringLiteral("https://a.example/?x=1")},
+    };
+    QTemporaryDir dir;
+    DefinirPastaPrograma(dir.path());
+    for (const auto& c : casos) {
+        QFile f(dir.filePath(QStringLiteral("PSMN.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.conteudo);
+        f.close();
+        EXPECT_EQ(EnderecoSiteNorva(), c.esperado) << c.nome;
+    }
+    QFile::remove(dir.filePath(QStringLiteral("PSMN.ini")));
+    EXPECT_EQ(EnderecoSiteNorva(), kSiteNorvaPadrao) << "no file";
+    DefinirPastaPrograma(QString());
+}
+
 class Conexao_ : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -1,5 +1,6 @@
-// Start-up of the desktop program: an empty register opens on the responsible
-// party with no error box, a register that cannot be read says so, the window
+// Start-up of the desktop program: an empty register opens the first-run
+// wizard, a folder without PSMN.ini is offered to become a program folder, the
+// main window is built under the splash, a register that cannot be read says so, the window
 // keeps its geometry between sessions and its tree a usable width, and a
 // signal closes it as "Sair" does.
 #include "BancoTeste.h"
@@ -9,13 +10,20 @@
 #include "register/Arvore.h"
 #include "ui/ArvoreTela.h"
 #include "ui/Empresas.h"
+#include "ui/ComboBoxPesqRef.h"
+#include "ui/Edicao.h"
 #include "ui/EncerramentoSinal.h"
+#include "ui/Entrada.h"
 #include "ui/Inicio.h"
+#include "ui/Splash.h"
 #include "ui/Principal.h"
 #include "ui/ProgImporta.h"
 #include "ui/TelaResponsavel.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QRadioButton>
 #include <QMenu>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -54,6 +62,50 @@ void Executar(const QString& script) {
     }
 }
 
+// Notes the splash as it is shown and hidden, and what the screen held then.
+class TObservadorSplash : public QObject {
+public:
+    int Exibicoes = 0;
+    bool Ocultado = false;
+    bool PrincipalVisivel = false;
+    bool Ampulheta = false;
+    QString Titulo, Texto;
+    TObservadorSplash() { qApp->installEventFilter(this); }
+    ~TObservadorSplash() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* splash = qobject_cast<TfrmSplash*>(o);
+        if (!splash) return false;
+        if (e->type() == QEvent::Show) {
+            ++Exibicoes;
+            Titulo = splash->windowTitle();
+            Texto = splash->lblMensagem->text();
+            Ampulheta = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<TfrmPrincipal*>(w) && w->isVisible()) PrincipalVisivel = true;
+        } else if (e->type() == QEvent::Hide) {
+            Ocultado = true;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<TfrmPrincipal*>(w) && w->isVisible()) PrincipalVisivel = true;
+        }
+        return false;
+    }
+};
+
+void PreencherResponsavel(TfrmResponsavel& f) {
+    f.cmbTipo->setCurrentIndex(0);
+    f.edtInscricao->setText(QStringLiteral("11222333000181"));
+    f.edtRazaoSocial->setText(QStringLiteral("ESCRITORIO CONTABIL"));
+    f.edtLogradouro->setText(QStringLiteral("AV PAULISTA 1000"));
+    f.edtBairro->setText(QStringLiteral("BELA VISTA"));
+    f.edtCidade->setText(QStringLiteral("SAO PAULO"));
+    f.cmbUF->setCurrentIndex(f.cmbUF->findText(QStringLiteral("SP")));
+    f.edtCEP->setText(QStringLiteral("01310100"));
+    f.edtNomeContato->setText(QStringLiteral("MARIA SILVA"));
+    f.edtDDD->setText(QStringLiteral("0011"));
+    f.edtTelefone->setText(QStringLiteral("30304040"));
+    f.edtEmail->setText(QStringLiteral("maria@contabil.com.br"));
+}
+
 void Conectar() {
     delete BancoDados;
     BancoDados = new TIbxUtils();
@@ -90,35 +142,132 @@ private slots:
         pasta_.reset();
     }
 
-    // The whole start-up on a new folder: no box, the responsible frame typing,
-    // and a signal that closes it with the folder's lock released.
-    void emptyRegisterStartsWithoutAnErrorBoxAndASignalClosesIt() {
+    // A new folder starts with the wizard; leaving it ends the program with no
+    // main window and the folder's lock released.
+    void emptyRegisterStartsWithTheWizardAndCancelEndsTheProgram() {
         delete BancoDados;
         BancoDados = nullptr;
+        bool viuAssistente = false;
+        QTimer::singleShot(500, this, [&] {
+            auto* entrada = qobject_cast<TfrmEntrada*>(QApplication::activeModalWidget());
+            QVERIFY(entrada);
+            viuAssistente = true;
+            entrada->btnCancelar->click();
+        });
+        QTimer::singleShot(15000, this, [] { QCoreApplication::exit(-1); });
+        const int r = IniciarSistema();
+        QVERIFY(viuAssistente);
+        QCOMPARE(r, 0);
+        QCOMPARE(BancoDados, nullptr);
+        for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<TfrmPrincipal*>(w));
+        TTravaInstancia trava(pasta_->Caminho());
+        QVERIFY(trava.Obtida());
+    }
+
+    // A signal while the responsible party is typed in the wizard: the
+    // wizard closes and the program ends with the signal's status.
+    void signalClosesTheWizard() {
+        delete BancoDados;
+        BancoDados = nullptr;
+        QTimer::singleShot(500, this, [] {
+            auto* entrada = qobject_cast<TfrmEntrada*>(QApplication::activeModalWidget());
+            QVERIFY(entrada);
+            entrada->rbCadastrarResponsavel->setChecked(true);
+            entrada->btnAvancar->click();
+            EncerrarPorSinal(SIGTERM);
+        });
+        QTimer::singleShot(15000, this, [] { QCoreApplication::exit(-1); });
+        QCOMPARE(IniciarSistema(), 143);
+        QCOMPARE(BancoDados, nullptr);
+    }
+
+    // The whole first run: the responsible party typed in the wizard, the main
+    // window built under the splash (gone before the window shows), and a
+    // signal that closes it.
+    void responsibleTypedInTheWizardOpensTheMainWindowAfterTheSplash() {
+        delete BancoDados;
+        BancoDados = nullptr;
+        TObservadorSplash splash;
+        QTimer::singleShot(500, this, [] {
+            auto* entrada = qobject_cast<TfrmEntrada*>(QApplication::activeModalWidget());
+            QVERIFY(entrada);
+            entrada->frmResponsavel1->MostrarMensagem = [](const QString&, int, BotoesMensagem, int) { return kRespostaSim; };
+            entrada->rbCadastrarResponsavel->setChecked(true);
+            entrada->btnAvancar->click();
+            PreencherResponsavel(*entrada->frmResponsavel1);
+            entrada->btnAvancar->click();
+        });
         bool verificado = false;
-        QTimer::singleShot(1000, this, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            QVERIFY2(!modal, modal ? qPrintable(modal->windowTitle()) : "");
+        QTimer::singleShot(1500, this, [&] {
             TfrmPrincipal* janela = nullptr;
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* p = qobject_cast<TfrmPrincipal*>(w)) janela = p;
             QVERIFY(janela && janela->isVisible());
-            QVERIFY(janela->RegistroVazio());
-            QVERIFY(janela->frmResponsavel1->isVisible());
-            QVERIFY(janela->frmResponsavel1->Editando());
-            QCOMPARE(ModoEdicao, kModoInclusao);
-            QCOMPARE(janela->statusBar()->currentMessage(), kTextoInicioVazio);
+            QVERIFY(janela->ArvoreMontada());
+            QVERIFY(!janela->RegistroVazio());
             verificado = true;
             EncerrarPorSinal(SIGTERM);
         });
-        // A watchdog for the test itself: a window that never closed fails it.
         QTimer::singleShot(15000, this, [] { QCoreApplication::exit(-1); });
         const int r = IniciarSistema();
         QVERIFY(verificado);
         QCOMPARE(r, 143);
-        QCOMPARE(BancoDados, nullptr);
-        TTravaInstancia trava(pasta_->Caminho());
-        QVERIFY(trava.Obtida());
+        QCOMPARE(splash.Exibicoes, 1);
+        QVERIFY(splash.Ocultado);
+        QVERIFY(!splash.PrincipalVisivel);  // it covered the load, not the window
+        QCOMPARE(splash.Titulo, QStringLiteral("Carregando Dados ..."));
+        QCOMPARE(splash.Texto, QStringLiteral("Inicializando sistema ..."));
+        QVERIFY(splash.Ampulheta);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // The splash lets the cursor go also when the load throws.
+    void splashRestoresTheCursorWhenTheLoadFails() {
+        try {
+            const TfrmSplash splash;
+            QVERIFY(splash.isVisible());
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            throw std::runtime_error("falha na carga");
+        } catch (const std::runtime_error&) {
+        }
+        QVERIFY(!QApplication::overrideCursor());
+        for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<TfrmSplash*>(w) || w->isHidden());
+    }
+
+    // A folder without PSMN.ini: the offer to make a program folder there.
+    void folderWithoutIniOffersToBecomeAProgramFolder() {
+        delete BancoDados;
+        BancoDados = nullptr;
+        const auto original = PerguntarCriacaoPasta;
+        const std::unique_ptr<void, std::function<void(void*)>> restaurar(this, [original](void*) { PerguntarCriacaoPasta = original; });
+        for (const bool aceita : {false, true}) {
+            QTemporaryDir vazia;
+            DefinirPastaPrograma(vazia.path());
+            QString perguntada;
+            PerguntarCriacaoPasta = [&](const QString& pasta) {
+                perguntada = pasta;
+                return aceita;
+            };
+            bool viuAssistente = false;
+            QTimer relogio;
+            connect(&relogio, &QTimer::timeout, this, [&] {
+                if (auto* entrada = qobject_cast<TfrmEntrada*>(QApplication::activeModalWidget())) {
+                    viuAssistente = true;
+                    entrada->btnCancelar->click();
+                }
+            });
+            relogio.start(100);
+            QTimer::singleShot(60000, this, [] { QCoreApplication::exit(-1); });
+            const int r = IniciarSistema();
+            relogio.stop();
+            QCOMPARE(perguntada, vazia.path());
+            QCOMPARE(viuAssistente, aceita);
+            QCOMPARE(r, aceita ? 0 : 1);
+            QCOMPARE(QFileInfo::exists(vazia.filePath(QStringLiteral("PSMN.ini"))), aceita);
+            QCOMPARE(QFileInfo::exists(vazia.filePath(QStringLiteral("BD/KDVL.FDB"))), aceita);
+            QCOMPARE(QFileInfo::exists(vazia.filePath(QStringLiteral("Arquivos/Guia Processada"))), aceita);
+            QCOMPARE(BancoDados, nullptr);
+        }
     }
 
     void emptyRegisterTellsHowToStartAndCancelFreesTheMenus() {
