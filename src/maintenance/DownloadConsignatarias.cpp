@@ -227,17 +227,22 @@ bool TDownloadConsignatarias::Baixar() {
     QNetworkReply* resposta = rede.get(pedido);
     auto interromper = [&](TMotivo m) {
         if (motivo == TMotivo::Nenhum) motivo = m;
-        resposta->abort();
+        // A reply that already failed (an error status) must not be aborted again.
+        if (!resposta->isFinished() && resposta->error() == QNetworkReply::NoError) resposta->abort();
     };
     QObject::connect(resposta, &QNetworkReply::metaDataChanged, &laco, [&] {
         const QVariant status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        // A redirection is followed; any other answer but 2xx ends here, body unread.
-        if (status.isValid() && (status.toInt() < 200 || status.toInt() > 399)) return interromper(TMotivo::Status);
+        // A redirection is followed; any other answer but 2xx is refused, body unread.
+        if (status.isValid() && (status.toInt() < 200 || status.toInt() > 399)) {
+            if (motivo == TMotivo::Nenhum) motivo = TMotivo::Status;
+            return;
+        }
         const QVariant tamanho = resposta->header(QNetworkRequest::ContentLengthHeader);
         if (tamanho.isValid() && tamanho.toLongLong() > TamanhoMaximo) interromper(TMotivo::Tamanho);
     });
     QObject::connect(resposta, &QNetworkReply::readyRead, &laco, [&] {
         const QByteArray parte = resposta->readAll();
+        if (motivo != TMotivo::Nenhum) return;
         if (corpo.size() + parte.size() > TamanhoMaximo) return interromper(TMotivo::Tamanho);
         corpo += parte;
         if (copia.write(parte) != parte.size()) interromper(TMotivo::Gravacao);
