@@ -141,7 +141,9 @@ void TfrmPrincipal::CriarMenus() {
         QAction* indices = carga->addAction(QStringLiteral("&Índices do FGTS"));
         indices->setObjectName(QStringLiteral("actCargaIndices"));
         connect(indices, &QAction::triggered, this, [this] { ImportarIndices(); });
-        Indisponivel(carga->addAction(QStringLiteral("Instituição Consig&natária ")));
+        QAction* consignatarias = carga->addAction(QStringLiteral("Instituição Consig&natária "));
+        consignatarias->setObjectName(QStringLiteral("actCargaInstConsig"));
+        connect(consignatarias, &QAction::triggered, this, [this] { AtualizarInstituicoesConsignatarias(); });
         QMenu* gerar = mnuFerramentas->addMenu(QStringLiteral("&Gerar"));
         QAction* saldo = gerar->addAction(QStringLiteral("Solicitação de Saldo &Rescisório"));
         saldo->setObjectName(QStringLiteral("actSolicitacaoSaldo"));

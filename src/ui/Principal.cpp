@@ -13,6 +13,7 @@
 #include "ui/Empresas.h"
 #include "ui/ImportacaoIndice.h"
 #include "ui/Funcionarios.h"
+#include "ui/ImportInstConsig.h"
 #include "ui/ProgImporta.h"
 #include "ui/SaldoRescisorioTelas.h"
 #include "exchange/ReciboProtocolo.h"
@@ -796,6 +797,25 @@ void TfrmPrincipal::ImportarIndices() {
     if (!causa.isEmpty()) statusBar()->showMessage(causa);
     dialogos_->MostrarMensagem(QStringLiteral("TI") + (codigo.isEmpty() ? QStringLiteral("0074") : codigo), tmInformacao,
                                kBotoesOK, bmOK);
+}
+
+void TfrmPrincipal::AtualizarInstituicoesConsignatarias() {
+    TfrmImportInstConsig janela(this);
+    // The worker screen's institution list connects to InstituicoesAtualizadas.
+    const QString codigo = janela.Atualizar();
+    statusBar()->showMessage(janela.Causa);
+    dialogos_->MostrarMensagem(codigo.isEmpty() ? QStringLiteral("0078") : codigo, codigo.isEmpty() ? tmInformacao : tmErro,
+                               kBotoesOK, bmOK);
+}
+
+void TfrmPrincipal::showEvent(QShowEvent* evento) {
+    QMainWindow::showEvent(evento);
+    if (instConsigIniciada_) return;
+    instConsigIniciada_ = true;
+    // Silent: no window, no message; it never holds the window up.
+    auto* automatica = new TfrmImportInstConsig(this);
+    connect(automatica, &TfrmImportInstConsig::Terminado, automatica, &QObject::deleteLater);
+    automatica->AtualizarAutomatico();
 }
 
 void TfrmPrincipal::ImportarOcorrenciaChave() {

@@ -122,6 +122,9 @@ public:
     // "&Índices do FGTS": the archive chosen, imported in its window, "TI" +
     // the result shown; the dates and the tree follow the tables either way.
     void ImportarIndices();
+    // "Instituição Consig&natária ": the download in its window, then its
+    // message (0078 on success), the cause on the status line.
+    void AtualizarInstituicoesConsignatarias();
     // "Ocorrência Chave Identificação": the bank's occurrence file through the progress window.
     void ImportarOcorrenciaChave();
     // "Oco&rrência Chave Identificação": the consultation; RE0087 when nothing was loaded.
@@ -200,8 +203,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
+    // The first time: the silent consignee-institution download, in the background.
+    void showEvent(QShowEvent* evento) override;
 
 private:
+    bool instConsigIniciada_ = false;
+
     // After a rebuild of the tree: the view expands and selects its first node.
     void MostrarArvoreRecarregada();
     // The menus, the pop-up menus and the tool bar (MenusPrincipal.cpp).
