@@ -786,6 +786,16 @@ void TfrmFuncionarios::btnExcluirClick() {
     Aviso(QStringLiteral("0068"));
 }
 
+void TfrmFuncionarios::RecarregarInstituicoes() {
+    // A new list from the bank: the choice on the form stays when it is still there.
+    const auto atual = CodigoEscolhido(cmbInstituicao);
+    const bool antes = exibindo_;
+    exibindo_ = true;
+    PreencherCombo(cmbInstituicao, ConsultaListaTrabalhador(TListaTrabalhador::Instituicao), false, false);
+    EscolherPorCodigo(cmbInstituicao, atual);
+    exibindo_ = antes;
+}
+
 void TfrmFuncionarios::btnContasClick() {
     CopiarCampos();
     TCadastroTrabalhador cadastro(*trabalhador_);

@@ -46,6 +46,8 @@ public:
     bool ExibirVinculo(const TChaveVinculo& chave);
     // A new link of the establishment: insert mode with an empty form.
     void IniciarInclusao(int tipo, qint64 inscricao);
+    // The consignee institutions read again (after a download of their list).
+    void RecarregarInstituicoes();
 
     void ExibirDados() override;
     // Copies the fields into the entity and runs the form's checks; on failure

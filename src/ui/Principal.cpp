@@ -801,7 +801,7 @@ void TfrmPrincipal::ImportarIndices() {
 
 void TfrmPrincipal::AtualizarInstituicoesConsignatarias() {
     TfrmImportInstConsig janela(this);
-    // The worker screen's institution list connects to InstituicoesAtualizadas.
+    connect(&janela, &TfrmImportInstConsig::InstituicoesAtualizadas, frmFuncionarios1, &TfrmFuncionarios::RecarregarInstituicoes);
     const QString codigo = janela.Atualizar();
     statusBar()->showMessage(janela.Causa);
     dialogos_->MostrarMensagem(codigo.isEmpty() ? QStringLiteral("0078") : codigo, codigo.isEmpty() ? tmInformacao : tmErro,
@@ -815,6 +815,7 @@ void TfrmPrincipal::showEvent(QShowEvent* evento) {
     // Silent: no window, no message; it never holds the window up.
     auto* automatica = new TfrmImportInstConsig(this);
     connect(automatica, &TfrmImportInstConsig::Terminado, automatica, &QObject::deleteLater);
+    connect(automatica, &TfrmImportInstConsig::InstituicoesAtualizadas, frmFuncionarios1, &TfrmFuncionarios::RecarregarInstituicoes);
     automatica->AtualizarAutomatico();
 }
 
