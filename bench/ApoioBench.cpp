@@ -1,6 +1,8 @@
 #include "ApoioBench.h"
 
 #include "core/Configuracao.h"
+#include "core/CriacaoBanco.h"
+#include "tools/IndicesFicticios.h"
 #include "core/Datas.h"
 #include "core/Sistema.h"
 
@@ -175,6 +177,27 @@ QStringList ComandosInsercao(TIbxUtils& db, const QStringList& tabelas, bool mil
         }
     }
     return comandos;
+}
+
+double PrepararPastaBench(const QString& pasta) {
+    QDir().mkpath(pasta);
+    DefinirPastaPrograma(pasta);
+    InicializarPastaPrograma();
+    Conectar(pasta);
+    PreencherIndicesFicticios(*BancoDados, DataDeQDate(QDate(2025, 2, 10)));
+    const double recolhimento = DataRecolhimentoVigente(*BancoDados);
+    DesconectarBanco();
+    return recolhimento;
+}
+
+void ImportarFolhaBench(const QString& pasta, const QString& arquivo, double recolhimento, int vinculos, int estabelecimentos) {
+    if (Executar({QStringLiteral("generate-payroll"), arquivo, QStringLiteral("--seed"), QStringLiteral("7"), QStringLiteral("--establishments"),
+                  QString::number(estabelecimentos), QStringLiteral("--workers"), QString::number(vinculos / estabelecimentos),
+                  QStringLiteral("--complements"), QStringLiteral("10"), QStringLiteral("--date"), DataParaTexto(recolhimento)},
+                 nullptr, true) != 0)
+        Falhar(QStringLiteral("a geração da folha falhou"));
+    if (Executar({QStringLiteral("--home"), pasta, QStringLiteral("import-payroll"), arquivo}, nullptr, true) != 0)
+        Falhar(QStringLiteral("a importação da folha falhou"));
 }
 
 }  // namespace kdvl::bench

@@ -25,6 +25,13 @@ void Dizer(const QString& t);
 void LerOpcoesBench(int& vinculos, int& estabelecimentos, QString& pastaBase, const QString& uso,
                     const std::vector<std::pair<QString, int*>>& extras = {}, bool porEstabelecimento = true);
 
+// A fresh program folder at `pasta` with the made-up index tables; the payment
+// date they make current (the process's program folder points there afterwards).
+double PrepararPastaBench(const QString& pasta);
+// A generated payroll of the given size (seed 7, 10% complements) written to
+// `arquivo` and imported by kdvl-cli into `pasta`; fails the bench otherwise.
+void ImportarFolhaBench(const QString& pasta, const QString& arquivo, double recolhimento, int vinculos, int estabelecimentos);
+
 // Points the program at the folder and connects; fails the bench otherwise.
 void Conectar(const QString& pasta);
 // PSMN.ini and the database of one program folder into another.

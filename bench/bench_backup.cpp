@@ -61,26 +61,13 @@ int main(int argc, char** argv) {
     PrepararAmbienteFirebird();
 
     Dizer(QStringLiteral("Preparando o banco em %1 ...").arg(pastaBase));
-    QDir().mkpath(pastaOrigem);
-    DefinirPastaPrograma(pastaOrigem);
-    InicializarPastaPrograma();
-    Conectar(pastaOrigem);
-    PreencherIndicesFicticios(*BancoDados, DataDeQDate(QDate(2025, 2, 10)));
-    const double recolhimento = DataRecolhimentoVigente(*BancoDados);
-    DesconectarBanco();
+    const double recolhimento = PrepararPastaBench(pastaOrigem);
     CopiarPasta(pastaOrigem, pastaRestauracao);
 
     const QString arquivo = QDir(pastaOrigem).filePath(QStringLiteral("KDVL.re"));
-    const int porEstabelecimento = vinculos / estabelecimentos;
-    if (Executar({QStringLiteral("generate-payroll"), arquivo, QStringLiteral("--seed"), QStringLiteral("7"), QStringLiteral("--establishments"),
-                  QString::number(estabelecimentos), QStringLiteral("--workers"), QString::number(porEstabelecimento),
-                  QStringLiteral("--complements"), QStringLiteral("10"), QStringLiteral("--date"), DataParaTexto(recolhimento)},
-                 nullptr, true) != 0)
-        Falhar(QStringLiteral("a geração da folha falhou"));
-    if (Executar({QStringLiteral("--home"), pastaOrigem, QStringLiteral("import-payroll"), arquivo}, nullptr, true) != 0)
-        Falhar(QStringLiteral("a importação da folha falhou"));
+    ImportarFolhaBench(pastaOrigem, arquivo, recolhimento, vinculos, estabelecimentos);
     QFile::remove(arquivo);
-    Dizer(QStringLiteral("Cadastro: %1 vínculos em %2 estabelecimentos").arg(estabelecimentos * porEstabelecimento).arg(estabelecimentos));
+    Dizer(QStringLiteral("Cadastro: %1 vínculos em %2 estabelecimentos").arg(vinculos / estabelecimentos * estabelecimentos).arg(estabelecimentos));
 
     const QString zip = QDir(pastaBase).filePath(QStringLiteral("copia.zip"));
     struct rusage usoBackup {}, usoRestauracao {};

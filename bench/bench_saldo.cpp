@@ -119,22 +119,9 @@ int main(int argc, char** argv) {
     PrepararAmbienteFirebird();
 
     Dizer(QStringLiteral("Preparando o cadastro em %1 ...").arg(pastaBase));
-    QDir().mkpath(pastaCarga);
-    DefinirPastaPrograma(pastaCarga);
-    InicializarPastaPrograma();
-    Conectar(pastaCarga);
-    PreencherIndicesFicticios(*BancoDados, DataDeQDate(QDate(2025, 2, 10)));
-    const double recolhimento = DataRecolhimentoVigente(*BancoDados);
-    DesconectarBanco();
+    const double recolhimento = PrepararPastaBench(pastaCarga);
     const QString folha = QDir(pastaBase).filePath(QStringLiteral("KDVL.re"));
-    const int porEstabelecimento = vinculos / estabelecimentos;
-    if (Executar({QStringLiteral("generate-payroll"), folha, QStringLiteral("--seed"), QStringLiteral("7"), QStringLiteral("--establishments"),
-                  QString::number(estabelecimentos), QStringLiteral("--workers"), QString::number(porEstabelecimento),
-                  QStringLiteral("--complements"), QStringLiteral("10"), QStringLiteral("--date"), DataParaTexto(recolhimento)},
-                 nullptr, true) != 0)
-        Falhar(QStringLiteral("a geração da folha falhou"));
-    if (Executar({QStringLiteral("--home"), pastaCarga, QStringLiteral("import-payroll"), folha}, nullptr, true) != 0)
-        Falhar(QStringLiteral("a importação da folha falhou"));
+    ImportarFolhaBench(pastaCarga, folha, recolhimento, vinculos, estabelecimentos);
 
     // The balance request of every link, and the bank's answer to it.
     const QString envelope = QDir(pastaBase).filePath(QStringLiteral("pedido.KDV"));
@@ -144,7 +131,7 @@ int main(int argc, char** argv) {
     const QString resposta = RespostaDoBanco(pastaCarga, envelope, &contas);
     CopiarPasta(pastaCarga, pastaReferencia);
     Dizer(QStringLiteral("%1 vínculos em %2 estabelecimentos; %3 contas na resposta do banco")
-              .arg(estabelecimentos * porEstabelecimento)
+              .arg(vinculos / estabelecimentos * estabelecimentos)
               .arg(estabelecimentos)
               .arg(contas));
 

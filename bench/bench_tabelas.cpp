@@ -42,27 +42,14 @@ int main(int argc, char** argv) {
 
     // A fresh register with an index table, copied twice before it is filled.
     Dizer(QStringLiteral("Preparando os bancos em %1 ...").arg(pastaBase));
-    QDir().mkpath(pastaOrigem);
     QDir().mkpath(pastaArquivos);
-    DefinirPastaPrograma(pastaOrigem);
-    InicializarPastaPrograma();
-    Conectar(pastaOrigem);
-    PreencherIndicesFicticios(*BancoDados, DataDeQDate(QDate(2025, 2, 10)));
-    const double recolhimento = DataRecolhimentoVigente(*BancoDados);
-    DesconectarBanco();
+    const double recolhimento = PrepararPastaBench(pastaOrigem);
     CopiarPasta(pastaOrigem, pastaImportacao);
     CopiarPasta(pastaOrigem, pastaReferencia);
 
     const QString arquivo = QDir(pastaOrigem).filePath(QStringLiteral("KDVL.re"));
-    const int porEstabelecimento = vinculos / estabelecimentos;
-    if (Executar({QStringLiteral("generate-payroll"), arquivo, QStringLiteral("--seed"), QStringLiteral("7"), QStringLiteral("--establishments"),
-                  QString::number(estabelecimentos), QStringLiteral("--workers"), QString::number(porEstabelecimento),
-                  QStringLiteral("--complements"), QStringLiteral("10"), QStringLiteral("--date"), DataParaTexto(recolhimento)},
-                 nullptr, true) != 0)
-        Falhar(QStringLiteral("a geração da folha falhou"));
-    if (Executar({QStringLiteral("--home"), pastaOrigem, QStringLiteral("import-payroll"), arquivo}, nullptr, true) != 0)
-        Falhar(QStringLiteral("a importação da folha falhou"));
-    Dizer(QStringLiteral("Cadastro: %1 vínculos em %2 estabelecimentos").arg(estabelecimentos * porEstabelecimento).arg(estabelecimentos));
+    ImportarFolhaBench(pastaOrigem, arquivo, recolhimento, vinculos, estabelecimentos);
+    Dizer(QStringLiteral("Cadastro: %1 vínculos em %2 estabelecimentos").arg(vinculos / estabelecimentos * estabelecimentos).arg(estabelecimentos));
 
     const double segundosExportacao =
         Cronometrar({QStringLiteral("--home"), pastaOrigem, QStringLiteral("export-tables"), pastaArquivos}, QStringLiteral("export-tables"), true);

@@ -245,6 +245,24 @@ int CancelarCriacao(zip_t*, void* estado) {
     return e->progresso && e->progresso->Cancelado() ? 1 : 0;
 }
 
+bool Cifrar(zip_t* z, zip_uint64_t indice, TCifraZip cifra, const QByteArray& senha) {
+    if (cifra == TCifraZip::Nenhuma) return true;
+    return zip_file_set_encryption(z, indice, cifra == TCifraZip::Aes256 ? ZIP_EM_AES_256 : ZIP_EM_TRAD_PKWARE, senha.constData()) == 0;
+}
+
+// Writes the archive (the library writes aside and renames: an old archive
+// stays until the new one is whole); cancelled through the progress.
+TResultadoZip Fechar(TZip z, const QString& nomeDestino, TProgresso* progresso) {
+    TEstadoCriacao estado{progresso};
+    zip_register_cancel_callback_with_state(z.get(), CancelarCriacao, nullptr, &estado);
+    if (zip_close(z.get()) != 0) {
+        if (progresso && progresso->Cancelado()) return Cancelamento();
+        return Falha(kErroGravarZip, {nomeDestino}, ErroZip(z.get()));
+    }
+    z.release();
+    return {};
+}
+
 }  // namespace
 
 TResultadoZip CriarZip(const QString& destino, const QStringList& arquivos, const QString& senha, TCifraZip cifra,
@@ -275,19 +293,10 @@ TResultadoZip CriarZip(const QString& destino, const QStringList& arquivos, cons
         }
         const auto indice = static_cast<zip_uint64_t>(i);
         bool ok = zip_set_file_compression(z.get(), indice, ZIP_CM_DEFLATE, 9) == 0;
-        if (ok && cifra != TCifraZip::Nenhuma)
-            ok = zip_file_set_encryption(z.get(), indice, cifra == TCifraZip::Aes256 ? ZIP_EM_AES_256 : ZIP_EM_TRAD_PKWARE,
-                                         senhaUtf8.constData()) == 0;
-        if (!ok) return Falha(kErroGravarZip, {nomeDestino}, nome + QStringLiteral(": ") + ErroZip(z.get()));
+        if (!ok || !Cifrar(z.get(), indice, cifra, senhaUtf8))
+            return Falha(kErroGravarZip, {nomeDestino}, nome + QStringLiteral(": ") + ErroZip(z.get()));
     }
-    TEstadoCriacao estado{progresso};
-    zip_register_cancel_callback_with_state(z.get(), CancelarCriacao, nullptr, &estado);
-    if (zip_close(z.get()) != 0) {
-        if (progresso && progresso->Cancelado()) return Cancelamento();
-        return Falha(kErroGravarZip, {nomeDestino}, ErroZip(z.get()));
-    }
-    z.release();
-    return {};
+    return Fechar(std::move(z), nomeDestino, progresso);
 }
 
 // ---- TZipEmPartes ---------------------------------------------------------------
@@ -398,19 +407,10 @@ TResultadoZip TZipEmPartes::Concluir(const QString& destino, const QStringList& 
         const zip_int64_t i = fonte ? zip_file_add(z.get(), nome.toUtf8().constData(), fonte, ZIP_FL_ENC_GUESS) : -1;
         if (fonte && i < 0) zip_source_free(fonte);
         if (i < 0) return Falha(kErroGravarZip, {nomeDestino}, nome + QStringLiteral(": ") + ErroZip(z.get()));
-        if (cifra != TCifraZip::Nenhuma &&
-            zip_file_set_encryption(z.get(), static_cast<zip_uint64_t>(i), cifra == TCifraZip::Aes256 ? ZIP_EM_AES_256 : ZIP_EM_TRAD_PKWARE,
-                                    senhaUtf8.constData()) != 0)
+        if (!Cifrar(z.get(), static_cast<zip_uint64_t>(i), cifra, senhaUtf8))
             return Falha(kErroGravarZip, {nomeDestino}, nome + QStringLiteral(": ") + ErroZip(z.get()));
     }
-    TEstadoCriacao estado{progresso};
-    zip_register_cancel_callback_with_state(z.get(), CancelarCriacao, nullptr, &estado);
-    if (zip_close(z.get()) != 0) {
-        if (progresso && progresso->Cancelado()) return Cancelamento();
-        return Falha(kErroGravarZip, {nomeDestino}, ErroZip(z.get()));
-    }
-    z.release();
-    return {};
+    return Fechar(std::move(z), nomeDestino, progresso);
 }
 
 }  // namespace kdvl

@@ -492,11 +492,23 @@ void TfrmPrincipal::Alterar() {
 
 void TfrmPrincipal::Excluir() {
     const TNoArvore* no = NoSelecionado();
-    if (AbaAtual() != TAba::Cadastro || !no) return;
+    if (!no) return;
+    // On the movement tab the worker's frame holds its balance complements: the selected one goes.
+    if (AbaAtual() == TAba::Movimento) {
+        if (ExcluiComplemento()) frmDadosComplementares1->btnExcluirClick();
+        return;
+    }
     // The node may be gone after the deletion: its level is read first.
     const int nivel = no->Nivel();
     if (nivel == 1) frmEmpresas1->btnExcluirClick();
     else if (nivel == 2) frmFuncionarios1->btnExcluirClick();
+}
+
+bool TfrmPrincipal::ExcluiComplemento() const {
+    // A worker of the movement tab whose complements may change (not closed: the frame says so).
+    const TNoArvore* no = NoSelecionado();
+    return AbaAtual() == TAba::Movimento && no && no->Nivel() == 2 && !frmDadosComplementares1->isHidden() &&
+           frmDadosComplementares1->btnExcluir->isEnabled();
 }
 
 TEstadoComandos TfrmPrincipal::EstadoComandos() const {
@@ -527,7 +539,7 @@ void TfrmPrincipal::AtualizarComandos() {
     const TNoArvore* no = NoSelecionado();
     const int nivel = no ? no->Nivel() : -1;
     Aplicar(actAlterar, TEstadoComando{e.alterar.visivel, e.alterar.habilitado && nivel >= 0 && nivel <= 2});
-    Aplicar(actExcluir, TEstadoComando{e.excluir.visivel, e.excluir.habilitado && (nivel == 1 || nivel == 2)});
+    Aplicar(actExcluir, TEstadoComando{e.excluir.visivel, ExcluiComplemento() || (e.excluir.habilitado && (nivel == 1 || nivel == 2))});
     Aplicar(actImprimirGuia, e.imprimirGuia);
     Aplicar(actLocalizar, e.localizar);
     Aplicar(actMarcar, e.marcar);
@@ -542,7 +554,7 @@ void TfrmPrincipal::AtualizarComandos() {
     mnuNovo->setEnabled(AbaAtual() == TAba::Cadastro);
     btnNovo->setEnabled(e.barraNovo.habilitado && (actNovoEmpresa->isEnabled() || actNovoTrabalhador->isEnabled()));
     tbAlterar->setEnabled(e.barraAlterar.habilitado && actAlterar->isEnabled());
-    tbExcluir->setEnabled(e.barraExcluir.habilitado && actExcluir->isEnabled());
+    tbExcluir->setEnabled((e.barraExcluir.habilitado || ExcluiComplemento()) && actExcluir->isEnabled());
     btnRelatorios->setEnabled(e.relatorios.habilitado);
     mnuRelatorios->menuAction()->setEnabled(e.relatorios.habilitado);
 }

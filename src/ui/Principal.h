@@ -209,6 +209,8 @@ protected:
 private:
     bool instConsigIniciada_ = false;
 
+    // "Excluir" on the movement tab: the selected balance complement of a worker that is not closed.
+    bool ExcluiComplemento() const;
     // After a rebuild of the tree: the view expands and selects its first node.
     void MostrarArvoreRecarregada();
     // The menus, the pop-up menus and the tool bar (MenusPrincipal.cpp).

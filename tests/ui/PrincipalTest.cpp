@@ -153,7 +153,10 @@ private slots:
         QVERIFY(!janela_->frmDadosComplementares1->btnNovoComplemento->isEnabled());  // closed
         janela_->SelecionarNo(alfa->Filho(0));
         QVERIFY(janela_->frmDadosComplementares1->btnNovoComplemento->isEnabled());
+        // "Excluir" acts on the worker's complements there, and not on a closed one.
+        QVERIFY(janela_->actExcluir->isEnabled() && janela_->tbExcluir->isEnabled());
         janela_->SelecionarNo(carlos);
+        QVERIFY(!janela_->actExcluir->isEnabled() && !janela_->tbExcluir->isEnabled());
         QVERIFY(janela_->actEditarMarcar->isVisible());
         QVERIFY(!janela_->actAlterar->isEnabled());
         QVERIFY(!janela_->tbAlterar->isEnabled());
