@@ -286,6 +286,12 @@ void TfrmArquivosEnviadosNv::AtualizarBotoes() {
     const int pagina = pgcArquivos->currentIndex();
     btnSalvar->setEnabled(pagina == 0 && a && a->Tipo == taRecolhimentoRescisorio);
     btnExcluir->setEnabled(pagina == 0 && a);
+    // A disabled command says why.
+    btnSalvar->setToolTip(btnSalvar->isEnabled() ? QString()
+                          : pagina != 0 ? QStringLiteral("Volte à página Controle de Arquivos e escolha o arquivo.")
+                                        : QStringLiteral("Só um arquivo de recolhimento rescisório pode ser salvo de novo."));
+    btnExcluir->setToolTip(btnExcluir->isEnabled() ? QString()
+                                                   : QStringLiteral("Volte à página Controle de Arquivos e escolha o arquivo."));
     // Requests of resend carry no workers.
     pgcArquivos->setTabVisible(3, !a || a->Tipo != taSolicitacaoReenvio);
 }
