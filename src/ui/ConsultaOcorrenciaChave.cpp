@@ -5,6 +5,7 @@
 #include "reports/Listagens.h"
 #include "reports/RelOcorrenciaChave.h"
 #include "ui/TelaRelatorios.h"
+#include "ui/UtilitariosTela.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +23,10 @@
 
 namespace kdvl {
 namespace {
+
+// Names and corporate names are long: their columns may take this much.
+constexpr int kLarguraNome = 640;
+
 
 QTableWidget* Grade(const QStringList& cabecalhos, const char* nome) {
     auto* g = new QTableWidget(0, static_cast<int>(cabecalhos.size()));
@@ -45,6 +50,15 @@ void Linha(QTableWidget* g, int chave, const QStringList& textos) {
         if (c == 0) item->setData(Qt::UserRole, chave);
         g->setItem(r, c, item);
     }
+}
+
+// The widths the grids are laid out with; a fill only widens them.
+const QList<int> kLargurasResponsavel{130, 150, 330};
+const QList<int> kLargurasEmpresa{150, 330};
+const QList<int> kLargurasTrabalhador{110, 220, 85, 75, 215};
+
+void Largura(QTableWidget* g, const QList<int>& larguras) {
+    for (int c = 0; c < larguras.size(); ++c) g->setColumnWidth(c, larguras[c]);
 }
 
 QString Data(double d) { return d > 0 ? FormatarDataHora(QStringLiteral("dd/mm/yyyy"), d) : QString(); }
@@ -85,12 +99,9 @@ TfrmConsultaOcorrenciaChaveIdentificacao::TfrmConsultaOcorrenciaChaveIdentificac
     sgTrabalhador = Grade({QStringLiteral("PIS/PASEP"), QStringLiteral("Nome"), QStringLiteral("Admissão"),
                            QStringLiteral("Categoria"), QStringLiteral("Chave Identificação"), QStringLiteral("Ocorrência")},
                           "sgTrabalhador");
-    sgResponsavel->setColumnWidth(0, 130);
-    sgResponsavel->setColumnWidth(1, 150);
-    sgResponsavel->setColumnWidth(2, 330);
-    sgEmpresa->setColumnWidth(0, 150);
-    sgEmpresa->setColumnWidth(1, 330);
-    for (int c : {0, 1, 2, 3, 4}) sgTrabalhador->setColumnWidth(c, QList<int>{110, 220, 85, 75, 215}[c]);
+    Largura(sgResponsavel, kLargurasResponsavel);
+    Largura(sgEmpresa, kLargurasEmpresa);
+    Largura(sgTrabalhador, kLargurasTrabalhador);
 
     auto* paginaResponsavel = new QWidget;
     auto* lr = new QVBoxLayout(paginaResponsavel);
@@ -169,6 +180,8 @@ int TfrmConsultaOcorrenciaChaveIdentificacao::CarregarResponsaveis() {
         else if (r.EstadoHomologacao == u"2") estado->setIcon(s->standardIcon(QStyle::SP_DialogCancelButton));
     }
     if (sgResponsavel->rowCount() > 0) sgResponsavel->selectRow(0);
+    AjustarColunasMinimo(sgResponsavel, kLargurasResponsavel, kLarguraNome);
+    AjustarJanelaAGrade(this, sgResponsavel);
     return sgResponsavel->rowCount();
 }
 
@@ -197,6 +210,8 @@ bool TfrmConsultaOcorrenciaChaveIdentificacao::CarregarEmpresas() {
                              QString::number(e.IdentificadorGuia).rightJustified(17, u'0')});
     }
     if (sgEmpresa->rowCount() > 0) sgEmpresa->selectRow(0);
+    AjustarColunasMinimo(sgEmpresa, kLargurasEmpresa, kLarguraNome);
+    AjustarJanelaAGrade(this, sgEmpresa);
     return true;
 }
 
@@ -218,6 +233,8 @@ bool TfrmConsultaOcorrenciaChaveIdentificacao::CarregarTrabalhadores() {
                                  t.CodigoOcorrencia + QStringLiteral(" - ") + t.DescricaoOcorrencia});
     }
     if (sgTrabalhador->rowCount() > 0) sgTrabalhador->selectRow(0);
+    AjustarColunasMinimo(sgTrabalhador, kLargurasTrabalhador, kLarguraNome);
+    AjustarJanelaAGrade(this, sgTrabalhador);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "core/Sistema.h"
 #include "ui/SortStringGrid.h"
 #include "core/Utilitarios.h"
+#include "ui/UtilitariosTela.h"
 
 #include <QBoxLayout>
 #include <QFontDatabase>
@@ -34,6 +35,12 @@ QLineEdit* CampoTotal(QWidget* pai) {
     return e;
 }
 
+// Room for a month and for a value with its thousands marks, in the grid's font.
+int LarguraMinima(const QWidget* grade, int coluna) {
+    static constexpr int kCaracteres[3] = {13, 20, 20};
+    return QFontMetrics(grade->font()).horizontalAdvance(u'0') * kCaracteres[coluna];
+}
+
 QString Valor(double valor) { return FormatarCentesimos(std::llround(valor * 100.0)); }
 
 }  // namespace
@@ -60,7 +67,6 @@ TfrmDadosComplementares::TfrmDadosComplementares(QWidget* parent) : TFramePadrao
     auto* layoutPagina = new QVBoxLayout(pagina);
     pgcGrupos = new QTabWidget(pagina);
     const QFont fixa = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    const int largura = QFontMetrics(fixa).horizontalAdvance(u'0');
     for (int g = 0; g < 3; ++g) {
         auto* grade = new TSortStringGrid(pgcGrupos);
         grade->setObjectName(QStringLiteral("grdGrupo%1").arg(g + 1));
@@ -73,9 +79,8 @@ TfrmDadosComplementares::TfrmDadosComplementares(QWidget* parent) : TFramePadrao
         grade->DefinirAlinhamentoColuna(2, Qt::AlignRight);
         // The values in a fixed-width font, the heads in the window's.
         grade->horizontalHeader()->setFont(font());
-        const int caracteres[3] = {13, 20, 20};
         for (int c = 0; c < 3; ++c)
-            grade->setColumnWidth(c, std::max(largura * caracteres[c], grade->horizontalHeader()->sectionSizeHint(c)));
+            grade->setColumnWidth(c, std::max(LarguraMinima(grade, c), grade->horizontalHeader()->sectionSizeHint(c)));
         grade->MultiSelecao = false;
         grade->DefinirLinhas(2);
         grades_[g] = grade;
@@ -160,6 +165,7 @@ void TfrmDadosComplementares::PreencherGrades() {
             ++linha;
         }
         grade->SelecionarProxima(1);
+        AjustarColunasMinimo(grade, {LarguraMinima(grade, 0), LarguraMinima(grade, 1), LarguraMinima(grade, 2)});
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/SortStringGrid.h"
 #include "core/Utilitarios.h"
+#include "ui/UtilitariosTela.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -90,6 +91,19 @@ TfrmLocalizar::TfrmLocalizar(QWidget* pai) : QDialog(pai) {
     MontarCabecalho();
 }
 
+namespace {
+
+// Names and corporate names are long: their columns may take this much.
+constexpr int kLarguraNome = 640;
+
+
+// The result columns' widths before a search; the found rows only widen them.
+QList<int> LargurasResultado(TProcurarPor procurarPor) {
+    return procurarPor == TProcurarPor::Empresa ? QList<int>{390, 125} : QList<int>{290, 136, 88};
+}
+
+}  // namespace
+
 TChavePesquisa TfrmLocalizar::ChaveEscolhida() const { return static_cast<TChavePesquisa>(std::max(grupo_->checkedId(), 0)); }
 
 TProcurarPor TfrmLocalizar::ProcurarPor() const { return static_cast<TProcurarPor>(cmbProcurarPor->currentIndex()); }
@@ -98,7 +112,7 @@ void TfrmLocalizar::MontarCabecalho() {
     const bool empresa = ProcurarPor() == TProcurarPor::Empresa;
     const QStringList titulos = empresa ? QStringList{QStringLiteral("Razão Social"), QStringLiteral("Inscrição")}
                                         : QStringList{QStringLiteral("Nome"), QStringLiteral("PIS/PASEP"), QStringLiteral("Data Admissão")};
-    const QList<int> larguras = empresa ? QList<int>{390, 125} : QList<int>{290, 136, 88};
+    const QList<int> larguras = LargurasResultado(ProcurarPor());
     grdResultado->clearContents();
     grdResultado->DefinirColunas(static_cast<int>(titulos.size()));
     grdResultado->setHorizontalHeaderLabels(titulos);
@@ -157,6 +171,8 @@ void TfrmLocalizar::btnLocalizarClick() {
         for (int c = 0; c < linhas[i].Colunas.size(); ++c)
             grdResultado->DefinirCelula(c, static_cast<int>(i) + 1, linhas[i].Colunas[c]);
     registros_ = std::move(linhas);
+    AjustarColunasMinimo(grdResultado, LargurasResultado(ProcurarPor()), kLarguraNome);
+    AjustarJanelaAGrade(this, grdResultado);
     grdResultado->IrParaCelula(0, 1);
     grdResultado->setFocus();
     btnFechar->setDefault(true);

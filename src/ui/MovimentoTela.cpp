@@ -8,6 +8,7 @@
 #include "ui/DataEdicao.h"
 #include "ui/DialogoMensagem.h"
 #include "ui/FramePadrao.h"
+#include "ui/UtilitariosTela.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -25,6 +26,10 @@
 namespace kdvl {
 
 namespace {
+
+// Names and corporate names are long: their columns may take this much.
+constexpr int kLarguraNome = 640;
+
 
 int MensagemComValores(const QString& codigo, int tipo, BotoesMensagem botoes, const QStringList& valores, int padrao) {
     return ExibirMensagem(codigo, tipo, botoes, valores, padrao);
@@ -230,6 +235,8 @@ TfrmSimulaMovimento::TfrmSimulaMovimento(const TMovimento& simulacao, QWidget* p
     }
     grdEmpresa->setSortingEnabled(true);
     if (!empresas_.empty()) grdEmpresa->selectRow(0);
+    AjustarColunas(grdEmpresa, kLarguraNome);
+    AjustarJanelaAGrade(this, grdEmpresa);
 
     connect(grdEmpresa, &QTableWidget::cellDoubleClicked, this, [this](int linha, int) {
         FiltrarEmpresa(linha);
@@ -267,6 +274,8 @@ void TfrmSimulaMovimento::FiltrarEmpresa(int linhaEmpresa) {
     }
     grdTrabalhador->setSortingEnabled(true);
     if (!filtrados_.empty()) grdTrabalhador->selectRow(0);
+    AjustarColunas(grdTrabalhador, kLarguraNome);
+    AjustarJanelaAGrade(this, grdTrabalhador);
 }
 
 void TfrmSimulaMovimento::AbrirDetalhes() {

@@ -3,6 +3,7 @@
 #include "core/Sistema.h"
 #include "core/Utilitarios.h"
 #include "ui/DataEdicao.h"
+#include "ui/UtilitariosTela.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -157,7 +158,13 @@ void TfrmReenvioArqProcessado::PreencherGrade() {
                                   g.CodigoBarras};
         for (int c = 0; c < colunas.size(); ++c) grdGuias->setItem(i, c, new QTableWidgetItem(colunas[c]));
     }
-    grdGuias->resizeColumnsToContents();
+    // An empty grid still shows room for a registration, a date and a whole
+    // barcode line (48 digits in 8 groups).
+    const QFontMetrics fm(grdGuias->font());
+    AjustarColunasMinimo(grdGuias, {fm.horizontalAdvance(QStringLiteral("00.000.000/0000-00 ")),
+                                    fm.horizontalAdvance(QStringLiteral("00/00/0000 ")),
+                                    fm.horizontalAdvance(QString(55, u'0'))});
+    AjustarJanelaAGrade(this, grdGuias);
 }
 
 void TfrmReenvioArqProcessado::LimparCampos() {

@@ -12,6 +12,7 @@
 #include "reports/Relatorios.h"
 #include "ui/DialogoMensagem.h"
 #include "ui/TelaRelatorios.h"
+#include "ui/UtilitariosTela.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,6 +34,10 @@
 namespace kdvl {
 namespace {
 
+// Names and corporate names are long: their columns may take this much.
+constexpr int kLarguraNome = 640;
+
+
 int RespostaSim() { return BotoesInfo()[bmSim].resposta; }
 
 QTableWidgetItem* Item(const QString& texto, Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter) {
@@ -46,12 +51,20 @@ QTableWidget* Grade(QWidget* pai, const QStringList& colunas, const QList<int>& 
     auto* g = new QTableWidget(0, static_cast<int>(colunas.size()), pai);
     g->setHorizontalHeaderLabels(colunas);
     for (int c = 0; c < larguras.size(); ++c) g->setColumnWidth(c, larguras[c]);
+    g->setProperty("largurasMinimas", QVariant::fromValue(larguras));
     g->verticalHeader()->hide();
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setSortingEnabled(true);
     g->horizontalHeader()->setStretchLastSection(false);
     return g;
+}
+
+// After a fill: the columns fit their content, never narrower than the grid was
+// laid out with, and the window grows to show them.
+void AjustarGrade(QWidget* janela, QTableWidget* g) {
+    AjustarColunasMinimo(g, g->property("largurasMinimas").value<QList<int>>(), kLarguraNome);
+    AjustarJanelaAGrade(janela, g);
 }
 
 QString Inscricao(int tipo, qint64 inscricao) {
@@ -143,6 +156,7 @@ bool TfrmConfAtualSaldoRescisorio::CarregarPendentes(const std::vector<TContaCar
         sgTrabalhador->setItem(r, 9, Item(QString::number(a.ContaEmpregado)));
     }
     sgTrabalhador->setSortingEnabled(true);
+    AjustarGrade(this, sgTrabalhador);
     return !linhas_.empty();
 }
 
@@ -268,6 +282,7 @@ bool TfrmConsultaSaldoCarregadoIS::CarregarEmpresas(qint64 pis) {
     }
     dbgEmpresa->setSortingEnabled(true);
     if (dbgEmpresa->rowCount() > 0) dbgEmpresa->selectRow(0);
+    AjustarGrade(this, dbgEmpresa);
     PageControlEmpTrab->setCurrentIndex(0);
     return dbgEmpresa->rowCount() > 0;
 }
@@ -296,6 +311,7 @@ bool TfrmConsultaSaldoCarregadoIS::CarregarContas(int tipo, qint64 inscricao) {
     }
     dbgTrabalhador->setSortingEnabled(true);
     if (dbgTrabalhador->rowCount() > 0) dbgTrabalhador->selectRow(0);
+    AjustarGrade(this, dbgTrabalhador);
     return dbgTrabalhador->rowCount() > 0;
 }
 
@@ -475,6 +491,7 @@ bool TfrmSaldoRecisorio::Carregar() {
         sgSaldo->setItem(r, 2, Item(Moeda(static_cast<double>(l.SaldoCentavos) / 100.0), Qt::AlignRight | Qt::AlignVCenter));
     }
     sgSaldo->clearSelection();
+    AjustarGrade(this, sgSaldo);
     return !linhas_.empty();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Datas.h"
 #include "core/Sistema.h"
+#include "ui/UtilitariosTela.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,6 +25,10 @@
 namespace kdvl {
 namespace {
 
+// Names and corporate names are long: their columns may take this much.
+constexpr int kLarguraNome = 640;
+
+
 constexpr int kPaginaEmpresa = 0;
 constexpr int kPaginaTrabalhador = 1;
 
@@ -38,6 +43,20 @@ void PrepararGrade(QTableWidget* g, const QStringList& titulos) {
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->hide();
     g->horizontalHeader()->setStretchLastSection(true);
+}
+
+// A pair of grids whose rows move between them: both get the columns of the
+// available one, which holds every row when filled.
+void AjustarPar(QTableWidget* disponiveis, QTableWidget* selecionados) {
+    AjustarColunas(disponiveis, kLarguraNome);
+    selecionados->horizontalHeader()->setStretchLastSection(false);
+    for (int c = 0; c < disponiveis->columnCount(); ++c) selecionados->setColumnWidth(c, disponiveis->columnWidth(c));
+}
+
+// The window grows to show a pair side by side; as the layout shares the width
+// between the two, each pass closes half of what they lack.
+void AjustarJanelaAoPar(QWidget* janela, QTableWidget* disponiveis) {
+    for (int passo = 0; passo < 3; ++passo) AjustarJanelaAGrade(janela, disponiveis);
 }
 
 QPushButton* Botao(QWidget* pai, const char* nome, const QString& dica, QStyle::StandardPixmap icone) {
@@ -229,7 +248,8 @@ TfrmSolicitacaoIS::TfrmSolicitacaoIS(QWidget* parent) : QDialog(parent) {
             GridEmpDisp->setItem(i, c, item);
         }
     }
-    GridEmpDisp->resizeColumnsToContents();
+    AjustarPar(GridEmpDisp, GridEmpSel);
+    AjustarJanelaAoPar(this, GridEmpDisp);
 }
 
 void TfrmSolicitacaoIS::MoverLinhas(QTableWidget* de, QTableWidget* para, bool todas) {
@@ -315,7 +335,6 @@ bool TfrmSolicitacaoIS::AbrirTrabalhadores(TEmpresaSelecionada& e) {
             e.Disponiveis->setItem(i, c, item);
         }
     }
-    e.Disponiveis->resizeColumnsToContents();
     connect(e.Selecionados, &TGradeArrastavel::soltou, this, [this] { MoverTrabalhadores(true, false); });
     connect(e.Disponiveis, &TGradeArrastavel::soltou, this, [this] { MoverTrabalhadores(false, false); });
     auto* l = new QGridLayout(e.Pagina);
@@ -325,6 +344,7 @@ bool TfrmSolicitacaoIS::AbrirTrabalhadores(TEmpresaSelecionada& e) {
     l->addWidget(e.Disponiveis, 1, 0);
     l->addWidget(e.Selecionados, 1, 1);
     pilhaTrabalhadores->addWidget(e.Pagina);
+    AjustarPar(e.Disponiveis, e.Selecionados);
     e.Aberta = true;
     return true;
 }
@@ -349,6 +369,7 @@ void TfrmSolicitacaoIS::PaginaMudou(int indice) {
     });
     if (it == selecionadas_.end() || !AbrirTrabalhadores(*it)) return voltar(nullptr);
     pilhaTrabalhadores->setCurrentWidget(it->Pagina);
+    AjustarJanelaAoPar(this, it->Disponiveis);
     edtInscricao->setText(GridEmpSel->item(marcadas.first().row(), 0)->text());
     edtRazaoSocial->setText(empresa.RazaoSocial);
     paginaAnterior_ = indice;

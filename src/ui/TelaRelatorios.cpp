@@ -8,6 +8,7 @@
 #include "ui/ProgImporta.h"
 #include "ui/QReportPreview.h"
 #include "ui/SortStringGrid.h"
+#include "ui/UtilitariosTela.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +24,10 @@
 namespace kdvl {
 
 namespace {
+
+// Names and corporate names are long: their columns may take this much.
+constexpr int kLarguraNome = 640;
+
 
 // The hourglass while a report is read and laid out, restored on every exit.
 struct TCursorEspera {
@@ -127,9 +132,9 @@ bool TfrmModeloSelecaoEmpresaTrabalhador::Preencher() {
         for (int c = 0; c < 3; ++c) grdEmpresa->DefinirCelula(c, l + 1, linhas[l][c]);
         grdEmpresa->DefinirChaveLinha(l + 1, l);
     }
-    grdEmpresa->setColumnWidth(1, quantidade_ > 16 ? 444 : 460);
-    grdEmpresa->setColumnWidth(2, 0);
     grdEmpresa->setColumnHidden(2, true);
+    AjustarColunasMinimo(grdEmpresa, {0, quantidade_ > 16 ? 444 : 460}, kLarguraNome);
+    AjustarJanelaAGrade(this, grdEmpresa);
     return quantidade_ > 0;
 }
 

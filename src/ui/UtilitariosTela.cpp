@@ -140,3 +140,13 @@ void AjustarJanelaAGrade(QWidget* janela, const QTableWidget* grade) {
 
 }  // namespace kdvl
 
+
+namespace kdvl {
+
+void AjustarColunasMinimo(QTableWidget* grade, const QList<int>& minimas, int larguraMaxima) {
+    AjustarColunas(grade, larguraMaxima);
+    for (int c = 0; c < minimas.size() && c < grade->columnCount(); ++c)
+        if (!grade->isColumnHidden(c)) grade->setColumnWidth(c, std::max(grade->columnWidth(c), minimas[c]));
+}
+
+}  // namespace kdvl

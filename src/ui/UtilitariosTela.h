@@ -63,3 +63,14 @@ int LarguraNecessaria(const QTableWidget* grade);
 void AjustarJanelaAGrade(QWidget* janela, const QTableWidget* grade);
 
 }  // namespace kdvl
+
+#include <QList>
+
+namespace kdvl {
+
+// As AjustarColunas, but no column ends narrower than its width in `minimas`
+// (the width the screen lays it out with, so that an empty or short grid keeps
+// its shape).
+void AjustarColunasMinimo(QTableWidget* grade, const QList<int>& minimas, int larguraMaxima = 420);
+
+}  // namespace kdvl

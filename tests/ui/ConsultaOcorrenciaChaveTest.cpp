@@ -10,6 +10,7 @@
 #include "reports/RelOcorrenciaChave.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -101,6 +102,33 @@ private slots:
         QCOMPARE(Contar("SFGTBG19_RESPONSAVEL_HMLGO"), qint64(0));
         QCOMPARE(Contar("SFGTBG21_EMPREGADO_HMLGO"), qint64(0));
         QVERIFY(!c.isVisible());
+    }
+
+    // Every column of every page shows its whole content and header.
+    void columnsFitTheirContent() {
+        TfrmConsultaOcorrenciaChaveIdentificacao c;
+        c.MostrarMensagem = teste::AnotarMensagens(mensagens_);
+        c.CarregarResponsaveis();
+        c.show();
+        c.sgResponsavel->selectRow(0);
+        for (int pagina : {0, 1, 2}) {
+            c.pgcOcorrencia->setCurrentIndex(pagina);
+            QCOMPARE(c.pgcOcorrencia->currentIndex(), pagina);
+        }
+        for (QTableWidget* g : {c.sgResponsavel, c.sgEmpresa, c.sgTrabalhador}) {
+            QVERIFY(g->rowCount() > 0);
+            const QFontMetrics fm(g->font());
+            const QFontMetrics cab(g->horizontalHeader()->font());
+            for (int col = 0; col < g->columnCount(); ++col) {
+                const QString titulo = g->horizontalHeaderItem(col)->text();
+                QVERIFY2(g->columnWidth(col) >= cab.horizontalAdvance(titulo), qPrintable(titulo));
+                for (int l = 0; l < g->rowCount(); ++l)
+                    QVERIFY2(g->columnWidth(col) >= fm.horizontalAdvance(g->item(l, col)->text()), qPrintable(g->item(l, col)->text()));
+            }
+        }
+        // The status shows its picture beside its word.
+        QVERIFY(c.sgResponsavel->columnWidth(0) >=
+                c.sgResponsavel->iconSize().width() + QFontMetrics(c.sgResponsavel->font()).horizontalAdvance(QStringLiteral("Rejeitado")));
     }
 
     // Under Xvfb, KDVL_SCREENSHOT=file.png keeps a picture of the worker page.

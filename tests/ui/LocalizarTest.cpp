@@ -77,6 +77,23 @@ private slots:
         QVERIFY(!d->btnLocalizar->isEnabled());
     }
 
+    // A long name is shown whole, and the dialog widens for it.
+    void longNameIsNotCut() {
+        const QString nome = QStringLiteral("MARIA APARECIDA DOS SANTOS OLIVEIRA FERREIRA DE ALBUQUERQUEZ");
+        QCOMPARE(nome.size(), 60);
+        BancoDados->Executar(QStringLiteral("UPDATE SFGTBG03_EMPREGADO SET NO_EMPREGADO = '%1' WHERE NU_PIS = 10000000007").arg(nome));
+        auto d = Dialogo();
+        const int antes = d->width();
+        d->rbPIS->click();
+        d->edtConteudo->setText(QStringLiteral("10000000007"));
+        d->btnLocalizarClick();
+        QCOMPARE(d->grdResultado->Celula(0, 1), nome);
+        const QFontMetrics fm(d->grdResultado->font());
+        QVERIFY(d->grdResultado->columnWidth(0) >= fm.horizontalAdvance(nome));
+        QVERIFY(d->grdResultado->columnWidth(1) >= fm.horizontalAdvance(QStringLiteral("100.00000.00-7")));
+        QVERIFY(d->width() > antes);
+    }
+
     // "&Fechar" after a search still answers the current row.
     void closingReturnsTheCurrentRow() {
         auto d = Dialogo();
