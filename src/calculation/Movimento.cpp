@@ -20,6 +20,7 @@
 
 #include <QHash>
 #include <cmath>
+#include <memory>
 
 namespace kdvl {
 
@@ -34,6 +35,66 @@ QString ChaveRegistrada(const QString& tipo, const QString& inscricao, const QSt
     auto numero = [](const QString& s) { return QString::number(s.trimmed().toLongLong()); };
     return QStringList{numero(tipo), numero(inscricao), numero(pis), numero(categoria), admissao.trimmed()}.join(u'|');
 }
+
+// The termination data of the participating links, read one establishment at a
+// time (the links come grouped by establishment, in the order of its rows)
+// instead of one query per link.
+class TRescisoesEstabelecimento {
+public:
+    // A copy of the link's row owned by the link (the rules read its movement
+    // code), or nullptr when the row was not in the listing: the link reads its own.
+    std::unique_ptr<TRescisao> Do(TVinculo& v) {
+        if (!lido_ || v.TipoInscricao != tipo_ || v.Inscricao != inscricao_) {
+            lido_ = true;
+            tipo_ = v.TipoInscricao;
+            inscricao_ = v.Inscricao;
+            ok_ = lista_.ListarParticipantes(tipo_, inscricao_);
+        }
+        if (!ok_) return nullptr;
+        for (; !lista_.Fim(); lista_.Proximo()) {
+            const int c = Comparar(lista_, v);
+            if (c > 0) break;
+            if (c < 0) continue;
+            auto r = std::make_unique<TRescisao>(&v);
+            Copiar(lista_, *r);
+            lista_.Proximo();
+            return r;
+        }
+        return nullptr;
+    }
+
+private:
+    // The row's key (PIS, admission, category) against the link's, in the links' order.
+    static int Comparar(const TRescisao& r, const TVinculo& v) {
+        if (r.Pis != v.Pis) return r.Pis < v.Pis ? -1 : 1;
+        if (r.DataAdmissao != v.DataAdmissao) return r.DataAdmissao < v.DataAdmissao ? -1 : 1;
+        if (r.Categoria != v.Categoria) return r.Categoria < v.Categoria ? -1 : 1;
+        return 0;
+    }
+    static void Copiar(const TRescisao& de, TRescisao& para) {
+        para.DefinirChave(de.Chave());
+        para.DataDissidio = de.DataDissidio;
+        para.ValorDissidio = de.ValorDissidio;
+        para.RemuneracaoAnterior = de.RemuneracaoAnterior;
+        para.RemuneracaoRescisao = de.RemuneracaoRescisao;
+        para.AvisoPrevioIndenizado = de.AvisoPrevioIndenizado;
+        para.TipoPensao = de.TipoPensao;
+        para.ValorPensao = de.ValorPensao;
+        para.SaldoRescisorio = de.SaldoRescisorio;
+        para.OrigemSaldo = de.OrigemSaldo;
+        para.JamSaldo = de.JamSaldo;
+        para.DepositoComplemento = de.DepositoComplemento;
+        para.ParcelaAnterior = de.ParcelaAnterior;
+        para.ParcelaRescisao = de.ParcelaRescisao;
+        para.ParcelaAvisoPrevio = de.ParcelaAvisoPrevio;
+        para.ParcelaMultaRescisoria = de.ParcelaMultaRescisoria;
+    }
+
+    TRescisao lista_;
+    bool lido_ = false, ok_ = false;
+    int tipo_ = 0;
+    qint64 inscricao_ = 0;
+};
 
 void LimparInconsistenciasFechamento() {
     TInconsistencia fechamento;
@@ -164,8 +225,8 @@ bool TMovimento::TirarDoMovimento(const TChaveVinculo& c) {
     }
 }
 
-bool TMovimento::Validar(TVinculo& v, const QString& origem, TResponsavel* responsavel) {
-    return participacao_.ValidarParticipacao(2, &v, origem, responsavel);
+bool TMovimento::Validar(TVinculo& v, const QString& origem, TResponsavel* responsavel, TRescisao* rescisao) {
+    return participacao_.ValidarParticipacao(2, &v, origem, responsavel, rescisao);
 }
 
 void TMovimento::LerFalhas() {
@@ -346,9 +407,11 @@ bool TMovimento::ConferirFechamento() {
             return false;
         }
         bool algumaFalha = false;
+        TRescisoesEstabelecimento rescisoes;
         for (vinculos.Primeiro(); !vinculos.Fim(); vinculos.Proximo()) {
             TVinculo& v = vinculos;
-            if (Validar(v, kOrigemFechamento, resp)) continue;
+            std::unique_ptr<TRescisao> dados = rescisoes.Do(v);
+            if (Validar(v, kOrigemFechamento, resp, dados.get())) continue;
             TirarDoMovimento(v.Chave());
             algumaFalha = true;
         }

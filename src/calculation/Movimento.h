@@ -18,6 +18,7 @@
 
 namespace kdvl {
 
+class TRescisao;
 class TResponsavel;
 class TVinculo;
 
@@ -134,8 +135,9 @@ private:
     bool TirarDoMovimento(const TChaveVinculo& chave);
     void LerFalhas();
     bool RetirarEmTransacao(TEscopoMovimento escopo, const TChaveVinculo& alvo);
-    // The participation rules over the register's pending changes.
-    bool Validar(TVinculo& vinculo, const QString& origem, TResponsavel* responsavel);
+    // The participation rules over the register's pending changes (rescisao:
+    // the link's termination data already read, or nullptr).
+    bool Validar(TVinculo& vinculo, const QString& origem, TResponsavel* responsavel, TRescisao* rescisao = nullptr);
 
     TCadastroMovimento cadastro_;
     TParticipacao participacao_{cadastro_};

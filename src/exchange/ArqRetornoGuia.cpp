@@ -125,6 +125,7 @@ void TArqRetornoGuia::Reiniciar() {
     TrabalhadorAnterior = {};
     ReiniciarAcumuladores();
     linhaAtual_ = -1;
+    ultimaEmpresa_ = -1;
     leitor_.reset();
     temEmpresa_ = temTrabalhador_ = false;
     chaveEmpresaAnterior_ = -1;
@@ -244,6 +245,27 @@ void TArqRetornoGuia::PreencherRegistro(int indice) {
     }
 }
 
+void TArqRetornoGuia::Resumir(int indice) {
+    if (indice == 0) ultimaEmpresa_ = -1;
+    PreencherRegistro(indice);
+    Liberar(indice - 1);
+    if (Registros[static_cast<size_t>(indice)].TipoRegistro == u"10") {
+        const int anterior = ultimaEmpresa_;
+        ultimaEmpresa_ = indice;
+        Liberar(anterior);
+    }
+}
+
+void TArqRetornoGuia::Liberar(int indice) {
+    // The header names the responsible party of every inconsistency.
+    if (indice <= 0 || indice == ultimaEmpresa_ || static_cast<size_t>(indice) >= Registros.size()) return;
+    Registros[static_cast<size_t>(indice)] = TRegRegistro{};
+}
+
+void TArqRetornoGuia::ResumirAte(int indice) {
+    for (int i = 0; i <= indice && static_cast<size_t>(i) < Registros.size(); ++i) Resumir(i);
+}
+
 void TArqRetornoGuia::Registrar(int indice, int mensagem, const QString& conteudo, bool soTipo) {
     const bool naLinha = indice >= 0 && static_cast<size_t>(indice) < Registros.size();
     const QString tipo = naLinha ? Registros[static_cast<size_t>(indice)].TipoRegistro : QString();
@@ -261,7 +283,11 @@ bool TArqRetornoGuia::ValidarEstrutura() {
     CodigoMensagem.clear();
     const size_t n = static_cast<size_t>(Linhas.size());
     if (Registros.size() != n) Registros.assign(n, TRegRegistro{});
-    const TFalhaEstrutura f = PercorrerEstrutura(EstruturaRetorno(), Linhas, [this](int i) { PreencherRegistro(i); }, false);
+    const TFalhaEstrutura f = PercorrerEstrutura(EstruturaRetorno(), Linhas, [this](int i) { Resumir(i); }, false);
+    // The order is checked after every line was summarised: the faulty line's
+    // summary is made again.
+    if (f.Tipo == TFalhaEstrutura::Repetido || f.Tipo == TFalhaEstrutura::ForaDoFim || f.Tipo == TFalhaEstrutura::Sucessor)
+        ResumirAte(f.Indice);
     switch (f.Tipo) {
         case TFalhaEstrutura::Nenhuma: return ImportacaoValida;
         case TFalhaEstrutura::Cancelada: return false;
@@ -290,8 +316,10 @@ bool TArqRetornoGuia::ValidarEstrutura() {
 
 bool TArqRetornoGuia::ValidarChaves() {
     const int n = static_cast<int>(Linhas.size());
+    if (Registros.size() != static_cast<size_t>(n)) Registros.assign(static_cast<size_t>(n), TRegRegistro{});
     for (int i = 0; i < n; ++i) {
         if (Cancelado()) return false;
+        Resumir(i);
         const QString tipo = Registros[static_cast<size_t>(i)].TipoRegistro;
         if (tipo == u"80" || tipo == u"90") {
             Avancar();
@@ -383,7 +411,7 @@ bool TArqRetornoGuia::ValidarRegistros() {
             ImportacaoValida = false;
             break;
         }
-        PreencherRegistro(i);
+        Resumir(i);
         linhaAtual_ = i;
         const QString tipo = Registros[static_cast<size_t>(i)].TipoRegistro;
         leitor_ = std::make_unique<TLeitorRegistro>(*LeiauteGuia(tipo), Linhas[i]);
@@ -422,8 +450,7 @@ bool TArqRetornoGuia::ValidarSequencia() {
     if (tipo == u"40") {
         const TRegRegistro& e = Registros[static_cast<size_t>(linhaAtual_)];
         // The current record 10 is the last one read before this line.
-        int k = linhaAtual_ - 1;
-        while (k >= 0 && Registros[static_cast<size_t>(k)].TipoRegistro != u"10") --k;
+        const int k = ultimaEmpresa_ < linhaAtual_ ? ultimaEmpresa_ : -1;
         if (k < 0 || e.TipoInscricao.toInt() != Registros[static_cast<size_t>(k)].TipoInscricao.toInt() ||
             e.Inscricao.toLongLong() != Registros[static_cast<size_t>(k)].Inscricao.toLongLong())
             return Regra(QStringLiteral("0349"), r.Inscricao);
@@ -685,8 +712,8 @@ void TArqRetornoGuia::ValidarTotalArquivo() {
     for (QChar ch : seq)
         if (ch < u'0' || ch > u'9') ok = false;
     if (!ok) {
-        int k = linhaAtual_ - 1;
-        while (k > 0 && Registros[static_cast<size_t>(k)].TipoRegistro != u"10") --k;
+        // The last record 10 (the header when there is none).
+        const int k = ultimaEmpresa_ > 0 && ultimaEmpresa_ < linhaAtual_ ? ultimaEmpresa_ : (linhaAtual_ > 0 ? 0 : -1);
         TDadosInconsistencia d = DadosDaLinha(Registros, k, 11, kLabelSequencia + seq, ciEmpresa | ciResponsavel);
         d.Linha = linhaAtual_ + 1;
         d.CodigoRegistro = QStringLiteral("90");
@@ -749,6 +776,8 @@ bool TArqRetornoGuia::GravarGuias() {
                     break;
                 default: break;
             }
+            // Nothing names this line's summary any more.
+            if (i > 0) Registros[static_cast<size_t>(i)] = TRegRegistro{};
             Avancar();
         }
         if (ok) {

@@ -73,6 +73,14 @@ protected:
 private:
     bool LerAvisoRejeicao();
     void PreencherRegistro(int indice);
+    // Summarises line `indice` (the lines before it were, in order) and lets
+    // go of the summaries no inconsistency can name any more: of a large file
+    // only the header's, the current establishment's, the line before and this
+    // one are held, each pass summarising its lines again.
+    void Resumir(int indice);
+    void Liberar(int indice);
+    // The summaries of the lines up to `indice`, again (a fault found after a pass).
+    void ResumirAte(int indice);
     // One inconsistency of line `indice` (0-based; -1 for the file) with the
     // keys its record type carries.
     void Registrar(int indice, int mensagem, const QString& conteudo, bool soTipo = false);
@@ -97,6 +105,7 @@ private:
     void ConferirTotais(const TAcumuladorGuia& soma, bool arquivo);
 
     int linhaAtual_ = -1;
+    int ultimaEmpresa_ = -1;  // the last record 10 summarised
     std::unique_ptr<TLeitorRegistro> leitor_;
     bool temEmpresa_ = false;
     qint64 chaveEmpresaAnterior_ = -1;

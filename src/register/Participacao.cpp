@@ -338,7 +338,8 @@ QString TParticipacao::VerificarSituacao(TEscopoMovimento escopo, int indice) {
     return {};
 }
 
-bool TParticipacao::ValidarParticipacao(int modo, TVinculo* vinculo, const QString& origem, TResponsavel* responsavel) {
+bool TParticipacao::ValidarParticipacao(int modo, TVinculo* vinculo, const QString& origem, TResponsavel* responsavel,
+                                        TRescisao* dadosRescisao) {
     if (!vinculo) throw EFalha(QStringLiteral("Classe não instanciada ou não é uma classe do tipo TVinculo."));
     CodigoMensagem.clear();
     bool passou = true;
@@ -363,7 +364,7 @@ bool TParticipacao::ValidarParticipacao(int modo, TVinculo* vinculo, const QStri
     const double pagamento = DataPagamentoSistema;
     if (cadastro_.ExisteAlteracaoPendente(vinculo->Chave()) && falhar(QStringLiteral("0139"))) return false;
 
-    TRescisao& rescisao = vinculo->Rescisao();
+    TRescisao& rescisao = dadosRescisao ? *dadosRescisao : vinculo->Rescisao();
     if (!rescisao.ValidarRemuneracaoI3(true)) {
         if (falhar(rescisao.CodigoMensagem)) return false;
     } else if (!rescisao.ValidarValoresParticipacao()) {

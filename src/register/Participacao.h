@@ -16,6 +16,7 @@
 
 namespace kdvl {
 
+class TRescisao;
 class TResponsavel;
 class TVinculo;
 
@@ -117,7 +118,11 @@ public:
     // The participation rules for a loaded link. Modo 1 stops at the first
     // failure (CodigoMensagem is what the screen shows); modo 2 runs them all and
     // records every failure as a closing inconsistency (the last code stays).
-    bool ValidarParticipacao(int modo, TVinculo* vinculo, const QString& origem, TResponsavel* responsavel);
+    // rescisao: the link's termination data when the caller read them already
+    // (owned by the link, the closing check reads a whole establishment's in one
+    // query); nullptr reads them by the link's key.
+    bool ValidarParticipacao(int modo, TVinculo* vinculo, const QString& origem, TResponsavel* responsavel,
+                             TRescisao* rescisao = nullptr);
     TResultadoMarcacao ParticiparVinculo(int vinculo, bool forcar);
     TResultadoMarcacao ParticiparEmpresa(int empresa, bool forcar);
     // One transaction: every state write commits together.
