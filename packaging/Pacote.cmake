@@ -1,8 +1,8 @@
 # Installation and the Debian package (./scripts/package):
 #   bin/kdvl, bin/kdvl-cli; the database scripts and shipped tables travel
 #   inside the programs (Qt resources), so no data files are installed.
-#   The desktop entry, icons, AppStream metainfo, kdvl-cli's manual page and
-#   bash completion.
+#   The desktop entry, icons, AppStream metainfo, the user guide, kdvl-cli's
+#   manual page and bash completion.
 include(GNUInstallDirs)
 
 set(KDVL_ID br.com.kdvl.kdvl)
@@ -20,6 +20,11 @@ install(FILES ${_pacote}/icons/kdvl.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/ico
 string(TIMESTAMP KDVL_DATA_VERSAO "%Y-%m-%d" UTC)
 configure_file(${_pacote}/${KDVL_ID}.metainfo.xml ${CMAKE_BINARY_DIR}/${KDVL_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/${KDVL_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The user guide ("Ajuda", F1), found beside the executable in the build tree
+# and in ../share/kdvl when installed.
+configure_file(${_pacote}/Ajuda.html ${CMAKE_BINARY_DIR}/Ajuda.html COPYONLY)
+install(FILES ${_pacote}/Ajuda.html DESTINATION ${CMAKE_INSTALL_DATADIR}/kdvl)
 
 # kdvl-cli(1) from the program's own --help, so it lists exactly its commands.
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/kdvl-cli.1
