@@ -27,12 +27,14 @@ configure_file(${_pacote}/Ajuda.html ${CMAKE_BINARY_DIR}/Ajuda.html COPYONLY)
 install(FILES ${_pacote}/Ajuda.html DESTINATION ${CMAKE_INSTALL_DATADIR}/kdvl)
 
 # kdvl-cli(1) from the program's own --help, so it lists exactly its commands.
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/kdvl-cli.1
+# Compressed, as Debian keeps manual pages.
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/kdvl-cli.1.gz
   COMMAND sh ${_pacote}/manual-kdvl-cli.sh $<TARGET_FILE:kdvl-cli> ${PROJECT_VERSION} > ${CMAKE_BINARY_DIR}/kdvl-cli.1
+  COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/kdvl-cli.1
   DEPENDS kdvl-cli ${_pacote}/manual-kdvl-cli.sh
   COMMENT "kdvl-cli(1)" VERBATIM)
-add_custom_target(kdvl_manual ALL DEPENDS ${CMAKE_BINARY_DIR}/kdvl-cli.1)
-install(FILES ${CMAKE_BINARY_DIR}/kdvl-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+add_custom_target(kdvl_manual ALL DEPENDS ${CMAKE_BINARY_DIR}/kdvl-cli.1.gz)
+install(FILES ${CMAKE_BINARY_DIR}/kdvl-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${_pacote}/kdvl-cli.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME kdvl-cli)
 
 # Installing (and packaging) needs only the programs and the manual, not the
