@@ -45,7 +45,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kdvl)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "KDVL")
-set(CPACK_PACKAGE_CONTACT "KDVL <suporte@kdvl.com.br>")
+# A placeholder maintainer address until the product has one of its own.
+set(CPACK_PACKAGE_CONTACT "KDVL <kdvl@example.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "KDVL Eletrônica: depósitos rescisórios do FGTS")
 set(CPACK_PACKAGE_DESCRIPTION
     "Cadastro, cálculo, guias e arquivos de troca dos depósitos rescisórios do FGTS: o programa de janelas (kdvl) e a linha de comando (kdvl-cli).")
