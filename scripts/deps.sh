@@ -21,7 +21,12 @@ PKGS=(build-essential cmake ninja-build pkg-config
       # Archives made by an independent zip implementation, in the backup and index tests.
       zip unzip
       # Rebuilds of unchanged sources in several work trees come from the cache.
-      ccache)
+      ccache
+      # Qt's own dialogs in Brazilian Portuguese (also a dependency of the package).
+      qt6-translations-l10n
+      # ./scripts/package: the package's library dependencies, and the checks of
+      # the desktop entry and the AppStream metainfo it installs.
+      dpkg-dev desktop-file-utils appstream)
 if [ "${1:-}" = "--fuzz" ]; then
   PKGS+=(clang libclang-rt-dev)
 fi

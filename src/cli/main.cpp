@@ -27,7 +27,7 @@ std::map<QString, TComandoCli>& Registro() {
 
 void Ajuda() {
     Escrever(QStringLiteral("Uso: kdvl-cli [--home PASTA] COMANDO [ARGUMENTOS]\n"));
-    Escrever(QStringLiteral("A pasta do programa é KDVL_HOME quando definida, senão --home, senão a pasta do executável.\n"));
+    Escrever(QStringLiteral("A pasta do programa é KDVL_HOME quando definida, senão --home, senão a pasta do executável (instalado: ~/.local/share/KDVL).\n"));
     Escrever(QStringLiteral("Comandos:"));
     for (const auto& [nome, c] : Registro())
         Escrever(QStringLiteral("  %1 %2\n      %3").arg(nome, c.uso, c.descricao));

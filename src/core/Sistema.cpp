@@ -1,6 +1,7 @@
 #include "core/Sistema.h"
 
 #include "core/Datas.h"
+#include "core/PastaUsuario.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,7 +41,7 @@ QString PastaPrograma() {
     const QString env = qEnvironmentVariable("KDVL_HOME");
     if (!env.isEmpty()) return QDir(env).absolutePath();
     if (!PastaEscolhida().isEmpty()) return PastaEscolhida();
-    return PastaExecutavel();
+    return PastaProgramaPadrao(PastaExecutavel());
 }
 
 void DefinirPastaPrograma(const QString& pasta) { PastaEscolhida() = pasta.isEmpty() ? QString() : QDir(pasta).absolutePath(); }

@@ -11,7 +11,8 @@ namespace kdvl {
 inline const QString kTituloAplicacao = QStringLiteral("KDVL Eletrônica");
 
 // The program folder: KDVL_HOME when set, else what DefinirPastaPrograma chose
-// (--home of the command line), else the executable's folder.
+// (--home of the command line), else the executable's folder in a build tree and
+// the user's own folder when installed (core/PastaUsuario.h).
 QString PastaPrograma();
 void DefinirPastaPrograma(const QString& pasta);
 QString CaminhoPrograma(const QString& relativo);  // portable path inside the program folder

@@ -1,5 +1,6 @@
 #include "ui/MenusPrincipal.h"
 
+#include "ui/Ajuda.h"
 #include "ui/Principal.h"
 #include "core/Inconsistencia.h"
 #include "ui/Sobre.h"
@@ -166,7 +167,8 @@ void TfrmPrincipal::CriarMenus() {
     actAjuda->setShortcut(QKeySequence(Qt::Key_F1));
     actAjuda->setShortcutContext(Qt::WindowShortcut);
     actAjuda->setIcon(s->standardIcon(QStyle::SP_DialogHelpButton));
-    mnuAjuda->addAction(actAjuda);  // the program has no help text: the command does nothing
+    mnuAjuda->addAction(actAjuda);
+    connect(actAjuda, &QAction::triggered, this, [] { AbrirAjuda(); });
     QAction* site = mnuAjuda->addAction(QStringLiteral("Site da &NORVA"));
     site->setObjectName(QStringLiteral("actSiteNorva"));
     site->setStatusTip(QStringLiteral("Abre o site da NORVA no navegador (endereço: chave SITE_NORVA do PSMN.ini)"));
@@ -274,6 +276,7 @@ void TfrmPrincipal::CriarBarra() {
     QAction* ajuda = tbPrincipal->addAction(actAjuda->icon(), QStringLiteral("Ajuda"));
     ajuda->setObjectName(QStringLiteral("tbAjuda"));
     ajuda->setToolTip(QStringLiteral("Ajuda"));
+    connect(ajuda, &QAction::triggered, actAjuda, &QAction::trigger);
     tbPrincipal->addSeparator();
     QAction* sair = tbPrincipal->addAction(s->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("&Sair"));
     sair->setObjectName(QStringLiteral("tbSair"));
