@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <cmath>
 #include <cstdio>
@@ -160,6 +163,24 @@ double Cronometrar(const QStringList& argumentos, const QString& oque, bool sile
 }
 
 double PicoMB(const struct rusage& uso) { return static_cast<double>(uso.ru_maxrss) / 1024.0; }
+
+QString LocalizarGbak() {
+    QString gbak = QStandardPaths::findExecutable(QStringLiteral("gbak"));
+    if (gbak.isEmpty()) gbak = QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0/bin/gbak");
+    if (!QFileInfo(gbak).isExecutable()) Falhar(QStringLiteral("gbak não encontrado (pacote firebird3.0-utils)"));
+    return gbak;
+}
+
+double CronometrarGbak(const QString& gbak, const QStringList& argumentos) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer relogio;
+    relogio.start();
+    p.start(gbak, QStringList{QStringLiteral("-user"), QStringLiteral("SYSDBA")} + argumentos);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        Falhar(QStringLiteral("gbak %1 falhou: %2").arg(argumentos.join(u' '), QString::fromLocal8Bit(p.readAll())));
+    return static_cast<double>(relogio.nsecsElapsed()) / 1e9;
+}
 
 QStringList ComandosInsercao(TIbxUtils& db, const QStringList& tabelas, bool milissegundos) {
     QStringList comandos;

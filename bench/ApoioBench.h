@@ -45,6 +45,12 @@ double Cronometrar(const QStringList& argumentos, const QString& oque, bool sile
 // A child's peak resident memory in MB (ru_maxrss is in kB on Linux).
 double PicoMB(const struct rusage& uso);
 
+// The engine's backup tool (embedded: local paths, no server); fails the bench
+// when it is not installed.
+QString LocalizarGbak();
+// Seconds gbak took with these arguments; fails the bench when it does not end well.
+double CronometrarGbak(const QString& gbak, const QStringList& argumentos);
+
 // One INSERT statement for every row of the tables, values as literals a
 // statement written by hand would carry. milissegundos keeps the fraction of a
 // second in timestamps.

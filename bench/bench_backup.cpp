@@ -21,28 +21,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace kdvl;
 using namespace kdvl::bench;
-
-namespace {
-
-// Seconds gbak took with these arguments (the embedded engine: a local path, no server).
-double CronometrarGbak(const QString& gbak, const QStringList& argumentos) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    QElapsedTimer relogio;
-    relogio.start();
-    p.start(gbak, QStringList{QStringLiteral("-user"), QStringLiteral("SYSDBA")} + argumentos);
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        Falhar(QStringLiteral("gbak %1 falhou: %2").arg(argumentos.join(u' '), QString::fromLocal8Bit(p.readAll())));
-    return static_cast<double>(relogio.nsecsElapsed()) / 1e9;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -51,9 +33,7 @@ int main(int argc, char** argv) {
     int estabelecimentos = 100;
     QString pastaBase;
     LerOpcoesBench(vinculos, estabelecimentos, pastaBase, QStringLiteral("--links N --establishments N --dir PASTA"), {}, true);
-    QString gbak = QStandardPaths::findExecutable(QStringLiteral("gbak"));
-    if (gbak.isEmpty()) gbak = QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0/bin/gbak");
-    if (!QFileInfo(gbak).isExecutable()) Falhar(QStringLiteral("gbak não encontrado (pacote firebird3.0-utils)"));
+    const QString gbak = LocalizarGbak();
     QTemporaryDir temporaria(QDir::temp().filePath(QStringLiteral("bench_backup-XXXXXX")));
     if (pastaBase.isEmpty()) pastaBase = temporaria.path();
     const QString pastaOrigem = QDir(pastaBase).filePath(QStringLiteral("origem"));

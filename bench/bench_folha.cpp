@@ -4,9 +4,12 @@
 // into a fresh database (a child process, so that its peak memory is the
 // kernel's figure for the import alone), then inserts the very rows the import
 // wrote into another fresh database with bare literal INSERT statements in one
-// transaction. Prints both times, their ratio and the import's peak memory,
-// against the targets: ratio at most 2.0, memory at most three times the file
-// size plus 150 MB.
+// transaction. The engine's own bulk load of the rows is the restore (gbak -c)
+// of the imported register less that of the empty one it started from, each
+// the best of three in the same run. The import is also timed on a copy whose
+// writes are asynchronous (as a restore's are), apart from the disk's waits. Prints the times, the ratios and the
+// import's peak memory against the targets: at most 2.0 times the INSERTs, at
+// most 3.0 times the restore, memory at most three times the file size plus 150 MB.
 #include "core/Configuracao.h"
 #include "core/CriacaoBanco.h"
 #include "core/DBUtils.h"
@@ -19,8 +22,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -52,7 +57,9 @@ int main(int argc, char** argv) {
     if (pastaBase.isEmpty()) pastaBase = temporaria.path();
     const QString pastaImportacao = QDir(pastaBase).filePath(QStringLiteral("importacao"));
     const QString pastaReferencia = QDir(pastaBase).filePath(QStringLiteral("insercao"));
+    const QString pastaAssincrona = QDir(pastaBase).filePath(QStringLiteral("assincrona"));
     PrepararAmbienteFirebird();
+    const QString gbak = LocalizarGbak();
 
     // One fresh register with an index table, copied for the bare inserts.
     Dizer(QStringLiteral("Preparando os bancos em %1 ...").arg(pastaBase));
@@ -65,6 +72,8 @@ int main(int argc, char** argv) {
     const double recolhimento = DataRecolhimentoVigente(*BancoDados);
     DesconectarBanco();
     CopiarPasta(pastaImportacao, pastaReferencia);
+    CopiarPasta(pastaImportacao, pastaAssincrona);
+    QFile::copy(QDir(pastaImportacao).filePath(QStringLiteral("BD/KDVL.FDB")), QDir(pastaBase).filePath(QStringLiteral("vazio.fdb")));
 
     // The file, written by another process: this one must stay small, as the
     // kernel keeps the launcher's peak memory in the child's figure.
@@ -91,6 +100,19 @@ int main(int argc, char** argv) {
     if (status != 0) Falhar(QStringLiteral("a importação falhou (saída %1)").arg(status));
     const double picoMB = PicoMB(uso);
 
+    // The same import with the engine's writes left to the system (as a restore
+    // writes): what the import costs besides waiting for the disk.
+    const QString gfix = QFileInfo(gbak).dir().filePath(QStringLiteral("gfix"));
+    {
+        QProcess p;
+        p.start(gfix, {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-write"), QStringLiteral("async"),
+                       QDir(pastaAssincrona).filePath(QStringLiteral("BD/KDVL.FDB"))});
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            Falhar(QStringLiteral("gfix -write async falhou"));
+    }
+    const double segundosAssincrona =
+        Cronometrar({QStringLiteral("--home"), pastaAssincrona, QStringLiteral("import-payroll"), arquivo}, QStringLiteral("a importação assíncrona"), true);
+
     // The same rows, by bare literal INSERTs in one transaction.
     Conectar(pastaImportacao);
     const QStringList comandos = ComandosInsercao(*BancoDados, kTabelasImportacao, false);
@@ -103,11 +125,47 @@ int main(int argc, char** argv) {
     const double segundosInsercao = static_cast<double>(relogio.nsecsElapsed()) / 1e9;
     DesconectarBanco();
 
+    // The engine's bulk load: restore of the imported register less that of the
+    // empty one (the copy taken before the import), best of three each.
+    const QString bancoVazio = QDir(pastaBase).filePath(QStringLiteral("vazio.fdb"));
+    const QString fbkVazio = QDir(pastaBase).filePath(QStringLiteral("vazio.fbk"));
+    const QString fbkImportado = QDir(pastaBase).filePath(QStringLiteral("importado.fbk"));
+    CronometrarGbak(gbak, {QStringLiteral("-b"), bancoVazio, fbkVazio});
+    CronometrarGbak(gbak, {QStringLiteral("-b"), QDir(pastaImportacao).filePath(QStringLiteral("BD/KDVL.FDB")), fbkImportado});
+    auto restaurar = [&](const QString& fbk) {
+        double melhor = 0;
+        for (int vez = 0; vez < 3; ++vez) {
+            const QString destino = QDir(pastaBase).filePath(QStringLiteral("restaurado.fdb"));
+            QFile::remove(destino);
+            const double s = CronometrarGbak(gbak, {QStringLiteral("-c"), fbk, destino});
+            if (vez == 0 || s < melhor) melhor = s;
+            QFile::remove(destino);
+        }
+        return melhor;
+    };
+    const double segundosRestauracaoVazio = restaurar(fbkVazio);
+    const double segundosRestauracaoImportado = restaurar(fbkImportado);
+    const double segundosCarga = segundosRestauracaoImportado - segundosRestauracaoVazio;
+    const double razaoCarga = segundosImportacao / segundosCarga;
+    const double razaoAssincrona = segundosAssincrona / segundosCarga;
+
     const double razao = segundosImportacao / segundosInsercao;
     const double limiteMB = 3.0 * tamanhoMB + 150.0;
     Dizer(QStringLiteral("Importação (kdvl-cli import-payroll): %1 s").arg(segundosImportacao, 0, 'f', 2));
     Dizer(QStringLiteral("INSERTs literais (%1 linhas, uma transação): %2 s").arg(comandos.size()).arg(segundosInsercao, 0, 'f', 2));
     Dizer(QStringLiteral("Razão: %1 (meta: no máximo 2,0) %2").arg(razao, 0, 'f', 2).arg(razao <= 2.0 ? u"OK" : u"ACIMA"));
+    Dizer(QStringLiteral("gbak -c: %1 s do cadastro importado, %2 s do vazio; carga do motor: %3 s")
+              .arg(segundosRestauracaoImportado, 0, 'f', 2)
+              .arg(segundosRestauracaoVazio, 0, 'f', 2)
+              .arg(segundosCarga, 0, 'f', 2));
+    Dizer(QStringLiteral("Razão sobre a carga do motor: %1 (meta: no máximo 3,0) %2").arg(razaoCarga, 0, 'f', 2).arg(razaoCarga <= 3.0 ? u"OK" : u"ACIMA"));
+    Dizer(QStringLiteral("Importação com gravação assíncrona (gfix -write async): %1 s, razão %2")
+              .arg(segundosAssincrona, 0, 'f', 2)
+              .arg(razaoAssincrona, 0, 'f', 2));
+    const int total = estabelecimentos * porEstabelecimento;
+    Dizer(QStringLiteral("Custo por vínculo: %1 ms (assíncrona: %2 ms)")
+              .arg(segundosImportacao * 1000.0 / total, 0, 'f', 4)
+              .arg(segundosAssincrona * 1000.0 / total, 0, 'f', 4));
     Dizer(QStringLiteral("Pico de memória da importação: %1 MB (meta: no máximo %2 MB) %3")
               .arg(picoMB, 0, 'f', 1)
               .arg(limiteMB, 0, 'f', 1)

@@ -581,70 +581,69 @@ void TArqFolha::ValidarTrabalhador() {
     const TRegrasCadastro& g = *regras_;
     TValoresVinculo& v = vinculo_;
     TLeitorRegistro& l = *leitor_;
-    auto t = [&](const char* campo) { return l.Texto(QLatin1String(campo)); };
     CompetenciasVistas.clear();
 
     // Type, registration and PIS passed the identification and the sequence.
-    if (TesteNumerico(QStringLiteral("TipoInscricaoTomador"))) Regra(g.ValidarTipoTomador(v.TipoInscricaoTomador, v.InscricaoTomador), t("TipoInscricaoTomador"));
-    if (TesteNumerico(QStringLiteral("InscricaoTomador"))) Regra(g.ValidarInscricaoTomador(v.TipoInscricaoTomador, v.InscricaoTomador), t("InscricaoTomador"));
+    if (TesteNumerico(QStringLiteral("TipoInscricaoTomador"))) Regra(g.ValidarTipoTomador(v.TipoInscricaoTomador, v.InscricaoTomador), QStringLiteral("TipoInscricaoTomador"), 0);
+    if (TesteNumerico(QStringLiteral("InscricaoTomador"))) Regra(g.ValidarInscricaoTomador(v.TipoInscricaoTomador, v.InscricaoTomador), QStringLiteral("InscricaoTomador"), 0);
     {
         const QString codigo = g.ValidarDataAdmissao(v, true, menorAdmissaoArquivo_.value(v.PisNumero, DataNula));
-        Regra(codigo, codigo == u"0443" ? t("DataNascimento") : t("DataAdmissao"));
+        Regra(codigo, codigo == u"0443" ? QStringLiteral("DataNascimento") : QStringLiteral("DataAdmissao"), 0);
     }
-    Regra(g.ValidarCategoria(v), t("Categoria"));
+    Regra(g.ValidarCategoria(v), QStringLiteral("Categoria"), 0);
     Regra(g.ValidarNome(v.Nome), v.Nome);
-    if (TesteNumerico(QStringLiteral("Ctps"))) Regra(g.ValidarCtps(v.Ctps, v.Categoria), t("Ctps"));
-    if (TesteNumerico(QStringLiteral("SerieCtps"))) Regra(g.ValidarSerieCtps(v.SerieCtps, v.Categoria), t("SerieCtps"));
-    if (TesteNumerico(QStringLiteral("Sexo"))) Regra(g.ValidarSexo(v.Sexo), t("Sexo"));
-    if (TesteNumerico(QStringLiteral("GrauInstrucao"))) Regra(g.ValidarGrauInstrucao(v.GrauInstrucao), t("GrauInstrucao"));
-    if (TesteData(QStringLiteral("DataNascimento"))) Regra(g.ValidarDataNascimento(v.DataNascimento), t("DataNascimento"));
-    if (TesteNumerico(QStringLiteral("HorasSemanais"))) Regra(g.ValidarHoras(v.HorasSemanais), t("HorasSemanais"));
-    Regra(g.ValidarCbo(v), t("Cbo"));
-    if (TesteData(QStringLiteral("DataOpcao"))) Regra(g.ValidarDataOpcao(v), t("DataOpcao"));
-    Regra(g.ValidarCodigoMovimentacao(v), t("CodigoMovimentacao"));
-    if (TesteData(QStringLiteral("DataMovimentacao"))) Regra(g.ValidarDataMovimentacao(v), t("DataMovimentacao"));
-    Regra(g.ValidarSaque(v), t("CodigoSaque"));
+    if (TesteNumerico(QStringLiteral("Ctps"))) Regra(g.ValidarCtps(v.Ctps, v.Categoria), QStringLiteral("Ctps"), 0);
+    if (TesteNumerico(QStringLiteral("SerieCtps"))) Regra(g.ValidarSerieCtps(v.SerieCtps, v.Categoria), QStringLiteral("SerieCtps"), 0);
+    if (TesteNumerico(QStringLiteral("Sexo"))) Regra(g.ValidarSexo(v.Sexo), QStringLiteral("Sexo"), 0);
+    if (TesteNumerico(QStringLiteral("GrauInstrucao"))) Regra(g.ValidarGrauInstrucao(v.GrauInstrucao), QStringLiteral("GrauInstrucao"), 0);
+    if (TesteData(QStringLiteral("DataNascimento"))) Regra(g.ValidarDataNascimento(v.DataNascimento), QStringLiteral("DataNascimento"), 0);
+    if (TesteNumerico(QStringLiteral("HorasSemanais"))) Regra(g.ValidarHoras(v.HorasSemanais), QStringLiteral("HorasSemanais"), 0);
+    Regra(g.ValidarCbo(v), QStringLiteral("Cbo"), 0);
+    if (TesteData(QStringLiteral("DataOpcao"))) Regra(g.ValidarDataOpcao(v), QStringLiteral("DataOpcao"), 0);
+    Regra(g.ValidarCodigoMovimentacao(v), QStringLiteral("CodigoMovimentacao"), 0);
+    if (TesteData(QStringLiteral("DataMovimentacao"))) Regra(g.ValidarDataMovimentacao(v), QStringLiteral("DataMovimentacao"), 0);
+    Regra(g.ValidarSaque(v), QStringLiteral("CodigoSaque"), 0);
     bool avisoOk = false;
-    if (TesteNumerico(QStringLiteral("AvisoPrevio"))) avisoOk = Regra(g.ValidarAvisoPrevio(v.CodigoMovimentacao, v.AvisoPrevio), t("AvisoPrevio"));
-    if (TesteData(QStringLiteral("DataInicioAviso")) && avisoOk) Regra(g.ValidarDataAviso(v), t("DataInicioAviso"));
-    Regra(g.ValidarReposicao(v.ReposicaoVaga), t("ReposicaoVaga"));
+    if (TesteNumerico(QStringLiteral("AvisoPrevio"))) avisoOk = Regra(g.ValidarAvisoPrevio(v.CodigoMovimentacao, v.AvisoPrevio), QStringLiteral("AvisoPrevio"), 0);
+    if (TesteData(QStringLiteral("DataInicioAviso")) && avisoOk) Regra(g.ValidarDataAviso(v), QStringLiteral("DataInicioAviso"), 0);
+    Regra(g.ValidarReposicao(v.ReposicaoVaga), QStringLiteral("ReposicaoVaga"), 0);
     bool dissidioOk = false;
-    if (TesteData(QStringLiteral("DataDissidio"))) dissidioOk = Regra(g.ValidarDataDissidio(v), t("DataDissidio"));
-    if (TesteNumerico(QStringLiteral("ValorDissidio")) && dissidioOk) Regra(g.ValidarValorDissidio(v), t("ValorDissidio"));
+    if (TesteData(QStringLiteral("DataDissidio"))) dissidioOk = Regra(g.ValidarDataDissidio(v), QStringLiteral("DataDissidio"), 0);
+    if (TesteNumerico(QStringLiteral("ValorDissidio")) && dissidioOk) Regra(g.ValidarValorDissidio(v), QStringLiteral("ValorDissidio"), 0);
     if (TesteNumerico(QStringLiteral("RemuneracaoAnterior"))) {
         // The labour reform's rules on the movement codes I5 and I6.
         Regra(g.ValidarMovimentacaoI5I6(v), QStringLiteral("Informações Rescisão - Reforma Trabalhista"));
-        Regra(g.ValidarRemuneracaoAnterior(v), t("RemuneracaoAnterior"));
+        Regra(g.ValidarRemuneracaoAnterior(v), QStringLiteral("RemuneracaoAnterior"), 0);
     }
-    if (TesteNumerico(QStringLiteral("RemuneracaoRescisao"))) Regra(g.ValidarRemuneracaoRescisao(v), t("RemuneracaoRescisao"));
+    if (TesteNumerico(QStringLiteral("RemuneracaoRescisao"))) Regra(g.ValidarRemuneracaoRescisao(v), QStringLiteral("RemuneracaoRescisao"), 0);
     if (TesteNumerico(QStringLiteral("AvisoPrevioIndenizado"))) {
-        Regra(g.ValidarAvisoIndenizado(v), t("AvisoPrevioIndenizado"));
+        Regra(g.ValidarAvisoIndenizado(v), QStringLiteral("AvisoPrevioIndenizado"), 0);
         Regra(g.ValidarRemuneracaoI3(v.CodigoMovimentacao, v.RemuneracaoAnterior + v.RemuneracaoRescisao + v.AvisoPrevioIndenizado, false),
-              t("AvisoPrevioIndenizado"));
+              QStringLiteral("AvisoPrevioIndenizado"), 0);
     }
-    Regra(g.ValidarTipoPensao(v.TipoPensao), t("TipoPensao"));
+    Regra(g.ValidarTipoPensao(v.TipoPensao), QStringLiteral("TipoPensao"), 0);
     const QString tipoPensao = v.TipoPensao;
     const qint64 percentual = l.Centavos(QStringLiteral("PercentualPensao"));
     const qint64 valor = l.Centavos(QStringLiteral("ValorPensao"));
     if (TesteNumerico(QStringLiteral("PercentualPensao"))) {
         if ((tipoPensao == u"P" || tipoPensao == u"N") && valor > 0) {
-            Regra(QStringLiteral("0334"), t("ValorPensao"));
+            Regra(QStringLiteral("0334"), QStringLiteral("ValorPensao"), 0);
         } else {
-            Regra(g.ValidarPensaoPercentual(tipoPensao, percentual, true), t("PercentualPensao"));
+            Regra(g.ValidarPensaoPercentual(tipoPensao, percentual, true), QStringLiteral("PercentualPensao"), 0);
         }
     }
     if (TesteNumerico(QStringLiteral("ValorPensao"))) {
         if ((tipoPensao == u"V" || tipoPensao == u"N") && percentual > 0) {
-            Regra(QStringLiteral("0335"), t("PercentualPensao"));
+            Regra(QStringLiteral("0335"), QStringLiteral("PercentualPensao"), 0);
         } else {
-            Regra(g.ValidarPensaoValor(tipoPensao, valor), t("ValorPensao"));
+            Regra(g.ValidarPensaoValor(tipoPensao, valor), QStringLiteral("ValorPensao"), 0);
         }
     }
-    if (TesteNumerico(QStringLiteral("Cpf"))) Regra(g.ValidarCpf(v.Cpf), t("Cpf"));
+    if (TesteNumerico(QStringLiteral("Cpf"))) Regra(g.ValidarCpf(v.Cpf), QStringLiteral("Cpf"), 0);
     bool bancoOk = false, agenciaOk = false;
-    if (TesteNumerico(QStringLiteral("Banco"))) bancoOk = Regra(g.ValidarBanco(v), t("Banco"));
-    if (TesteNumerico(QStringLiteral("Agencia")) && bancoOk) agenciaOk = Regra(g.ValidarAgencia(v), t("Agencia"));
-    if (TesteNumerico(QStringLiteral("ContaCorrente")) && bancoOk && agenciaOk) Regra(g.ValidarConta(v), t("ContaCorrente"));
+    if (TesteNumerico(QStringLiteral("Banco"))) bancoOk = Regra(g.ValidarBanco(v), QStringLiteral("Banco"), 0);
+    if (TesteNumerico(QStringLiteral("Agencia")) && bancoOk) agenciaOk = Regra(g.ValidarAgencia(v), QStringLiteral("Agencia"), 0);
+    if (TesteNumerico(QStringLiteral("ContaCorrente")) && bancoOk && agenciaOk) Regra(g.ValidarConta(v), QStringLiteral("ContaCorrente"), 0);
     TesteNumerico(QStringLiteral("SaldoInformado"));
     ConferirBrancos(QStringLiteral("Brancos"));
     ConferirFim();
