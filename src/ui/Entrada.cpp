@@ -173,13 +173,7 @@ void TfrmEntrada::ImportarFolha() {
     // The progress window's closing offers: the listing of the inconsistencies,
     // and the balance request of the imported workers.
     InstalarOfertasRelatorios();
-    TfrmProgImporta::Ofertas.SolicitacaoSaldo = [this](const TArquivo& folha) {
-        const auto* f = dynamic_cast<const TArqFolha*>(&folha);
-        if (!f) return;
-        QApplication::restoreOverrideCursor();
-        SolicitarSaldo(this, f->Registros, ExibidorMensagemDialogo(), EscolhaArquivoDialogo());
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    };
+    TfrmProgImporta::Ofertas.SolicitacaoSaldo = OfertaSolicitacaoSaldo(this);
     TfrmProgImporta progresso(this);
     progresso.NomeArquivo = arquivo;
     progresso.IniciarOperacao(toFolha, QStringLiteral("Importação de Folha de Pagamento"), TfrmProgImporta::EtapasPadrao());

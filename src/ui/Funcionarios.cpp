@@ -601,19 +601,25 @@ void TfrmFuncionarios::ExibirDados() {
     btnOcorrenciaSaldo->setToolTip(QString());
 }
 
+// The link's key from the form: typed only while inserting (locked afterwards).
+void TfrmFuncionarios::CopiarChave() {
+    if (ModoEdicao != kModoInclusao) return;
+    TTrabalhador& t = *trabalhador_;
+    TVinculo& v = t.Vinculo();
+    t.Pis = DigitosCampo(edtPis);
+    v.Pis = t.Pis.toLongLong();
+    v.TipoInscricao = tipoEmpresa_;
+    v.Inscricao = inscricaoEmpresa_;
+    const QString categoria = CodigoEscolhido(cmbCategoria);
+    v.Categoria = categoria.isEmpty() ? TVinculo::kSemCategoria : categoria.toInt();
+    v.DataAdmissao = dtAdmissao->Data();
+}
+
 void TfrmFuncionarios::CopiarCampos() {
     TTrabalhador& t = *trabalhador_;
     TVinculo& v = t.Vinculo();
     TRescisao& r = v.Rescisao();
-    if (ModoEdicao == kModoInclusao) {
-        t.Pis = DigitosCampo(edtPis);
-        v.Pis = t.Pis.toLongLong();
-        v.TipoInscricao = tipoEmpresa_;
-        v.Inscricao = inscricaoEmpresa_;
-        const QString categoria = CodigoEscolhido(cmbCategoria);
-        v.Categoria = categoria.isEmpty() ? TVinculo::kSemCategoria : categoria.toInt();
-        v.DataAdmissao = dtAdmissao->Data();
-    }
+    CopiarChave();
     t.Nome = edtNome->text();
     while (t.Nome.endsWith(u' ')) t.Nome.chop(1);
     t.Sexo = cmbSexo->currentIndex() + 1;
@@ -973,15 +979,7 @@ void TfrmFuncionarios::AtualizarSaldos() {
     TTrabalhador& t = *trabalhador_;
     TVinculo& v = t.Vinculo();
     TRescisao& r = v.Rescisao();
-    if (ModoEdicao == kModoInclusao) {
-        t.Pis = DigitosCampo(edtPis);
-        v.Pis = t.Pis.toLongLong();
-        v.TipoInscricao = tipoEmpresa_;
-        v.Inscricao = inscricaoEmpresa_;
-        const QString categoria = CodigoEscolhido(cmbCategoria);
-        v.Categoria = categoria.isEmpty() ? TVinculo::kSemCategoria : categoria.toInt();
-        v.DataAdmissao = dtAdmissao->Data();
-    }
+    CopiarChave();
     r.DataDissidio = dtDissidio->Data();
     r.ValorDissidio = edtValorDissidio->Valor();
     v.CodigoMovimentacao = CodigoEscolhido(cmbMovimentacao);

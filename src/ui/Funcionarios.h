@@ -132,6 +132,7 @@ public slots:
 
 private:
     void PreencherListas();
+    void CopiarChave();
     void CopiarCampos();
     void MostrarEmpresa();
     bool Gravar();

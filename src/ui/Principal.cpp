@@ -678,13 +678,7 @@ void TfrmPrincipal::ImportarFolha() {
     const QString arquivo = dialogos_->EscolherArquivoFolha();
     if (arquivo.isEmpty()) return;
     // The closing question offers the balance request of the imported workers.
-    TfrmProgImporta::Ofertas.SolicitacaoSaldo = [this](const TArquivo& folha) {
-        const auto* f = dynamic_cast<const TArqFolha*>(&folha);
-        if (!f) return;
-        QApplication::restoreOverrideCursor();
-        SolicitarSaldo(this, f->Registros, ExibidorMensagemDialogo(), EscolhaArquivoDialogo());
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    };
+    TfrmProgImporta::Ofertas.SolicitacaoSaldo = OfertaSolicitacaoSaldo(this);
     const std::unique_ptr<void, void (*)(void*)> esquecer(this, [](void*) { TfrmProgImporta::Ofertas.SolicitacaoSaldo = nullptr; });
     ExecutarImportacao(toFolha, arquivo, QStringLiteral("Importação de Folha de Pagamento"), TfrmProgImporta::EtapasPadrao());
 }

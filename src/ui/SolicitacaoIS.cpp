@@ -1,4 +1,5 @@
 #include "ui/SolicitacaoIS.h"
+#include "exchange/ArqFolha.h"
 
 #include "core/Datas.h"
 #include "core/Sistema.h"
@@ -124,6 +125,16 @@ bool SolicitarSaldo(QWidget* pai, const TArrRegRegistro& registros, const TExibi
         exibir(QStringLiteral("SS") + codigo, tmErro, kBotoesOK, bmOK);
     }
     return ok;
+}
+
+std::function<void(const TArquivo& folha)> OfertaSolicitacaoSaldo(QWidget* pai) {
+    return [pai](const TArquivo& folha) {
+        const auto* f = dynamic_cast<const TArqFolha*>(&folha);
+        if (!f) return;
+        QApplication::restoreOverrideCursor();
+        SolicitarSaldo(pai, f->Registros, ExibidorMensagemDialogo(), EscolhaArquivoDialogo());
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    };
 }
 
 // ---- TfrmSolicitacaoIS ------------------------------------------------------

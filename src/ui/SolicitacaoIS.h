@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QTableWidget>
+#include <functional>
 #include <vector>
 
 class QLineEdit;
@@ -40,6 +41,10 @@ protected:
 // written.
 bool SolicitarSaldo(QWidget* pai, const TArrRegRegistro& registros, const TExibidorMensagem& exibir,
                     const TEscolhaArquivo& escolher);
+
+// The offer at the end of a payroll import: the balance request of the
+// imported workers (the hourglass is lifted while the request is made).
+std::function<void(const TArquivo& folha)> OfertaSolicitacaoSaldo(QWidget* pai);
 
 class TfrmSolicitacaoIS : public QDialog {
     Q_OBJECT
