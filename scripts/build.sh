@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, configures and builds into build/.
+# Installs what is missing, configures and builds into build/: every target, or
+# only the targets named as arguments (./scripts/build.sh kdvl kdvl-cli).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
@@ -12,4 +13,6 @@ if [ ! -f build/CMakeCache.txt ]; then
 fi
 # Warnings are errors in every build of the scripts (and so in CI).
 cmake -S . -B build -DKDVL_WERROR=ON >/dev/null
-cmake --build build --parallel "$(nproc)"
+ALVOS=()
+for alvo in "$@"; do ALVOS+=(--target "$alvo"); done
+cmake --build build --parallel "$(nproc)" "${ALVOS[@]}"
